@@ -1,0 +1,73 @@
+#include "host/bridge/table_commandes.h"
+
+#include <exception>
+#include <limits>
+
+namespace korvan {
+namespace {
+
+bool typeConvient(const Json& v, TypeArgument type) {
+  switch (type) {
+    case TypeArgument::Texte: return v.is_string();
+    case TypeArgument::Booleen: return v.is_boolean();
+    case TypeArgument::Entier: return v.is_number_integer();
+    case TypeArgument::EntierU16:
+      if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= 65535u;
+      if (v.is_number_integer()) {
+        const auto n = v.get<std::int64_t>();
+        return n >= 0 && n <= 65535;
+      }
+      return false;
+    case TypeArgument::Nombre: return v.is_number();
+    case TypeArgument::Objet: return v.is_object();
+    case TypeArgument::Liste: return v.is_array();
+    case TypeArgument::ListeDeTextes:
+      if (!v.is_array()) return false;
+      for (const auto& e : v)
+        if (!e.is_string()) return false;
+      return true;
+    case TypeArgument::Quelconque: return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TableCommandes::enregistrer(Commande commande) {
+  std::string nom = commande.nom;
+  commandes_.insert_or_assign(std::move(nom), std::move(commande));
+}
+
+bool TableCommandes::contient(std::string_view nom) const { return commandes_.find(nom) != commandes_.end(); }
+
+std::vector<std::string> TableCommandes::noms() const {
+  std::vector<std::string> n;
+  for (const auto& [nom, _] : commandes_) n.push_back(nom);
+  return n;
+}
+
+Resultat<Json> TableCommandes::appeler(std::string_view nom, const Json& args) const {
+  const auto it = commandes_.find(nom);
+  if (it == commandes_.end()) return erreur(CodeErreur::Introuvable, "Commande inconnue : " + std::string(nom));
+  const Commande& commande = it->second;
+  static const Json kVide = Json::object();
+  const Json& a = args.is_object() ? args : kVide;
+  if (!args.is_object() && !args.is_null()) return erreur(CodeErreur::Invalide, "Arguments invalides : objet attendu");
+  for (const auto& attendu : commande.arguments) {
+    const auto trouve = a.find(attendu.nom);
+    if (trouve == a.end() || trouve->is_null()) {
+      if (attendu.obligatoire) return erreur(CodeErreur::Invalide, "Argument manquant : " + attendu.nom);
+      continue;
+    }
+    if (!typeConvient(*trouve, attendu.type)) return erreur(CodeErreur::Invalide, "Argument invalide : " + attendu.nom);
+  }
+  try {
+    return commande.executer(a);
+  } catch (const std::exception& e) {
+    return erreur(CodeErreur::Interne, std::string("Erreur interne : ") + e.what());
+  } catch (...) {
+    return erreur(CodeErreur::Interne, "Erreur interne");
+  }
+}
+
+}  // namespace korvan

@@ -1,0 +1,61 @@
+// Table de répartition des commandes du pont : nom français → arguments attendus → exécution.
+// Un nom inconnu, un argument manquant ou mal typé échoue sans rien exécuter.
+// Les commandes sont enregistrées au démarrage, avant tout appel ; ensuite la table n'est
+// plus que lue et appeler() est sûr depuis plusieurs fils (chaque commande protège son état).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/commun/json.h"
+#include "core/commun/resultat.h"
+
+namespace korvan {
+
+enum class TypeArgument {
+  Texte,
+  Booleen,
+  Entier,          // entier JSON (signé ou non)
+  EntierU16,       // entier 0..65535 (numéro de port)
+  Nombre,          // entier ou flottant
+  Objet,
+  Liste,
+  ListeDeTextes,
+  Quelconque,      // toute valeur JSON présente
+};
+
+struct ArgumentAttendu {
+  std::string nom;
+  TypeArgument type = TypeArgument::Texte;
+  bool obligatoire = true;  // facultatif : absent ou null accepté, mais bien typé s'il est là
+};
+
+using ExecutionCommande = std::function<Resultat<Json>(const Json& args)>;
+
+struct Commande {
+  std::string nom;
+  std::vector<ArgumentAttendu> arguments;
+  ExecutionCommande executer;
+};
+
+class TableCommandes {
+ public:
+  // Remplace une commande de même nom : la dernière inscription l'emporte.
+  void enregistrer(Commande commande);
+
+  bool contient(std::string_view nom) const;
+  std::vector<std::string> noms() const;
+
+  // Vérifie les arguments puis exécute. Échecs : Introuvable (« Commande inconnue : <nom> »),
+  // Invalide (« Argument manquant : <nom> » / « Argument invalide : <nom> »). Une exception
+  // échappée d'une commande devient une erreur Interne, jamais une fin du processus.
+  Resultat<Json> appeler(std::string_view nom, const Json& args) const;
+
+ private:
+  std::map<std::string, Commande, std::less<>> commandes_;
+};
+
+}  // namespace korvan
