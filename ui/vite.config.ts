@@ -1,0 +1,41 @@
+// Construction de l'interface : un seul module JS et une seule feuille de style sous assets/,
+// chemins relatifs (servis depuis korvan://app/ comme depuis le serveur local).
+import { fileURLToPath } from 'node:url';
+import { defineConfig } from 'vitest/config';
+import react from '@vitejs/plugin-react';
+
+const racineUi = fileURLToPath(new URL('.', import.meta.url));
+const dossierModules = fileURLToPath(new URL('../modules', import.meta.url));
+
+export default defineConfig({
+  base: './',
+  plugins: [react()],
+  resolve: {
+    alias: {
+      '@/': `${racineUi}src/`,
+      '@modules': dossierModules,
+    },
+  },
+  server: {
+    fs: { allow: [racineUi, dossierModules] },
+  },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    cssCodeSplit: false,
+    assetsInlineLimit: 0,
+    modulePreload: false,
+    rollupOptions: {
+      output: {
+        inlineDynamicImports: true,
+        entryFileNames: 'assets/[name]-[hash].js',
+        assetFileNames: 'assets/[name]-[hash][extname]',
+      },
+    },
+  },
+  test: {
+    include: ['src/**/*.test.{ts,tsx}'],
+    environment: 'node',
+    restoreMocks: true,
+  },
+});
