@@ -1,0 +1,135 @@
+// Base de données locale du poste maître : un seul fichier SQLite
+// « korvan_com_korvan_tavelor.sqlite3 » dans le dossier de données. Elle porte les tables du
+// magasin (comptes, parametres, journal, meta, formation et une table par module), les
+// écritures versionnées et idempotentes des fiches, les tombstones, le journal d'audit chaîné
+// et les fiches d'exemple.
+//
+// Chaque écriture de fiche ou suppression s'exécute dans UNE transaction avec son entrée de
+// journal et le changement de tombstones : tout ou rien. Les fautes de stockage arrivent à
+// l'appelant comme Resultat portant un message français ; le fichier n'est jamais réparé ni
+// écrasé en silence.
+//
+// Fils : une seule connexion, protégée par un mutex interne ; toutes les méthodes peuvent
+// être appelées depuis plusieurs fils. Un verrou exclusif sur un fichier voisin refuse une
+// seconde instance du programme sur le même dossier.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/commun/horloge.h"
+#include "core/commun/json.h"
+#include "core/commun/resultat.h"
+#include "core/store/journal.h"
+
+namespace korvan {
+
+inline constexpr std::string_view kNomFichierBase = "korvan_com_korvan_tavelor.sqlite3";
+inline constexpr int kVersionSchema = 1;
+inline constexpr std::size_t kMaxTombstones = 2000;
+inline constexpr std::size_t kNbEntreesJournalRecentes = 80;
+
+// Tables hors modules.
+inline constexpr std::string_view kTableComptes = "comptes";
+inline constexpr std::string_view kTableParametres = "parametres";
+inline constexpr std::string_view kTableJournal = "journal";
+inline constexpr std::string_view kTableMeta = "meta";
+inline constexpr std::string_view kTableFormation = "formation";
+
+// Clés de `meta` et de `parametres`.
+inline constexpr std::string_view kCleTombstones = "tombstones_sync";
+inline constexpr std::string_view kCleInvitations = "invitations_equipe";
+inline constexpr std::string_view kCleStructure = "structure";
+
+// Bilan du remplacement des tables de modules (restauration d'une sauvegarde).
+struct BilanRestauration {
+  std::size_t tablesRestaurees = 0;
+  std::size_t lignesRestaurees = 0;
+  Json structure;  // la structure enregistrée, ou null
+  Json versJson() const;  // {tablesRestaurees, lignesRestaurees, structure}
+};
+
+class BaseDonnees {
+ public:
+  // Ouvre (et crée au premier usage) la base dans `dossier`, créé au besoin. Échec : un seul
+  // message français qui dit ce qui s'est passé et où se trouve le fichier (dossier non
+  // inscriptible, fichier qui n'est pas une base SQLite ou endommagé, base d'une autre
+  // version, base déjà ouverte par une autre instance). L'horloge doit survivre à la base.
+  static Resultat<std::unique_ptr<BaseDonnees>> ouvrir(const std::filesystem::path& dossier, Horloge& horloge);
+
+  ~BaseDonnees();
+  BaseDonnees(const BaseDonnees&) = delete;
+  BaseDonnees& operator=(const BaseDonnees&) = delete;
+
+  const std::filesystem::path& chemin() const;
+
+  // --- Fiches des modules (versionnées, journalisées) -------------------------------------
+
+  // Écrit une fiche (upsert) : idempotent par `op_uuid`, version +1, `cree_le` conservé,
+  // tombstone retiré et entrée "CREATION"/"MODIFICATION" hors formation. Renvoie la fiche
+  // enregistrée (ou la fiche déjà stockée quand l'opération a déjà été appliquée).
+  Resultat<Json> enregistrerFiche(std::string_view table, const Json& partielle, std::string_view auteur,
+                                  bool formation = false);
+
+  // Supprime des fiches : un tombstone par id (donné ou non stocké), une entrée
+  // "SUPPRESSION_GROUPEE". Renvoie le nombre d'ids donnés.
+  Resultat<std::size_t> supprimerFiches(std::string_view table, const std::vector<std::string>& ids,
+                                        std::string_view auteur);
+
+  // --- Tombstones ----------------------------------------------------------------------------
+
+  Resultat<Json> lireTombstones();
+  // Fusionne une liste reçue (une clé existante garde sa place) ; renvoie la liste stockée.
+  Resultat<Json> fusionnerTombstones(const Json& entrants);
+  // Supprime les fiches visées par des tombstones reçus puis les fusionne ; entrée
+  // "SYNC_TOMBSTONES" si au moins une fiche a été supprimée. Renvoie ce nombre.
+  Resultat<std::size_t> appliquerTombstones(const Json& recus, std::string_view auteur);
+
+  // Remplace les tables de modules présentes comme listes dans `document` et, s'il y a un objet
+  // `structure`, le paramètre "structure" ; entrée "RESTAURATION_SAUVEGARDE".
+  Resultat<BilanRestauration> remplacerTablesModules(const Json& document, std::string_view auteur);
+
+  // --- Accès simple ----------------------------------------------------------------------------
+  // Lecture : toute table sauf `journal` (lu seulement par les méthodes du journal).
+  // Écriture : `comptes`, `parametres`, `meta`, `formation` ; les fiches des modules passent
+  // par enregistrerFiche / supprimerFiches, le journal par ajouterEntreeJournal.
+
+  Resultat<Json> lireTout(std::string_view table);  // liste, dans l'ordre d'insertion
+  Resultat<std::optional<Json>> lireUn(std::string_view table, std::string_view cle);
+  Resultat<void> poser(std::string_view table, const Json& enregistrement);
+  Resultat<void> poserPlusieurs(std::string_view table, const Json& enregistrements);
+  Resultat<void> vider(std::string_view table);
+
+  // Compteurs de l'accueil : pour chaque module, les fiches dont `est_formation` n'est pas
+  // exactement true. {"module1": n, …, "module5": n, "total": n}.
+  Resultat<Json> compteursAccueil();
+
+  // --- Journal d'audit -------------------------------------------------------------------------
+
+  // Ajoute une entrée dans sa propre transaction.
+  Resultat<EntreeJournal> ajouterEntreeJournal(std::string_view utilisateur, std::string_view action,
+                                               std::string_view cible, std::string_view details);
+  Resultat<VerificationJournal> verifierJournal();
+  // Les `n` dernières entrées dans l'ordre de la chaîne, la plus récente d'abord.
+  Resultat<std::vector<EntreeJournal>> lireJournalRecent(std::size_t n = kNbEntreesJournalRecentes);
+
+  // --- Exemples ----------------------------------------------------------------------------------
+
+  // Génère les exemples absents ; renvoie le nombre créé (entrée journal même pour 0).
+  Resultat<std::size_t> genererExemples(std::string_view auteur);
+  // Efface les fiches dont `est_exemple` vaut exactement true ; sans tombstone.
+  Resultat<std::size_t> effacerExemples(std::string_view auteur);
+
+  struct Etat;  // détail d'implémentation (core/store/detail/etat_base.h)
+
+ private:
+  explicit BaseDonnees(std::unique_ptr<Etat> etat);
+  std::unique_ptr<Etat> etat_;
+};
+
+}  // namespace korvan
