@@ -3,13 +3,14 @@
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
+import { ressourcesInterface } from './scripts/ressources-interface';
 
 const racineUi = fileURLToPath(new URL('.', import.meta.url));
 const dossierModules = fileURLToPath(new URL('../modules', import.meta.url));
 
 export default defineConfig({
   base: './',
-  plugins: [react()],
+  plugins: [react(), ressourcesInterface()],
   resolve: {
     alias: {
       '@/': `${racineUi}src/`,
@@ -34,7 +35,7 @@ export default defineConfig({
     },
   },
   test: {
-    include: ['src/**/*.test.{ts,tsx}'],
+    include: ['src/**/*.test.{ts,tsx}', 'scripts/**/*.test.ts'],
     environment: 'node',
     restoreMocks: true,
   },

@@ -1,0 +1,113 @@
+// Le seul module qui appelle les commandes de l'hôte et du cœur, quel que soit le transport :
+// - fenêtre : gestionnaire de messages WebKit « korvan » avec réponse (une promesse) ;
+// - mode --serve : POST /__korvan/commande/<nom>, corps JSON, en-tête X-Korvan-Jeton.
+// « Le pont est présent » signifie qu'un des deux transports l'est ; on le vérifie à chaque
+// appel. Les échecs reviennent comme valeurs portant un message français, jamais comme
+// exceptions.
+import { messageErreur } from '@/shared/message-erreur';
+
+export type ReponsePont<T> = { ok: true; resultat: T } | { ok: false; erreur: string };
+
+export type ArgumentsCommande = Record<string, unknown>;
+
+export interface Pont {
+  present(): boolean;
+  appeler<T = unknown>(commande: string, args?: ArgumentsCommande): Promise<ReponsePont<T>>;
+}
+
+export interface GestionnaireMessagesWebKit {
+  postMessage(message: { commande: string; args: ArgumentsCommande }): unknown;
+}
+
+export interface EnvironnementPont {
+  // Le gestionnaire « korvan » de la fenêtre, lu à chaque appel (il peut apparaître tard).
+  gestionnaireFenetre(): GestionnaireMessagesWebKit | null;
+  // Jeton du mode --serve, ou null hors de ce mode.
+  jetonServe(): string | null;
+  fetch: typeof fetch;
+}
+
+export const MESSAGE_PONT_ABSENT = "Le pont vers le cœur de l'application est absent.";
+
+const CHEMIN_COMMANDES = '/__korvan/commande/';
+
+function echec<T>(erreur: string): ReponsePont<T> {
+  return { ok: false, erreur };
+}
+
+async function appelerFenetre<T>(
+  gestionnaire: GestionnaireMessagesWebKit,
+  commande: string,
+  args: ArgumentsCommande,
+): Promise<ReponsePont<T>> {
+  try {
+    const reponse = gestionnaire.postMessage({ commande, args });
+    if (!reponse || typeof (reponse as PromiseLike<unknown>).then !== 'function') {
+      return echec("La fenêtre n'a pas renvoyé de réponse à la commande « " + commande + ' ».');
+    }
+    return { ok: true, resultat: (await reponse) as T };
+  } catch (erreur) {
+    return echec(messageErreur(erreur));
+  }
+}
+
+async function appelerServe<T>(
+  fetchFn: typeof fetch,
+  jeton: string,
+  commande: string,
+  args: ArgumentsCommande,
+): Promise<ReponsePont<T>> {
+  let reponse: Response;
+  try {
+    reponse = await fetchFn(CHEMIN_COMMANDES + encodeURIComponent(commande), {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'X-Korvan-Jeton': jeton },
+      body: JSON.stringify(args),
+      cache: 'no-store',
+      credentials: 'same-origin',
+    });
+  } catch (erreur) {
+    return echec("Cœur de l'application injoignable : " + messageErreur(erreur));
+  }
+
+  let corps: unknown;
+  try {
+    corps = await reponse.json();
+  } catch {
+    corps = undefined;
+  }
+  const enveloppe = corps && typeof corps === 'object' ? (corps as Record<string, unknown>) : null;
+  const erreurRecue = typeof enveloppe?.erreur === 'string' ? enveloppe.erreur : null;
+
+  if (reponse.status === 403) {
+    return echec(erreurRecue ?? "Accès refusé par le cœur de l'application (jeton de session invalide).");
+  }
+  if (reponse.status === 404) {
+    return echec(erreurRecue ?? `Commande inconnue : ${commande}`);
+  }
+  if (!reponse.ok || !enveloppe || typeof enveloppe.ok !== 'boolean') {
+    return echec(erreurRecue ?? `Réponse illisible du cœur de l'application (statut ${reponse.status}).`);
+  }
+  if (enveloppe.ok) return { ok: true, resultat: enveloppe.resultat as T };
+  return echec(erreurRecue ?? 'Erreur inconnue');
+}
+
+export function creerPont(env: EnvironnementPont): Pont {
+  const gestionnaire = (): GestionnaireMessagesWebKit | null => {
+    try {
+      return env.gestionnaireFenetre();
+    } catch {
+      return null;
+    }
+  };
+  return {
+    present: () => gestionnaire() !== null || env.jetonServe() !== null,
+    async appeler<T>(commande: string, args: ArgumentsCommande = {}) {
+      const fenetre = gestionnaire();
+      if (fenetre) return appelerFenetre<T>(fenetre, commande, args);
+      const jeton = env.jetonServe();
+      if (jeton !== null) return appelerServe<T>(env.fetch, jeton, commande, args);
+      return echec<T>(MESSAGE_PONT_ABSENT);
+    },
+  };
+}
