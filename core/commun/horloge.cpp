@@ -32,7 +32,7 @@ std::string isoDepuisMs(std::int64_t ms) {
   const std::time_t t = static_cast<std::time_t>(secondes);
   std::tm tm{};
   gmtime_r(&t, &tm);
-  char tampon[40];
+  char tampon[96];
   std::snprintf(tampon, sizeof tampon, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
                 tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(reste));
   return tampon;

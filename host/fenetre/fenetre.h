@@ -1,0 +1,40 @@
+// La fenêtre unique de l'application : une vue web qui charge l'interface depuis les
+// ressources intégrées (schéma korvan://) et répond au pont de commandes. Une seule
+// implémentation aujourd'hui (WebKitGTK, fenetre_webkitgtk.cpp). executer() occupe le fil
+// principal jusqu'à la fermeture ; les commandes tournent sur le pool de tâches.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/commun/resultat.h"
+#include "host/bridge/pool_taches.h"
+#include "host/bridge/table_commandes.h"
+
+namespace korvan {
+
+struct ConfigurationFenetre {
+  std::string libelle = "main";
+  std::string titre = "KORVAN Tavelor";
+  int largeur = 1200;
+  int hauteur = 800;
+  int largeurMin = 360;
+  int hauteurMin = 560;
+  // Données du navigateur (préférences, stockage de session) : jamais les données métier.
+  std::filesystem::path dossierDonneesWeb;
+  // Essai automatique : attend l'écran de démarrage, l'écrit sur la sortie standard, ferme.
+  bool autoTest = false;
+};
+
+class Fenetre {
+ public:
+  virtual ~Fenetre() = default;
+  // Erreur : la boucle d'événements n'a pas pu démarrer (affichage absent…).
+  virtual Resultat<void> executer() = 0;
+};
+
+std::unique_ptr<Fenetre> creerFenetre(ConfigurationFenetre configuration, const TableCommandes& commandes,
+                                      PoolTaches& pool);
+
+}  // namespace korvan

@@ -1,0 +1,112 @@
+#include "host/fichiers/commandes_fichiers.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "core/commun/aleatoire.h"
+#include "host/fichiers/base64_strict.h"
+#include "host/fichiers/nom_dossier.h"
+
+namespace korvan {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string descriptionSysteme(int code) { return std::generic_category().message(code); }
+
+// Écrit dans un fichier temporaire voisin puis le renomme : le fichier final est soit
+// l'ancien, soit le nouveau en entier, jamais un mélange ni un fichier tronqué.
+Resultat<void> ecrireAtomiquement(const fs::path& cible, std::string_view octets) {
+  char suffixe[17];
+  const auto hasard = octetsAleatoires(8);
+  for (int i = 0; i < 8; ++i) std::snprintf(suffixe + 2 * i, 3, "%02x", hasard[i]);
+  const fs::path temporaire = cible.parent_path() / ("." + cible.filename().string() + "." + suffixe + ".tmp");
+  const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return erreur(CodeErreur::Interne, "Écriture fichier impossible : " + descriptionSysteme(errno));
+  std::size_t ecrits = 0;
+  while (ecrits < octets.size()) {
+    const ssize_t n = ::write(fd, octets.data() + ecrits, octets.size() - ecrits);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      ::close(fd);
+      ::unlink(temporaire.c_str());
+      return erreur(CodeErreur::Interne, "Écriture fichier impossible : " + descriptionSysteme(code));
+    }
+    ecrits += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    const int code = errno;
+    ::unlink(temporaire.c_str());
+    return erreur(CodeErreur::Interne, "Écriture fichier impossible : " + descriptionSysteme(code));
+  }
+  if (::rename(temporaire.c_str(), cible.c_str()) != 0) {
+    const int code = errno;
+    ::unlink(temporaire.c_str());
+    return erreur(CodeErreur::Interne, "Écriture fichier impossible : " + descriptionSysteme(code));
+  }
+  return {};
+}
+
+}  // namespace
+
+Resultat<std::string> enregistrerFichierLocal(const Plateforme& plateforme, std::string_view dossierApp,
+                                              std::string_view nomFichier, std::string_view contenuBase64,
+                                              bool ouvrirApres) {
+  const std::string dossier = nettoyerNomDossier(dossierApp, "KORVAN");
+  const std::string nom = nettoyerNomDossier(nomFichier, "document-korvan.pdf");
+  auto octets = decoderBase64Strict(contenuBase64);
+  if (!octets) return octets.err();
+
+  const fs::path cibleDossier = dossierDocuments(plateforme) / dossier;
+  std::error_code ec;
+  fs::create_directories(cibleDossier, ec);
+  if (ec || !fs::is_directory(cibleDossier)) {
+    const std::string description = ec ? ec.message() : descriptionSysteme(ENOTDIR);
+    return erreur(CodeErreur::Interne, "Création dossier impossible : " + description);
+  }
+  const fs::path cible = cibleDossier / nom;
+  if (auto ecrit = ecrireAtomiquement(cible, octets.valeur()); !ecrit) return ecrit.err();
+  if (ouvrirApres) (void)plateforme.ouvrirAvecProgrammeParDefaut(cible.string());
+  return cible.string();
+}
+
+Resultat<void> ouvrirUrlExterne(const Plateforme& plateforme, std::string_view url) {
+  const bool autorisee = url.starts_with(kPrefixeWhatsApp) || url.starts_with(kSiteEditeur);
+  if (!autorisee)
+    return erreur(CodeErreur::Invalide,
+                  "Adresse refusée : seuls les liens WhatsApp et le site de KORVAN peuvent être ouverts.");
+  if (auto ouvert = plateforme.ouvrirAvecProgrammeParDefaut(std::string(url)); !ouvert)
+    return erreur(CodeErreur::Interne, "Ouverture externe impossible : " + ouvert.message());
+  return {};
+}
+
+void enregistrerCommandesFichiers(TableCommandes& table, const Plateforme& plateforme) {
+  table.enregistrer({"enregistrer_fichier_local",
+                     {{"dossierApp", TypeArgument::Texte},
+                      {"nomFichier", TypeArgument::Texte},
+                      {"contenuBase64", TypeArgument::Texte},
+                      {"ouvrirApres", TypeArgument::Booleen}},
+                     [&plateforme](const Json& a) -> Resultat<Json> {
+                       auto chemin = enregistrerFichierLocal(
+                           plateforme, a["dossierApp"].get_ref<const std::string&>(),
+                           a["nomFichier"].get_ref<const std::string&>(),
+                           a["contenuBase64"].get_ref<const std::string&>(), a["ouvrirApres"].get<bool>());
+                       if (!chemin) return chemin.err();
+                       return Json(chemin.valeur());
+                     }});
+  table.enregistrer({"ouvrir_url_externe",
+                     {{"url", TypeArgument::Texte}},
+                     [&plateforme](const Json& a) -> Resultat<Json> {
+                       auto ouvert = ouvrirUrlExterne(plateforme, a["url"].get_ref<const std::string&>());
+                       if (!ouvert) return ouvert.err();
+                       return Json(nullptr);
+                     }});
+}
+
+}  // namespace korvan

@@ -1,0 +1,61 @@
+// Point d'entrée : fenêtre de l'application, ou mode « serve » (interface et pont sur HTTP
+// en boucle locale, sans affichage) avec --serve.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/bridge/pool_taches.h"
+#include "host/bridge/table_commandes.h"
+#include "host/commandes_application.h"
+#include "host/demarrage.h"
+#include "host/fenetre/fenetre.h"
+#include "host/fichiers/commandes_fichiers.h"
+#include "host/plateforme/plateforme.h"
+#include "host/ressources/ressources.h"
+
+namespace {
+
+using namespace korvan;
+
+struct ContexteApplication {
+  TableCommandes commandes;
+  std::filesystem::path dossierDonnees;
+};
+
+// Arrêt fatal : un seul message, sur la sortie d'erreur, puis fin du processus.
+[[noreturn]] void arretFatal(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto options = lireOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!options) arretFatal(options.message());
+
+  // Le contexte (identité, ressources, base, commandes) se construit sur un fil à grande pile.
+  auto contexte = std::make_unique<ContexteApplication>();
+  std::string echecConstruction;
+  auto fil = executerSurFilGrandePile([&] {
+    if (!trouverRessource("/index.html")) {
+      echecConstruction = "Ressources de l'interface absentes de l'exécutable";
+      return;
+    }
+    contexte->dossierDonnees = dossierDonneesApplication(plateformeSysteme(), options->dossierDonnees);
+    enregistrerCommandesApplication(contexte->commandes);
+    enregistrerCommandesFichiers(contexte->commandes, plateformeSysteme());
+  });
+  if (!fil) arretFatal(fil.message());
+  if (!echecConstruction.empty()) arretFatal(echecConstruction);
+
+  PoolTaches pool(8);
+  ConfigurationFenetre config;
+  config.dossierDonneesWeb = contexte->dossierDonnees / "webview";
+  config.autoTest = options->autoTest;
+  auto fenetre = creerFenetre(config, contexte->commandes, pool);
+  auto execution = fenetre->executer();
+  if (!execution) arretFatal("Erreur au démarrage de l'application KORVAN: " + execution.message());
+  return 0;
+}
