@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installe les dépendances, construit, puis lance toutes les suites de tests :
+# GoogleTest sous AddressSanitizer/UBSan (ctest), Vitest, Playwright (Chromium contre
+# --serve), la fenêtre réelle sous Xvfb, et un court passage des cibles de fuzzing.
+set -uo pipefail
+racine="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$racine"
+./scripts/installer-dependances.sh || exit 1
+
+reussies=0
+echouees=0
+etape() {
+  local nom="$1"; shift
+  echo "=== $nom"
+  if "$@"; then
+    reussies=$((reussies + 1)); echo "=== $nom : réussi"
+  else
+    echouees=$((echouees + 1)); echo "=== $nom : ÉCHEC"
+  fi
+}
+
+# L'exécutable normal sert à l'essai de bout en bout et à celui de la fenêtre.
+cmake --preset defaut >/dev/null && cmake --build --preset defaut || exit 1
+cmake --preset asan >/dev/null && cmake --build --preset asan || exit 1
+
+etape "Tests C++ (ctest, ASan+UBSan)" ctest --preset asan
+etape "Tests de l'interface (Vitest)" bash -c "cd ui && npm run --silent test"
+etape "Bout en bout (Playwright + Chromium)" bash -c "cd ui && KORVAN_EXE='$racine/build/korvan-tavelor' npm run --silent e2e"
+etape "Fenêtre réelle sous Xvfb" tests/fenetre/essai_fenetre.sh "$racine/build/korvan-tavelor"
+if [ -x fuzz/lancer-court.sh ]; then
+  etape "Fuzzing court (libFuzzer)" fuzz/lancer-court.sh
+fi
+
+echo "Suites: $reussies passed, $echouees failed"
+[ "$echouees" -eq 0 ]
