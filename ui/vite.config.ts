@@ -3,7 +3,7 @@
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
-import { ressourcesInterface } from './scripts/ressources-interface';
+import { ressourcesInterface } from './scripts/ressources-interface.ts';
 
 const racineUi = fileURLToPath(new URL('.', import.meta.url));
 const dossierModules = fileURLToPath(new URL('../modules', import.meta.url));
@@ -26,9 +26,9 @@ export default defineConfig({
     cssCodeSplit: false,
     assetsInlineLimit: 0,
     modulePreload: false,
-    rollupOptions: {
+    rolldownOptions: {
       output: {
-        inlineDynamicImports: true,
+        codeSplitting: false,
         entryFileNames: 'assets/[name]-[hash].js',
         assetFileNames: 'assets/[name]-[hash][extname]',
       },

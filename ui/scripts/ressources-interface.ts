@@ -141,6 +141,16 @@ export function ressourcesInterface(): Plugin {
         this.emitFile({ type: 'asset', fileName, source });
       }
     },
+    writeBundle(_options, bundle) {
+      // L'hôte embarque un seul script module et une seule feuille de style : un découpage
+      // ajouté par mégarde doit arrêter la construction plutôt que produire une page cassée.
+      const noms = Object.keys(bundle).filter((nom) => nom.startsWith('assets/'));
+      const scripts = noms.filter((nom) => nom.endsWith('.js'));
+      const styles = noms.filter((nom) => nom.endsWith('.css'));
+      if (scripts.length !== 1 || styles.length !== 1) {
+        this.error(`Attendu un script et une feuille de style sous assets/, obtenu : ${noms.join(', ')}`);
+      }
+    },
     configureServer(serveur) {
       serveur.middlewares.use((requete, reponse, suite) => {
         const chemin = decodeURIComponent((requete.url ?? '').split('?')[0] ?? '').replace(/^\/+/, '');
