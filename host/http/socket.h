@@ -1,0 +1,61 @@
+// Sockets TCP IPv4 du serveur : descripteur possédé (RAII), ouverture d'une écoute,
+// lecture du port réellement lié, modes bloquant et non bloquant, délais d'une connexion.
+// Un Descripteur appartient à un seul fil à la fois ; les fonctions libres sont sûres entre fils.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/commun/resultat.h"
+#include "host/http/requete.h"
+
+namespace korvan {
+
+class Descripteur {
+ public:
+  Descripteur() = default;
+  explicit Descripteur(int fd) noexcept : fd_(fd) {}
+  ~Descripteur() { fermer(); }
+  Descripteur(Descripteur&& autre) noexcept : fd_(autre.liberer()) {}
+  Descripteur& operator=(Descripteur&& autre) noexcept {
+    if (this != &autre) {
+      fermer();
+      fd_ = autre.liberer();
+    }
+    return *this;
+  }
+  Descripteur(const Descripteur&) = delete;
+  Descripteur& operator=(const Descripteur&) = delete;
+
+  int get() const noexcept { return fd_; }
+  bool valide() const noexcept { return fd_ >= 0; }
+  int liberer() noexcept {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void fermer() noexcept;
+
+ private:
+  int fd_ = -1;
+};
+
+// Texte du système pour un numéro d'erreur (sûr entre fils).
+std::string descriptionErreur(int numero);
+
+// Socket TCP lié à `ip`:`port` (IPv4 en notation pointée ; port 0 = choix du système) et en
+// écoute. SO_REUSEADDR est posé : un port en TIME_WAIT se reprend, un port écouté par un
+// autre reste refusé. Le message d'erreur est la seule description du système.
+Resultat<Descripteur> lierEcoute(std::string_view ip, std::uint16_t port);
+
+// Port local effectivement lié ; message d'erreur : description du système.
+Resultat<std::uint16_t> portLocal(int fd);
+
+// Bascule O_NONBLOCK ; message d'erreur : description du système.
+Resultat<void> reglerNonBloquant(int fd, bool non_bloquant);
+
+// Connexion acceptée : mode bloquant et délais de lecture et d'écriture des limites.
+Resultat<void> configurerConnexion(int fd, const LimitesHttp& limites);
+
+}  // namespace korvan
