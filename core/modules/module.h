@@ -5,6 +5,7 @@
 // vecteurs. Les définitions sont constantes : lecture sûre depuis n'importe quel fil.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,5 +77,12 @@ void evaluerCalculs(const ConfigModule& module, Json& fiche);
 // et `annee` l'année courante de l'appareil, passées par l'appelant (horloge injectable).
 Json valeursInitiales(const ConfigModule& module, std::int64_t maintenantMs, std::string_view dateLocale,
                       int annee);
+// Même règle, la date et l'année locales étant tirées de l'horloge (fuseau de l'appareil).
+Json valeursInitiales(const ConfigModule& module, const Horloge& horloge);
+
+// Index secondaires de la table du module : cree_le, est_exemple, est_formation puis les
+// quatre premières colonnes ; vides et doublons écartés (première occurrence gardée), `id`
+// exclu car c'est la clé primaire.
+std::vector<std::string> indexSecondaires(const ConfigModule& module);
 
 }  // namespace korvan
