@@ -1,6 +1,7 @@
 // Point d'entrée : fenêtre de l'application, ou mode « serve » (interface et pont sur HTTP
 // en boucle locale, sans affichage) avec --serve.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "host/fichiers/commandes_fichiers.h"
 #include "host/plateforme/plateforme.h"
 #include "host/ressources/ressources.h"
+#include "host/serve/mode_serve.h"
 
 namespace {
 
@@ -50,6 +52,16 @@ int main(int argc, char** argv) {
   if (!fil) arretFatal(fil.message());
   if (!echecConstruction.empty()) arretFatal(echecConstruction);
 
+  if (options->serve) {
+    auto serve = executerModeServe(contexte->commandes, options->port,
+                                   jetonServe(plateformeSysteme().variable("KORVAN_JETON")));
+    if (!serve) arretFatal(serve.message());
+    return 0;
+  }
+
+  // Le rendu par tampons DMA-BUF échoue sur bien des pilotes (et sous Xvfb) en laissant la
+  // page blanche ; la mémoire partagée marche partout. Une valeur déjà posée est respectée.
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
   PoolTaches pool(8);
   ConfigurationFenetre config;
   config.dossierDonneesWeb = contexte->dossierDonnees / "webview";

@@ -124,9 +124,13 @@ class FenetreWebKit final : public Fenetre {
       return;
     }
     auto* octets = new std::string(std::move(ressource->octets));
-    GInputStream* flux = g_memory_input_stream_new_from_data(
-        octets->data(), static_cast<gssize>(octets->size()), [](gpointer p) { delete static_cast<std::string*>(p); });
-    WebKitURISchemeResponse* reponse = webkit_uri_scheme_response_new(flux, static_cast<gint64>(octets->size()));
+    const auto taille = static_cast<gint64>(octets->size());
+    // Les octets vivent aussi longtemps que le flux qui les lit.
+    GBytes* tampon = g_bytes_new_with_free_func(octets->data(), octets->size(),
+                                                [](gpointer p) { delete static_cast<std::string*>(p); }, octets);
+    GInputStream* flux = g_memory_input_stream_new_from_bytes(tampon);
+    g_bytes_unref(tampon);
+    WebKitURISchemeResponse* reponse = webkit_uri_scheme_response_new(flux, taille);
     webkit_uri_scheme_response_set_content_type(reponse, ressource->typeMedia.c_str());
     webkit_uri_scheme_response_set_status(reponse, 200, "OK");
     SoupMessageHeaders* entetes = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -164,8 +168,9 @@ class FenetreWebKit final : public Fenetre {
     char* texte = jsc_value_to_json(valeur, 0);
     std::string json = texte ? texte : "";
     g_free(texte);
-    auto* attente = new ReponseEnAttente{webkit_script_message_reply_ref(reponse),
-                                         JSC_CONTEXT(g_object_ref(jsc_value_get_context(valeur)))};
+    auto* attente = new ReponseEnAttente{};
+    attente->reponse = webkit_script_message_reply_ref(reponse);
+    attente->contexte = JSC_CONTEXT(g_object_ref(jsc_value_get_context(valeur)));
     self->pool_.soumettre([self, json = std::move(json), attente] {
       auto message = lireJson(json);
       if (!message || !message->is_object() || !message->contains("commande") ||

@@ -33,9 +33,9 @@ done
 grep -q '^AUTOTEST OK' "$travail/sortie.txt" || echec "l'écran de démarrage n'est pas apparu"
 grep -q 'KORVAN Tavelor' "$travail/sortie.txt" || echec "réponse du cœur absente"
 
-import -window root "$travail/capture.png" || echec "capture impossible"
+import -window "$fenetre" "$travail/capture.png" || echec "capture impossible"
 ecart="$(convert "$travail/capture.png" -colorspace Gray -format '%[fx:standard_deviation]' info:)"
-awk -v e="$ecart" 'BEGIN { exit !(e > 0.02) }' || echec "capture uniforme (écart $ecart)"
+awk -v e="$ecart" 'BEGIN { exit !(e > 0.03) }' || echec "capture uniforme (écart $ecart)"
 [ -n "${KORVAN_CAPTURE:-}" ] && cp "$travail/capture.png" "$KORVAN_CAPTURE"
 
 for _ in $(seq 1 100); do

@@ -1,0 +1,111 @@
+#include "host/serve/mode_serve.h"
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+#include "core/commun/aleatoire.h"
+#include "host/http/serveur.h"
+#include "host/identite.h"
+
+namespace korvan {
+namespace {
+
+ReponseHttp reponseCommande(int statut, const Json& corps) { return ReponseHttp::json(statut, corps); }
+
+ReponseHttp refus(int statut, const std::string& message) {
+  return reponseCommande(statut, Json{{"ok", false}, {"erreur", message}});
+}
+
+ReponseHttp executerCommande(const RequeteHttp& requete, const ContexteServe& contexte) {
+  const std::string* jeton = requete.entete("x-korvan-jeton");
+  if (jeton == nullptr || !egalTempsConstant(*jeton, contexte.jeton)) return refus(403, "Jeton d'accès invalide.");
+  const std::string nom = requete.chemin.substr(kPrefixeCommande.size());
+  if (!contexte.commandes.contient(nom)) return refus(404, "Commande inconnue : " + nom);
+  Json args = Json::object();
+  if (!requete.corps.empty()) {
+    auto lu = lireJson(requete.corps);
+    if (!lu) return refus(200, "Arguments invalides : JSON attendu");
+    args = std::move(*lu);
+  }
+  auto resultat = contexte.commandes.appeler(nom, args);
+  if (!resultat) return refus(200, resultat.message());
+  return reponseCommande(200, Json{{"ok", true}, {"resultat", std::move(resultat.valeur())}});
+}
+
+}  // namespace
+
+bool egalTempsConstant(std::string_view a, std::string_view b) noexcept {
+  const std::size_t n = a.size() > b.size() ? a.size() : b.size();
+  unsigned difference = a.size() == b.size() ? 0u : 1u;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0u;
+    const auto y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0u;
+    difference |= x ^ y;
+  }
+  return difference == 0;
+}
+
+std::string jetonServe(const std::optional<std::string>& impose) {
+  if (impose && !impose->empty()) return *impose;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string jeton;
+  for (auto o : octetsAleatoires(32)) {
+    jeton.push_back(kHex[o >> 4]);
+    jeton.push_back(kHex[o & 0x0F]);
+  }
+  return jeton;
+}
+
+ReponseHttp repondreServe(const RequeteHttp& requete, const ContexteServe& contexte) {
+  const std::string hoteAttendu = "127.0.0.1:" + std::to_string(contexte.port);
+  const std::string* hote = requete.entete("host");
+  if (hote == nullptr || *hote != hoteAttendu) return ReponseHttp::texte(403, "Forbidden");
+
+  if (requete.chemin.starts_with(kPrefixeCommande)) {
+    if (requete.methode == "POST") return executerCommande(requete, contexte);
+    return ReponseHttp::texte(405, "Method Not Allowed");
+  }
+  if (requete.methode != "GET" && requete.methode != "HEAD") return ReponseHttp::texte(405, "Method Not Allowed");
+  auto ressource = contexte.ressource(requete.chemin);
+  if (!ressource) return ReponseHttp::texte(404, "Not Found");
+  ReponseHttp reponse;
+  reponse.statut = 200;
+  reponse.typeContenu = ressource->typeMedia;
+  reponse.corps = std::move(ressource->octets);
+  if (reponse.typeContenu.starts_with("text/html"))
+    reponse.entetesSupplementaires.emplace_back("Content-Security-Policy", std::string(kPolitiqueContenu));
+  return reponse;
+}
+
+Resultat<void> executerModeServe(const TableCommandes& commandes, std::uint16_t port, const std::string& jeton) {
+  // Les signaux d'arrêt sont attendus ici par sigwait ; bloqués avant de créer tout fil.
+  sigset_t signaux;
+  sigemptyset(&signaux);
+  sigaddset(&signaux, SIGINT);
+  sigaddset(&signaux, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signaux, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  // Le port est connu avant le premier fil de connexion : le contexte reste en lecture seule.
+  auto ecoute = lierEcoute("127.0.0.1", port);
+  if (!ecoute)
+    return erreur(CodeErreur::Interne,
+                  "Écoute impossible sur 127.0.0.1:" + std::to_string(port) + " : " + ecoute.message());
+  auto portLie = portLocal(ecoute.valeur().get());
+  if (!portLie) return erreur(CodeErreur::Interne, "Port d'écoute illisible : " + portLie.message());
+  auto contexte = std::make_shared<const ContexteServe>(ContexteServe{commandes, jeton, portLie.valeur(), &trouverRessource});
+  auto serveur = ServeurHttp::demarrer(
+      std::move(ecoute.valeur()),
+      gestionnaireSimple([contexte](const RequeteHttp& r) { return repondreServe(r, *contexte); }));
+  if (!serveur) return erreur(CodeErreur::Interne, "Démarrage du serveur impossible : " + serveur.message());
+  std::printf("http://127.0.0.1:%u/#jeton=%s\n", static_cast<unsigned>(contexte->port), jeton.c_str());
+  std::fflush(stdout);
+
+  int recu = 0;
+  sigwait(&signaux, &recu);
+  serveur.valeur()->arreter();
+  return {};
+}
+
+}  // namespace korvan

@@ -1,0 +1,45 @@
+// Mode « serve » : l'interface intégrée et le pont de commandes servis en HTTP sur
+// 127.0.0.1 seulement, pour un navigateur du même poste (tests de bout en bout, poste sans
+// affichage). Toute commande exige l'en-tête X-Korvan-Jeton ; l'en-tête Host doit nommer
+// l'adresse de boucle locale écoutée (parade au rebond DNS).
+// repondreServe() est pure et appelée simultanément par les fils de connexion.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/commun/resultat.h"
+#include "host/bridge/table_commandes.h"
+#include "host/http/reponse.h"
+#include "host/http/requete.h"
+#include "host/ressources/ressources.h"
+
+namespace korvan {
+
+inline constexpr std::string_view kPrefixeCommande = "/__korvan/commande/";
+
+using RechercheRessource = std::function<std::optional<RessourceDecompressee>(std::string_view)>;
+
+struct ContexteServe {
+  const TableCommandes& commandes;
+  std::string jeton;
+  std::uint16_t port = 0;
+  RechercheRessource ressource;
+};
+
+ReponseHttp repondreServe(const RequeteHttp& requete, const ContexteServe& contexte);
+
+// Comparaison en temps constant sur toute la longueur.
+bool egalTempsConstant(std::string_view a, std::string_view b) noexcept;
+
+// Jeton de KORVAN_JETON s'il est posé, sinon 32 octets aléatoires en hexadécimal.
+std::string jetonServe(const std::optional<std::string>& impose);
+
+// Lie 127.0.0.1:<port> (0 : choix du système), écrit la ligne d'adresse sur la sortie
+// standard, puis sert jusqu'à SIGINT ou SIGTERM. Erreur : écoute impossible.
+Resultat<void> executerModeServe(const TableCommandes& commandes, std::uint16_t port, const std::string& jeton);
+
+}  // namespace korvan
