@@ -1,13 +1,13 @@
 // Brouillon d'une nouvelle fiche dans les préférences locales : clé par module et par mode
 // (« form » en mode formation, « op » sinon), la même pour tous les utilisateurs de l'appareil.
 // Un brouillon absent ou illisible compte comme vide.
-import type { StockagePreferences } from '@/features/modules/hooks/stockage';
+import type { Stockage } from '@/shared/stockage/stockage';
 
 export function cleBrouillon(moduleId: string, formation: boolean): string {
   return `korvan-draft-${moduleId}-${formation ? 'form' : 'op'}`;
 }
 
-export function lireBrouillon(stockage: StockagePreferences, cle: string): Record<string, unknown> {
+export function lireBrouillon(stockage: Stockage, cle: string): Record<string, unknown> {
   const texte = stockage.lire(cle);
   if (texte === null) return {};
   try {
@@ -18,7 +18,7 @@ export function lireBrouillon(stockage: StockagePreferences, cle: string): Recor
   }
 }
 
-export function ecrireBrouillon(stockage: StockagePreferences, cle: string, valeurs: Readonly<Record<string, unknown>>): void {
+export function ecrireBrouillon(stockage: Stockage, cle: string, valeurs: Readonly<Record<string, unknown>>): void {
   let texte: string;
   try {
     texte = JSON.stringify(valeurs);
