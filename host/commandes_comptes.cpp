@@ -1,0 +1,150 @@
+#include "host/commandes_comptes.h"
+
+#include <optional>
+#include <string>
+
+#include "core/accounts/session.h"
+#include "core/accounts/structure.h"
+#include "host/bridge/table_commandes.h"
+
+namespace korvan {
+namespace {
+
+std::string texteOuVide(const Json& args, const char* nom) {
+  const auto it = args.find(nom);
+  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+Resultat<Json> comptesPublics(const Session& session) {
+  auto comptes = session.comptes();
+  if (!comptes) return comptes.err();
+  Json liste = Json::array();
+  for (const auto& c : comptes.valeur()) liste.push_back(c.vuePublique());
+  return liste;
+}
+
+std::optional<MotifVerrouillage> motifDepuisTexte(std::string_view texte) {
+  if (texte == "manuel") return MotifVerrouillage::Manuel;
+  if (texte == "inactivite") return MotifVerrouillage::Inactivite;
+  if (texte == "arriere_plan") return MotifVerrouillage::ArrierePlan;
+  return std::nullopt;
+}
+
+// Ce que chaque commande du magasin exige. Une commande absente de cette table est refusée :
+// une nouvelle commande doit être classée ici avant de pouvoir servir.
+struct RegleStore {
+  std::string_view commande;
+  std::optional<Droit> droit;  // aucun : lecture ouverte à tous, même verrouillé
+  std::string_view refus;
+};
+
+constexpr RegleStore kReglesStore[] = {
+    {"lire_table_module", std::nullopt, ""},
+    {"compteurs_accueil", std::nullopt, ""},
+    {"enregistrer_fiche", Droit::Ecrire, message::kRefusEcriture},
+    {"generer_exemples", Droit::Ecrire, message::kRefusCreation},
+    {"supprimer_fiches", Droit::Supprimer, message::kRefusSuppression},
+    {"effacer_exemples", Droit::GererParametres, message::kRefusParametres},
+    {"lire_journal_recent", Droit::VoirAudit, message::kRefusAudit},
+    {"verifier_journal", Droit::VoirAudit, message::kRefusAudit},
+};
+
+}  // namespace
+
+ResolveurAuteur resolveurAuteurSession(Session& session) {
+  return [&session](std::string_view commande, const Json&) -> Resultat<std::string> {
+    for (const auto& regle : kReglesStore) {
+      if (regle.commande != commande) continue;
+      if (!regle.droit) {
+        const auto e = session.etat();
+        return e.compte ? e.compte->identifiant : std::string();
+      }
+      return session.autoriser(*regle.droit, regle.refus);
+    }
+    return erreur(CodeErreur::Interdit, "Commande non autorisée : " + std::string(commande));
+  };
+}
+
+void enregistrerCommandesComptes(TableCommandes& table, Session& session) {
+  table.enregistrer({"etat_demarrage", {}, [&session](const Json&) -> Resultat<Json> {
+                       auto comptes = comptesPublics(session);
+                       if (!comptes) return comptes.err();
+                       auto structure = session.lireStructure();
+                       if (!structure) return structure.err();
+                       Json r = Json::object();
+                       r["initialise"] = !comptes->empty();
+                       r["comptes"] = std::move(comptes).valeur();
+                       r["structure"] = structure->structure;
+                       r["structureEnregistree"] = structure->enregistree;
+                       r["session"] = session.etat().versJson();
+                       return r;
+                     }});
+
+  table.enregistrer({"liste_pays", {}, [](const Json&) -> Resultat<Json> {
+                       Json liste = Json::array();
+                       for (const auto& p : tablePays()) liste.push_back(p.versJson());
+                       return liste;
+                     }});
+
+  table.enregistrer({"liste_comptes", {}, [&session](const Json&) { return comptesPublics(session); }});
+
+  table.enregistrer(
+      {"session_courante", {}, [&session](const Json&) -> Resultat<Json> { return session.etat().versJson(); }});
+
+  table.enregistrer({"creer_proprietaire",
+                     {{"identifiant", TypeArgument::Texte, true},
+                      {"pin", TypeArgument::Texte, true},
+                      {"paysCode", TypeArgument::Texte, false},
+                      {"nomOrganisme", TypeArgument::Texte, false},
+                      {"villeSignature", TypeArgument::Texte, false},
+                      {"signataireNom", TypeArgument::Texte, false},
+                      {"signataireFonction", TypeArgument::Texte, false}},
+                     [&session](const Json& args) -> Resultat<Json> {
+                       DemandeProprietaire d;
+                       d.identifiant = texteOuVide(args, "identifiant");
+                       d.pin = texteOuVide(args, "pin");
+                       d.champs.paysCode = texteOuVide(args, "paysCode");
+                       d.champs.nomOrganisme = texteOuVide(args, "nomOrganisme");
+                       d.champs.villeSignature = texteOuVide(args, "villeSignature");
+                       d.champs.signataireNom = texteOuVide(args, "signataireNom");
+                       d.champs.signataireFonction = texteOuVide(args, "signataireFonction");
+                       auto cree = session.creerProprietaire(d);
+                       if (!cree) return cree.err();
+                       Json r = Json::object();
+                       r["compte"] = cree->compte.vuePublique();
+                       r["structure"] = fusionnerStructure(cree->structure);
+                       r["session"] = session.etat().versJson();
+                       return r;
+                     }});
+
+  table.enregistrer({"deverrouiller",
+                     {{"identifiant", TypeArgument::Texte, true}, {"pin", TypeArgument::Texte, true}},
+                     [&session](const Json& args) -> Resultat<Json> {
+                       auto e = session.deverrouiller(texteOuVide(args, "identifiant"), texteOuVide(args, "pin"));
+                       if (!e) return e.err();
+                       return e->versJson();
+                     }});
+
+  table.enregistrer({"verrouiller", {{"motif", TypeArgument::Texte, false}}, [&session](const Json& args) -> Resultat<Json> {
+                       const auto it = args.find("motif");
+                       const std::string texte = it != args.end() && it->is_string() ? it->get<std::string>() : "manuel";
+                       const auto motif = motifDepuisTexte(texte);
+                       if (!motif) return erreur(CodeErreur::Invalide, "Motif de verrouillage inconnu : " + texte + ".");
+                       return session.verrouiller(*motif).versJson();
+                     }});
+
+  table.enregistrer({"lire_structure", {}, [&session](const Json&) -> Resultat<Json> {
+                       auto l = session.lireStructure();
+                       if (!l) return l.err();
+                       return l->structure;
+                     }});
+
+  table.enregistrer({"enregistrer_structure", {{"structure", TypeArgument::Objet, true}},
+                     [&session](const Json& args) -> Resultat<Json> {
+                       auto s = session.enregistrerStructure(args.at("structure"));
+                       if (!s) return s.err();
+                       return Json{{"structure", std::move(s).valeur()}};
+                     }});
+}
+
+}  // namespace korvan
