@@ -77,7 +77,7 @@ Json EtatSession::versJson() const {
 Resultat<std::unique_ptr<Session>> Session::demarrer(BaseDonnees& base, Horloge& horloge) {
   auto comptes = lireComptes(base);
   if (!comptes) return comptes.err();
-  std::unique_ptr<Session> s(new Session(base, horloge));
+  auto s = std::make_unique<Session>(Cle{}, base, horloge);
   if (!comptes->empty()) {
     s->courant_ = comptes->front();
     s->verrouille_ = true;

@@ -83,12 +83,18 @@ struct CreationProprietaire {
 };
 
 class Session {
+  struct Cle {
+    explicit Cle() = default;
+  };
+
  public:
   // Lit les comptes et pose l'état de départ : sans compte, aucun compte courant ; sinon le
   // premier compte dans l'ordre des `id`, verrouillé avec la raison de démarrage. La base et
   // l'horloge doivent survivre à la session.
   static Resultat<std::unique_ptr<Session>> demarrer(BaseDonnees& base, Horloge& horloge);
 
+  // Réservé à demarrer() (la clé est privée).
+  Session(Cle, BaseDonnees& base, Horloge& horloge) : base_(base), horloge_(horloge) {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -127,7 +133,6 @@ class Session {
   Resultat<Json> enregistrerStructure(const Json& structure);
 
  private:
-  Session(BaseDonnees& base, Horloge& horloge) : base_(base), horloge_(horloge) {}
   void ouvrirSur(const Compte& compte);
 
   BaseDonnees& base_;
