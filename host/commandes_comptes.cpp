@@ -27,6 +27,7 @@ std::optional<MotifVerrouillage> motifDepuisTexte(std::string_view texte) {
   if (texte == "manuel") return MotifVerrouillage::Manuel;
   if (texte == "inactivite") return MotifVerrouillage::Inactivite;
   if (texte == "arriere_plan") return MotifVerrouillage::ArrierePlan;
+  if (texte == "demarrage") return MotifVerrouillage::Demarrage;
   return std::nullopt;
 }
 

@@ -108,6 +108,7 @@ TEST_F(CommandesComptes, ParcoursInstallationVerrouDeverrouillage) {
   EXPECT_EQ(s["compte"]["identifiant"], "Patron");
   EXPECT_EQ(ok("verrouiller", {{"motif", "inactivite"}})["raison"], message::kRaisonInactivite);
   EXPECT_EQ(ok("verrouiller", {{"motif", "arriere_plan"}})["raison"], message::kRaisonArrierePlan);
+  EXPECT_EQ(ok("verrouiller", {{"motif", "demarrage"}})["raison"], message::kRaisonDemarrage);
   EXPECT_EQ(echec("verrouiller", {{"motif", "sieste"}}), "Motif de verrouillage inconnu : sieste.");
 
   EXPECT_EQ(echec("deverrouiller", {{"identifiant", "patron"}, {"pin", "007008"}}), message::kPinIncorrect);

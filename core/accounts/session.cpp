@@ -32,6 +32,7 @@ std::string_view raisonDu(MotifVerrouillage motif) {
     case MotifVerrouillage::Manuel: return message::kRaisonManuelle;
     case MotifVerrouillage::Inactivite: return message::kRaisonInactivite;
     case MotifVerrouillage::ArrierePlan: return message::kRaisonArrierePlan;
+    case MotifVerrouillage::Demarrage: return message::kRaisonDemarrage;
   }
   return message::kRaisonManuelle;
 }

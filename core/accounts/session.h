@@ -60,7 +60,9 @@ enum class Droit { Ecrire, Supprimer, GererEquipe, GererParametres, VoirAudit };
 // Message de refus par défaut d'un droit (celui d'`enregistrer_fiche` pour l'écriture).
 std::string_view messageRefus(Droit droit);
 
-enum class MotifVerrouillage { Manuel, Inactivite, ArrierePlan };
+// Demarrage : une fenêtre qui trouve ouverte une session qu'elle n'a pas ouverte la referme
+// avec la raison de démarrage.
+enum class MotifVerrouillage { Manuel, Inactivite, ArrierePlan, Demarrage };
 
 struct EtatSession {
   std::optional<Compte> compte;  // aucun : l'appareil n'a pas encore de compte

@@ -228,6 +228,7 @@ TEST_F(SessionTest, VerrouillageGardeLeCompteEtPoseLaRaison) {
       {MotifVerrouillage::Manuel, message::kRaisonManuelle},
       {MotifVerrouillage::Inactivite, message::kRaisonInactivite},
       {MotifVerrouillage::ArrierePlan, message::kRaisonArrierePlan},
+      {MotifVerrouillage::Demarrage, message::kRaisonDemarrage},
   };
   for (const auto& [motif, raison] : cas) {
     const auto e = session->verrouiller(motif);
