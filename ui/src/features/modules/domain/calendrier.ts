@@ -3,6 +3,7 @@
 import { formaterDateJJMMAAAA } from '@/shared/modules/generateurs';
 import { verifierDate } from '@/features/modules/domain/dates';
 
+// Bornes de la liste des années ; une date tapée peut en sortir (1900 à 2100) sans pouvoir s'y choisir.
 export const PREMIERE_ANNEE_CALENDRIER = 1920;
 export const DERNIERE_ANNEE_CALENDRIER = 2050;
 

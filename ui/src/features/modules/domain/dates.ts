@@ -3,6 +3,7 @@
 // (`cree_le`, `modifie_le`) ne passent pas par ici.
 import { formaterDateJJMMAAAA } from '@/shared/modules/generateurs';
 
+// Messages des vérifications de date, montrés sous le champ.
 export const MESSAGE_FORMAT_DATE = 'Format attendu : JJ/MM/AAAA (ex. 20/11/2026).';
 export const MESSAGE_MOIS = 'Le mois doit être compris entre 01 et 12.';
 export const MESSAGE_ANNEE = "L'année doit être comprise entre 1900 et 2100.";
@@ -10,6 +11,7 @@ export const MESSAGE_JOUR = 'Le jour doit être compris entre 01 et 31.';
 export const MESSAGE_DATE_OBLIGATOIRE = 'La date est obligatoire (format JJ/MM/AAAA).';
 export const PLACEHOLDER_DATE = 'JJ/MM/AAAA';
 
+/** « La date <texte> n'existe pas dans le calendrier. », avec le texte rogné. */
 export function messageDateInexistante(texte: string): string {
   return `La date ${texte} n'existe pas dans le calendrier.`;
 }

@@ -18,6 +18,7 @@ const EXEMPLES: Readonly<Record<string, string>> = {
   CD: '+243 81 234 5678',
 };
 
+/** Pays d'une structure qui n'en a pas : République du Congo. */
 export const PAYS_PAR_DEFAUT = 'CG';
 
 /** Numéro d'exemple du pays (code de la table des pays), celui du Congo pour un code inconnu. */

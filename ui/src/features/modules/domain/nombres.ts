@@ -2,6 +2,7 @@
 // champs du formulaire, format monétaire (listes, fiche, documents, indicateurs, totaux).
 import { versNombre } from '@/shared/modules/nombre';
 
+/** Devise d'une structure qui n'en a pas. */
 export const DEVISE_PAR_DEFAUT = 'FCFA';
 
 /** Devise de la structure, « FCFA » quand elle est absente ou vide. */

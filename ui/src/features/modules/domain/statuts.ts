@@ -15,6 +15,7 @@ const GROUPES: readonly (readonly [ClasseStatut, string, readonly string[]])[] =
   ['gris', '#6B7280', ['archiv']],
 ];
 
+/** Badge d'un statut sans fragment reconnu : bleu. */
 export const COULEUR_STATUT_PAR_DEFAUT: CouleurStatut = { classe: 'aucune', couleur: '#2563EB' };
 
 /** Classe et couleur du badge d'un statut. */

@@ -5,10 +5,12 @@ import { versNombre } from '@/shared/modules/nombre';
 import { texteStocke } from '@/features/modules/domain/colonne-montant';
 import { verifierDate } from '@/features/modules/domain/dates';
 
+/** « Le champ « <libelle> » est obligatoire. » */
 export function messageObligatoire(libelle: string): string {
   return `Le champ « ${libelle} » est obligatoire.`;
 }
 
+/** « Le champ « <libelle> » ne peut pas être négatif. » */
 export function messageNegatif(libelle: string): string {
   return `Le champ « ${libelle} » ne peut pas être négatif.`;
 }

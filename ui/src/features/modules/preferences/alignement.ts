@@ -8,6 +8,7 @@ import {
 } from '@/features/modules/preferences/reglages-alignement';
 import { ecrireTexte, estObjetJson, lireJson, type StockagePreferences } from '@/features/modules/preferences/stockage';
 
+/** Clé de préférence de tous les réglages d'alignement. */
 export const CLE_ALIGNEMENT = 'korvan-table-align-v1';
 
 // Objet de tous les modules ; un texte illisible ou qui n'est pas un objet compte comme rien.

@@ -8,8 +8,10 @@ export type SorteDocument = 'fiche' | 'liste' | 'vierge';
 
 export type Orientations = Readonly<Record<SorteDocument, Orientation>>;
 
+/** Clé de préférence des orientations. */
 export const CLE_ORIENTATIONS = 'korvan-doc-orientation-v1';
 
+/** Recommandations : portrait pour les fiches, paysage pour les listes et les fiches vierges. */
 export const ORIENTATIONS_RECOMMANDEES: Orientations = { fiche: 'portrait', liste: 'landscape', vierge: 'landscape' };
 
 /** Libellés des messages : « Portrait (A4 vertical) », « Paysage (A4 horizontal) ». */
