@@ -1,0 +1,99 @@
+// Écrivain de l'essai de résistance aux pannes : écrit et supprime des fiches sans fin dans la
+// base du dossier donné, et annonce sur sa sortie chaque écriture validée, juste après sa
+// validation. Le test le tue par SIGKILL à un instant quelconque puis vérifie la base.
+//
+// Lignes émises (séparées par des tabulations) :
+//   U <table> <id> <version> <op_uuid>   fiche écrite (hors formation)
+//   F <table> <id> <version>             fiche de formation écrite
+//   D <table> <id>                       fiche supprimée (une ligne par id)
+// Les ids supprimés ne sont jamais réécrits : toute fiche présente a toute son histoire au journal.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/commun/aleatoire.h"
+#include "core/modules/module.h"
+#include "core/store/base_donnees.h"
+
+namespace {
+
+void annoncer(const std::string& ligne) {
+  // write(2) sans tampon : la ligne est dans le tube dès le retour, avant tout SIGKILL suivant.
+  std::size_t fait = 0;
+  while (fait < ligne.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, ligne.data() + fait, ligne.size() - fait);
+    if (n <= 0) std::_Exit(3);
+    fait += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage : %s <dossier> <graine>\n", argv[0]);
+    return 2;
+  }
+  auto base = korvan::BaseDonnees::ouvrir(argv[1], korvan::horlogeSysteme());
+  if (!base) {
+    std::fprintf(stderr, "%s\n", base.message().c_str());
+    return 1;
+  }
+  korvan::BaseDonnees& db = *base.valeur();
+  std::mt19937_64 hasard(std::strtoull(argv[2], nullptr, 10));
+  const auto& modules = korvan::modulesAtelier();
+
+  // Fiches vivantes (hors formation), reprises de la base à chaque démarrage.
+  std::vector<std::pair<std::string, std::string>> vivantes;
+  for (const auto& m : modules) {
+    auto fiches = db.lireTout(m.table);
+    if (!fiches) return 1;
+    for (const auto& f : fiches.valeur())
+      if (!f.value("est_formation", false)) vivantes.emplace_back(m.table, f.value("id", ""));
+  }
+
+  for (std::uint64_t tour = 0;; ++tour) {
+    const auto tirage = hasard() % 100;
+    const auto& m = modules[hasard() % modules.size()];
+    if (tirage < 6 && !vivantes.empty()) {
+      // Suppression de une à trois fiches vivantes d'une même table, plus parfois un id inconnu.
+      const auto [table, premier] = vivantes[hasard() % vivantes.size()];
+      std::vector<std::string> ids{premier};
+      for (const auto& [t, id] : vivantes)
+        if (t == table && id != premier && ids.size() < 1 + hasard() % 3) ids.push_back(id);
+      if (hasard() % 4 == 0) ids.push_back("inconnu-" + korvan::uuidV4());
+      auto r = db.supprimerFiches(table, ids, "ecrivain");
+      if (!r) return 1;
+      std::erase_if(vivantes, [&](const auto& v) {
+        return v.first == table && std::find(ids.begin(), ids.end(), v.second) != ids.end();
+      });
+      std::string lignes;
+      for (const auto& id : ids) lignes += "D\t" + table + "\t" + id + "\n";
+      annoncer(lignes);
+    } else if (tirage < 12) {
+      korvan::Json fiche{{"observations", "formation " + std::to_string(tour)}};
+      auto r = db.enregistrerFiche(m.table, fiche, "ecrivain", true);
+      if (!r) return 1;
+      annoncer("F\t" + m.table + "\t" + r->at("id").get<std::string>() + "\t" +
+               std::to_string(r->at("version_enregistrement").get<long long>()) + "\n");
+    } else {
+      korvan::Json fiche{{"observations", "tour " + std::to_string(tour)}, {"quantite", tour % 17}};
+      std::string table = m.table;
+      if (tirage < 60 && !vivantes.empty()) {
+        const auto& [t, id] = vivantes[hasard() % vivantes.size()];
+        table = t;
+        fiche["id"] = id;
+      }
+      auto r = db.enregistrerFiche(table, fiche, "ecrivain");
+      if (!r) return 1;
+      const std::string id = r->at("id").get<std::string>();
+      if (!fiche.contains("id")) vivantes.emplace_back(table, id);
+      annoncer("U\t" + table + "\t" + id + "\t" + std::to_string(r->at("version_enregistrement").get<long long>()) +
+               "\t" + r->at("op_uuid").get<std::string>() + "\n");
+    }
+  }
+}

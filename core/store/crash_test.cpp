@@ -1,0 +1,223 @@
+// Résistance aux pannes : un écrivain (store_ecrivain_crash) est tué par SIGKILL à des instants
+// quelconques, y compris pendant l'ouverture et la création du schéma. Après chaque mort, la
+// base s'ouvre, est intègre, son journal est intact, chaque fiche a autant de versions que
+// d'entrées CREATION/MODIFICATION et tout ce que l'écrivain a annoncé comme validé est là.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "core/modules/module.h"
+#include "core/store/base_donnees.h"
+#include "core/store/essai_base.h"
+
+namespace korvan {
+namespace {
+
+using essai::DossierTemporaire;
+using essai::SqlBrut;
+using Cle = std::pair<std::string, std::string>;  // (table, id)
+
+struct Ecrivain {
+  pid_t pid = -1;
+  int sortie = -1;
+  std::string lu;
+
+  Ecrivain(const std::filesystem::path& dossier, std::uint64_t graine) {
+    int tube[2];
+    if (::pipe2(tube, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(tube[1], STDOUT_FILENO);
+      const std::string g = std::to_string(graine);
+      ::execl(KORVAN_ECRIVAIN_CRASH, KORVAN_ECRIVAIN_CRASH, dossier.c_str(), g.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(tube[1]);
+    sortie = tube[0];
+  }
+  ~Ecrivain() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    if (sortie >= 0) ::close(sortie);
+  }
+
+  // Lit ce qui arrive jusqu'à l'échéance, ou jusqu'à ce que `assez` dise stop. Faux à la fin
+  // du tube.
+  template <class Assez>
+  bool lireJusqua(std::chrono::steady_clock::time_point echeance, Assez assez) {
+    char tampon[65536];
+    while (!assez()) {
+      const auto reste = echeance - std::chrono::steady_clock::now();
+      if (reste <= std::chrono::steady_clock::duration::zero()) return true;
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(reste).count();
+      const timespec attente{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+      pollfd p{sortie, POLLIN, 0};
+      if (::ppoll(&p, 1, &attente, nullptr) <= 0) continue;
+      const ssize_t n = ::read(sortie, tampon, sizeof tampon);
+      if (n <= 0) return false;
+      lu.append(tampon, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  bool lireJusqua(std::chrono::steady_clock::time_point echeance) {
+    return lireJusqua(echeance, [] { return false; });
+  }
+  long lignes() const { return static_cast<long>(std::count(lu.begin(), lu.end(), '\n')); }
+
+  // SIGKILL puis lecture de tout ce qui était déjà dans le tube. Renvoie le statut de fin.
+  int tuer() {
+    ::kill(pid, SIGKILL);
+    int statut = 0;
+    ::waitpid(pid, &statut, 0);
+    pid = -1;
+    char tampon[65536];
+    ssize_t n;
+    while ((n = ::read(sortie, tampon, sizeof tampon)) > 0) lu.append(tampon, static_cast<std::size_t>(n));
+    return statut;
+  }
+};
+
+struct Annonces {
+  std::map<Cle, std::pair<long long, std::string>> ecrites;  // dernière version annoncée et son op
+  std::map<Cle, long long> formation;
+  std::set<Cle> supprimees;
+
+  // Seules les lignes complètes comptent : une ligne coupée par la mort n'a pas été annoncée.
+  void lire(const std::string& texte) {
+    std::istringstream flux(texte);
+    std::string ligne;
+    while (std::getline(flux, ligne)) {
+      if (flux.eof()) break;  // pas de « \n » final
+      std::vector<std::string> c;
+      std::string champ;
+      std::istringstream l(ligne);
+      while (std::getline(l, champ, '\t')) c.push_back(champ);
+      if (c[0] == "U") ecrites[{c[1], c[2]}] = {std::stoll(c[3]), c[4]};
+      if (c[0] == "F") formation[{c[1], c[2]}] = std::stoll(c[3]);
+      if (c[0] == "D") supprimees.insert({c[1], c[2]});
+    }
+  }
+};
+
+void verifierApresLaMort(const std::filesystem::path& dossier, const Annonces& annonces, int tour) {
+  SCOPED_TRACE("tour " + std::to_string(tour));
+  auto ouverte = BaseDonnees::ouvrir(dossier, horlogeSysteme());
+  ASSERT_TRUE(ouverte.ok()) << ouverte.message();
+  BaseDonnees& base = *ouverte.valeur();
+  EXPECT_EQ(SqlBrut(dossier / kNomFichierBase).valeur("PRAGMA integrity_check"), "ok");
+  const auto verification = base.verifierJournal();
+  ASSERT_TRUE(verification.ok()) << verification.message();
+  EXPECT_TRUE(verification->intact) << verification->versJson().dump();
+
+  std::map<std::string, int> creations, modifications;
+  const auto entrees = base.lireJournalRecent(10000000);
+  ASSERT_TRUE(entrees.ok()) << entrees.message();
+  for (const auto& e : entrees.valeur()) {
+    if (e.action == "CREATION") ++creations[e.cible];
+    if (e.action == "MODIFICATION") ++modifications[e.cible];
+  }
+  std::set<Cle> tombstones;
+  const auto liste = base.lireTombstones();
+  ASSERT_TRUE(liste.ok()) << liste.message();
+  for (const auto& t : liste.valeur())
+    tombstones.insert({t["table"].get<std::string>(), t["id"].get<std::string>()});
+
+  std::map<Cle, Json> fiches;
+  for (const auto& m : modulesAtelier()) {
+    const auto table = base.lireTout(m.table);
+    ASSERT_TRUE(table.ok()) << table.message();
+    for (const auto& f : table.valeur()) {
+      const std::string id = f["id"];
+      const std::string cible = m.table + ":" + id;
+      const long long version = f["version_enregistrement"];
+      if (f["est_formation"] == true) {
+        EXPECT_EQ(creations[cible] + modifications[cible], 0) << cible;
+      } else {
+        EXPECT_EQ(creations[cible], 1) << cible;
+        EXPECT_EQ(version, creations[cible] + modifications[cible]) << cible;
+        EXPECT_FALSE(tombstones.count({m.table, id})) << cible;
+      }
+      fiches[{m.table, id}] = f;
+    }
+  }
+  for (const auto& [cle, attendu] : annonces.ecrites) {
+    const auto it = fiches.find(cle);
+    if (it == fiches.end()) {
+      // Absente : seulement si sa suppression a été validée (annoncée, ou tombstone présent).
+      EXPECT_TRUE(annonces.supprimees.count(cle) || tombstones.count(cle)) << cle.first << ":" << cle.second;
+      continue;
+    }
+    const long long version = it->second["version_enregistrement"];
+    EXPECT_GE(version, attendu.first) << cle.second;
+    if (version == attendu.first) {
+      EXPECT_EQ(it->second["op_uuid"], attendu.second) << cle.second;
+    }
+  }
+  for (const auto& [cle, version] : annonces.formation) {
+    const auto it = fiches.find(cle);
+    ASSERT_NE(it, fiches.end()) << cle.second;
+    EXPECT_EQ(it->second["version_enregistrement"], version);
+    EXPECT_EQ(it->second["est_formation"], true);
+  }
+  for (const auto& cle : annonces.supprimees) {
+    EXPECT_FALSE(fiches.count(cle)) << cle.second;
+    EXPECT_TRUE(tombstones.count(cle)) << cle.second;
+  }
+}
+
+TEST(ResistanceAuxPannes, SigkillAuHasardNeCasseRien) {
+  DossierTemporaire dossier;
+  const std::uint64_t graine = std::random_device{}();
+  SCOPED_TRACE("graine " + std::to_string(graine));
+  std::mt19937_64 hasard(graine);
+  Annonces annonces;
+  constexpr int kTours = 60;
+  std::size_t lignes = 0;
+  for (int tour = 0; tour < kTours; ++tour) {
+    Ecrivain ecrivain(dossier.chemin(), graine + static_cast<std::uint64_t>(tour));
+    const auto debut = std::chrono::steady_clock::now();
+    if (tour == 1) {
+      // Tant que l'écrivain tient la base, une seconde instance est refusée.
+      ecrivain.lireJusqua(debut + std::chrono::seconds(10), [&] { return ecrivain.lignes() > 0; });
+      ASSERT_GT(ecrivain.lignes(), 0);
+      auto seconde = BaseDonnees::ouvrir(dossier.chemin(), horlogeSysteme());
+      ASSERT_FALSE(seconde.ok());
+      EXPECT_EQ(seconde.err().code, CodeErreur::Conflit) << seconde.message();
+    }
+    // Mort à un instant quelconque. Un tour sur quatre : dans les premières millisecondes
+    // (ouverture, création du schéma). Les autres : après un nombre tiré d'écritures annoncées
+    // puis un petit délai, pour tomber au milieu d'une transaction quelle que soit la vitesse
+    // du disque.
+    if (tour % 4 == 0) {
+      ecrivain.lireJusqua(debut + std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(hasard)));
+    } else {
+      const long attendues = std::uniform_int_distribution<long>(1, 30)(hasard);
+      ecrivain.lireJusqua(debut + std::chrono::seconds(10), [&] { return ecrivain.lignes() >= attendues; });
+      ecrivain.lireJusqua(std::chrono::steady_clock::now() +
+                          std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(hasard)));
+    }
+    const int statut = ecrivain.tuer();
+    ASSERT_TRUE(WIFSIGNALED(statut) && WTERMSIG(statut) == SIGKILL) << "l'écrivain s'est arrêté seul : " << statut;
+    annonces.lire(ecrivain.lu);
+    lignes += static_cast<std::size_t>(ecrivain.lignes());
+    verifierApresLaMort(dossier.chemin(), annonces, tour);
+    if (HasFatalFailure()) return;
+  }
+  // L'essai n'a de sens que si l'écrivain a vraiment écrit entre les morts.
+  EXPECT_GT(lignes, 150u);
+  EXPECT_FALSE(annonces.supprimees.empty());
+  RecordProperty("ecritures_annoncees", static_cast<int>(lignes));
+}
+
+}  // namespace
+}  // namespace korvan

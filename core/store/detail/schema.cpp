@@ -1,0 +1,71 @@
+#include "core/store/detail/schema.h"
+
+#include <stdexcept>
+
+#include "core/modules/module.h"
+
+namespace korvan::detail {
+namespace {
+
+std::vector<DefinitionTable> construire() {
+  std::vector<DefinitionTable> tables = {
+      {"comptes", "id", {"identifiant", "role", "actif"}, nullptr},
+      {"parametres", "cle", {}, nullptr},
+      {"journal", "id", {"horodatage", "action", "cible"}, nullptr},
+      {"meta", "cle", {}, nullptr},
+      {"formation", "id", {"apprenant_id", "module_id", "etat"}, nullptr},
+  };
+  for (const ConfigModule& module : modulesAtelier()) {
+    DefinitionTable t{module.table, "id", {}, &module};
+    for (const std::string& champ : indexSecondaires(module))
+      if (champ != t.clePrimaire) t.index.push_back(champ);
+    tables.push_back(std::move(t));
+  }
+  // Les noms entrent dans le texte SQL : seuls des identifiants simples sont admis.
+  for (const auto& t : tables) {
+    if (!identifiantSimple(t.nom)) throw std::logic_error("nom de table invalide : " + t.nom);
+    for (const auto& champ : t.index)
+      if (!identifiantSimple(champ)) throw std::logic_error("nom de champ indexé invalide : " + champ);
+  }
+  return tables;
+}
+
+}  // namespace
+
+bool identifiantSimple(std::string_view nom) {
+  if (nom.empty() || nom.size() > 64) return false;
+  if (!(nom[0] >= 'a' && nom[0] <= 'z')) return false;
+  for (char c : nom)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+
+const std::vector<DefinitionTable>& tablesDuSchema() {
+  static const std::vector<DefinitionTable> tables = construire();
+  return tables;
+}
+
+const DefinitionTable* trouverTable(std::string_view nom) {
+  for (const auto& t : tablesDuSchema())
+    if (t.nom == nom) return &t;
+  return nullptr;
+}
+
+std::string expressionChamp(std::string_view champ) {
+  return "json_extract(" + std::string(kColonneDonnees) + ", '$." + std::string(champ) + "')";
+}
+
+std::vector<std::string> instructionsCreation() {
+  std::vector<std::string> sql;
+  for (const auto& t : tablesDuSchema()) {
+    sql.push_back("CREATE TABLE IF NOT EXISTS " + t.nom + " (" + t.clePrimaire + " TEXT PRIMARY KEY NOT NULL, " +
+                  std::string(kColonneDonnees) + " TEXT NOT NULL)");
+    for (const auto& champ : t.index) {
+      sql.push_back("CREATE INDEX IF NOT EXISTS idx_" + t.nom + "_" + champ + " ON " + t.nom + " (" +
+                    expressionChamp(champ) + ")");
+    }
+  }
+  return sql;
+}
+
+}  // namespace korvan::detail

@@ -1,0 +1,202 @@
+// Écritures versionnées des fiches de modules, suppressions avec tombstones, restauration.
+#include <cmath>
+
+#include "core/commun/aleatoire.h"
+#include "core/modules/module.h"
+#include "core/store/base_donnees.h"
+#include "core/store/detail/etat_base.h"
+#include "core/store/detail/tombstones.h"
+
+namespace korvan {
+
+using detail::DefinitionTable;
+using detail::ErreurMagasin;
+
+namespace {
+
+// Texte d'un identifiant fourni par l'écrivain ; vide quand il est absent ou vide.
+std::string identifiantFourni(const Json& partielle, const char* cle) {
+  const auto it = partielle.find(cle);
+  if (it == partielle.end() || it->is_null()) return {};
+  return detail::texteDe(*it);
+}
+
+std::int64_t versionDe(const Json& fiche) {
+  const auto it = fiche.find("version_enregistrement");
+  if (it == fiche.end()) return 0;
+  if (it->is_number_integer()) return it->get<std::int64_t>();
+  if (it->is_number_float()) {
+    const double v = it->get<double>();
+    return std::isfinite(v) ? static_cast<std::int64_t>(v) : 0;
+  }
+  return 0;
+}
+
+// Retire le tombstone (table, id) s'il existe. Le texte stocké est d'abord cherché tel quel :
+// l'id, écrit par le même sérialiseur, y figure forcément s'il a un tombstone, ce qui évite
+// de relire 2000 entrées à chaque écriture.
+void retirerTombstone(BaseDonnees::Etat& etat, const std::string& table, const std::string& id) {
+  std::string brut;
+  {
+    auto q = etat.cnx->requete("SELECT donnees FROM meta WHERE cle = ?1");
+    q.lier(1, kCleTombstones);
+    if (!q.ligne()) return;
+    brut = std::string(q.texte(0));
+  }
+  std::string motif = Json(id).dump();
+  motif = motif.substr(1, motif.size() - 2);
+  if (brut.find(motif) == std::string::npos) return;
+  std::vector<Json> liste = etat.lireTombstones();
+  const auto avant = liste.size();
+  std::erase_if(liste, [&](const Json& t) {
+    return detail::texteMembre(t, "table") == table && detail::texteMembre(t, "id") == id;
+  });
+  if (liste.size() != avant) etat.ecrireTombstones(liste);
+}
+
+}  // namespace
+
+Resultat<Json> BaseDonnees::enregistrerFiche(std::string_view table, const Json& partielle, std::string_view auteur,
+                                             bool formation) {
+  return detail::proteger(*etat_, "Enregistrement de la fiche", true, [&]() -> Json {
+    const DefinitionTable& t = detail::tableModule(table);
+    if (!partielle.is_object()) throw ErreurMagasin(CodeErreur::Invalide, "Fiche invalide : objet attendu.");
+    const std::string maintenant = etat_->maintenantIso();
+    std::string id = identifiantFourni(partielle, "id");
+    if (id.empty()) id = uuidV4();
+    std::string op = identifiantFourni(partielle, "op_uuid");
+    if (op.empty()) op = uuidV4();
+
+    detail::Transaction tx(*etat_->cnx);
+    Json existante;  // null : aucune fiche stockée sous cet id
+    if (auto lue = etat_->lire(t, id); lue && lue->is_object()) existante = std::move(*lue);
+    const bool existe = existante.is_object();
+    if (existe) {
+      const auto it = existante.find("op_uuid");
+      // Même opération déjà appliquée (changement tiré deux fois, file hors ligne rejouée).
+      if (it != existante.end() && it->is_string() && it->get_ref<const std::string&>() == op) return existante;
+    }
+    Json fiche = existe ? existante : Json::object();
+    for (const auto& [cle, valeur] : partielle.items()) fiche[cle] = valeur;
+    const std::int64_t version = (existe ? versionDe(existante) : 0) + 1;
+    fiche["id"] = id;
+    fiche["op_uuid"] = op;
+    fiche["version_enregistrement"] = version;
+    Json creeLe = maintenant;
+    if (existe) {
+      const auto it = existante.find("cree_le");
+      if (it != existante.end() && it->is_string() && !it->get_ref<const std::string&>().empty()) creeLe = *it;
+    }
+    fiche["cree_le"] = creeLe;
+    fiche["modifie_le"] = maintenant;
+    fiche["est_formation"] = formation;
+    etat_->ecrire(t, id, fiche);
+    if (!formation) {
+      retirerTombstone(*etat_, t.nom, id);
+      etat_->ajouterJournal(auteur, existe ? action::kModification : action::kCreation, t.nom + ":" + id,
+                            "version=" + std::to_string(version));
+    }
+    tx.valider();
+    return fiche;
+  });
+}
+
+Resultat<std::size_t> BaseDonnees::supprimerFiches(std::string_view table, const std::vector<std::string>& ids,
+                                                   std::string_view auteur) {
+  return detail::proteger(*etat_, "Suppression des fiches", true, [&]() -> std::size_t {
+    const DefinitionTable& t = detail::tableModule(table);
+    if (ids.empty()) return 0;
+    const std::string maintenant = etat_->maintenantIso();
+    detail::Transaction tx(*etat_->cnx);
+    std::vector<Json> nouveaux;
+    nouveaux.reserve(ids.size());
+    for (const auto& id : ids) {
+      etat_->supprimer(t, id);
+      // Un tombstone par id donné, stocké ou non : la suppression voyage telle quelle.
+      nouveaux.push_back(Json{{"table", t.nom}, {"id", id}, {"deleted_at", maintenant}, {"deleted_by", auteur}});
+    }
+    etat_->ecrireTombstones(detail::fusionnerTombstones(etat_->lireTombstones(), nouveaux, kMaxTombstones));
+    etat_->ajouterJournal(auteur, action::kSuppressionGroupee, t.nom, "nb=" + std::to_string(ids.size()));
+    tx.valider();
+    return ids.size();
+  });
+}
+
+Resultat<Json> BaseDonnees::lireTombstones() {
+  return detail::proteger(*etat_, "Lecture des tombstones", false, [&] { return Json(etat_->lireTombstones()); });
+}
+
+Resultat<Json> BaseDonnees::fusionnerTombstones(const Json& entrants) {
+  return detail::proteger(*etat_, "Fusion des tombstones", true, [&] {
+    detail::Transaction tx(*etat_->cnx);
+    auto liste =
+        detail::fusionnerTombstones(etat_->lireTombstones(), detail::listeTombstones(entrants), kMaxTombstones);
+    etat_->ecrireTombstones(liste);
+    tx.valider();
+    return Json(std::move(liste));
+  });
+}
+
+Resultat<std::size_t> BaseDonnees::appliquerTombstones(const Json& recus, std::string_view auteur) {
+  return detail::proteger(*etat_, "Application des suppressions reçues", true, [&]() -> std::size_t {
+    const std::vector<Json> liste = detail::listeTombstones(recus);
+    if (liste.empty()) return 0;
+    // Une seule transaction : les suppressions, la fusion et l'entrée du journal vont ensemble,
+    // jamais de fiche supprimée sans trace après une panne au milieu.
+    detail::Transaction tx(*etat_->cnx);
+    std::size_t supprimees = 0;
+    for (const auto& tomb : liste) {
+      const DefinitionTable* t = detail::trouverTable(detail::texteMembre(tomb, "table"));
+      const std::string id = detail::texteMembre(tomb, "id");
+      if (t == nullptr || t->module == nullptr || id.empty()) continue;
+      // La suppression l'emporte toujours, quel que soit le `modifie_le` de la fiche stockée.
+      supprimees += static_cast<std::size_t>(etat_->supprimer(*t, id));
+    }
+    etat_->ecrireTombstones(detail::fusionnerTombstones(etat_->lireTombstones(), liste, kMaxTombstones));
+    if (supprimees > 0)
+      etat_->ajouterJournal(auteur, action::kSyncTombstones, "sync_locale", "nb=" + std::to_string(supprimees));
+    tx.valider();
+    return supprimees;
+  });
+}
+
+Resultat<BilanRestauration> BaseDonnees::remplacerTablesModules(const Json& document, std::string_view auteur) {
+  return detail::proteger(*etat_, "Restauration des tables", true, [&]() -> BilanRestauration {
+    if (!document.is_object()) throw ErreurMagasin(CodeErreur::Invalide, "Sauvegarde invalide : objet attendu.");
+    // Tout vérifier avant d'écrire : chaque fiche doit porter un `id` texte non vide.
+    for (const ConfigModule& m : modulesAtelier()) {
+      const auto it = document.find(m.table);
+      if (it == document.end() || !it->is_array()) continue;
+      for (const auto& fiche : *it) {
+        const auto id = fiche.is_object() ? fiche.find("id") : fiche.end();
+        if (!fiche.is_object() || id == fiche.end() || !id->is_string() || id->get_ref<const std::string&>().empty())
+          throw ErreurMagasin(CodeErreur::Invalide,
+                              "Sauvegarde invalide : une fiche de la table " + m.table + " n'a pas d'identifiant.");
+      }
+    }
+    BilanRestauration bilan;
+    detail::Transaction tx(*etat_->cnx);
+    for (const ConfigModule& m : modulesAtelier()) {
+      const auto it = document.find(m.table);
+      if (it == document.end() || !it->is_array()) continue;
+      const DefinitionTable& t = detail::tableModule(m.table);
+      etat_->cnx->requete("DELETE FROM " + t.nom).executer();
+      for (const auto& fiche : *it) etat_->ecrire(t, fiche["id"].get<std::string>(), fiche);
+      bilan.tablesRestaurees += 1;
+      bilan.lignesRestaurees += it->size();
+    }
+    const auto structure = document.find("structure");
+    if (structure != document.end() && structure->is_object()) {
+      etat_->ecrire(*detail::trouverTable(kTableParametres), kCleStructure,
+                    Json{{"cle", kCleStructure}, {"valeur", *structure}});
+      bilan.structure = *structure;
+    }
+    etat_->ajouterJournal(auteur, action::kRestaurationSauvegarde, "base_locale",
+                          "tables=" + std::to_string(bilan.tablesRestaurees) +
+                              ";lignes=" + std::to_string(bilan.lignesRestaurees));
+    tx.valider();
+    return bilan;
+  });
+}
+
+}  // namespace korvan

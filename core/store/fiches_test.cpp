@@ -1,0 +1,439 @@
+#include <regex>
+
+#include "core/store/base_donnees.h"
+#include "core/store/essai_base.h"
+
+namespace korvan {
+namespace {
+
+using essai::BaseEssai;
+using essai::SqlBrut;
+
+constexpr const char* kT = "commandes_menuiserie";
+
+bool estUuidV4(const std::string& s) {
+  static const std::regex motif("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+  return std::regex_match(s, motif);
+}
+
+std::vector<std::string> ids(const Json& tombstones) {
+  std::vector<std::string> r;
+  for (const auto& t : tombstones) r.push_back(t.value("id", ""));
+  return r;
+}
+
+// --- Écriture (upsert) -------------------------------------------------------------------------
+
+TEST_F(BaseEssai, PremiereEcritureCreeLaVersion1EtJournaliseCreation) {
+  const Json f = ecrire(kT, Json{{"nom_client", "M. Ngoma"}, {"quantite", 2}}, "gerant");
+  ASSERT_TRUE(f.is_object());
+  EXPECT_TRUE(estUuidV4(f["id"])) << f["id"];
+  EXPECT_TRUE(estUuidV4(f["op_uuid"])) << f["op_uuid"];
+  EXPECT_EQ(f["version_enregistrement"], 1);
+  EXPECT_EQ(f["cree_le"], "2026-11-29T10:00:00.000Z");
+  EXPECT_EQ(f["modifie_le"], "2026-11-29T10:00:00.000Z");
+  EXPECT_EQ(f["est_formation"], false);
+  // Les champs donnés d'abord, dans leur ordre, puis la tenue de la fiche.
+  std::vector<std::string> membres;
+  for (const auto& [cle, _] : f.items()) membres.push_back(cle);
+  EXPECT_EQ(membres, (std::vector<std::string>{"nom_client", "quantite", "id", "op_uuid", "version_enregistrement",
+                                               "cree_le", "modifie_le", "est_formation"}));
+  EXPECT_EQ(fiche(kT, f["id"].get<std::string>()), f);
+  const auto j = journal();
+  ASSERT_EQ(j.size(), 1u);
+  EXPECT_EQ(j[0].utilisateur, "gerant");
+  EXPECT_EQ(j[0].action, "CREATION");
+  EXPECT_EQ(j[0].cible, std::string(kT) + ":" + f["id"].get<std::string>());
+  EXPECT_EQ(j[0].details, "version=1");
+}
+
+TEST_F(BaseEssai, MemeOpUuidDeuxFoisNEcritQuUneVersion) {
+  const Json p{{"id", "c1"}, {"op_uuid", "op-1"}, {"nom_client", "A"}};
+  const Json premiere = ecrire(kT, p);
+  horloge.avancer(5000);
+  // Même opération rejouée, même avec un contenu différent : la fiche stockée revient telle quelle.
+  const Json seconde = ecrire(kT, Json{{"id", "c1"}, {"op_uuid", "op-1"}, {"nom_client", "B"}});
+  EXPECT_EQ(seconde, premiere);
+  EXPECT_EQ(fiche(kT, "c1"), premiere);
+  EXPECT_EQ(journal().size(), 1u);
+}
+
+TEST_F(BaseEssai, DeuxEcrituresDonnentVersions1Et2EtGardentCreeLe) {
+  // Sans op_uuid, puis avec un op_uuid différent : deux versions à chaque fois.
+  for (const Json& op2 : {Json(nullptr), Json("op-b")}) {
+    SCOPED_TRACE(op2.dump());
+    const std::string id = op2.is_null() ? "sans" : "avec";
+    Json p{{"id", id}, {"nom_client", "A"}, {"observations", "x"}};
+    if (!op2.is_null()) p["op_uuid"] = "op-a";
+    const Json v1 = ecrire(kT, p, "a");
+    horloge.avancer(60000);
+    Json p2{{"id", id}, {"nom_client", "B"}};
+    if (!op2.is_null()) p2["op_uuid"] = op2;
+    const Json v2 = ecrire(kT, p2, "b");
+    EXPECT_EQ(v2["version_enregistrement"], 2);
+    EXPECT_EQ(v2["cree_le"], v1["cree_le"]);
+    EXPECT_EQ(v2["modifie_le"], "2026-11-29T10:01:00.000Z");
+    EXPECT_EQ(v2["nom_client"], "B");
+    EXPECT_EQ(v2["observations"], "x");  // champ non fourni : valeur gardée
+    if (!op2.is_null()) {
+      EXPECT_EQ(v2["op_uuid"], "op-b");
+    }
+    EXPECT_NE(v2["op_uuid"], v1["op_uuid"]);
+    const auto j = journal();
+    ASSERT_GE(j.size(), 2u);
+    EXPECT_EQ(j[j.size() - 2].action, "CREATION");
+    EXPECT_EQ(j[j.size() - 1].action, "MODIFICATION");
+    EXPECT_EQ(j[j.size() - 1].utilisateur, "b");
+    EXPECT_EQ(j[j.size() - 1].details, "version=2");
+    horloge.regler(essai::kT0);
+  }
+}
+
+TEST_F(BaseEssai, LaTenueFournieParLEcrivainEstIgnoree) {
+  ecrire(kT, Json{{"id", "c1"}, {"est_exemple", true}, {"extra", {1, 2}}});
+  horloge.avancer(1000);
+  const Json f = ecrire(kT, Json{{"id", "c1"},
+                                 {"version_enregistrement", 41},
+                                 {"cree_le", "1999-01-01T00:00:00.000Z"},
+                                 {"modifie_le", "1999-01-01T00:00:00.000Z"},
+                                 {"est_formation", true},
+                                 {"nouveau", "n"}});
+  EXPECT_EQ(f["version_enregistrement"], 2);
+  EXPECT_EQ(f["cree_le"], "2026-11-29T10:00:00.000Z");
+  EXPECT_EQ(f["modifie_le"], "2026-11-29T10:00:01.000Z");
+  EXPECT_EQ(f["est_formation"], false);  // le drapeau de l'appel décide
+  EXPECT_EQ(f["est_exemple"], true);     // gardé tant que l'écrivain ne le change pas
+  EXPECT_EQ(f["extra"], Json({1, 2}));   // membre inconnu des définitions : gardé
+  EXPECT_EQ(f["nouveau"], "n");
+}
+
+TEST_F(BaseEssai, IdentifiantsVidesOuNumeriques) {
+  const Json vide = ecrire(kT, Json{{"id", ""}, {"op_uuid", ""}});
+  EXPECT_TRUE(estUuidV4(vide["id"]));
+  EXPECT_TRUE(estUuidV4(vide["op_uuid"]));
+  const Json nombre = ecrire(kT, Json{{"id", 42}});
+  EXPECT_EQ(nombre["id"], "42");
+  EXPECT_EQ(fiche(kT, "42")["version_enregistrement"], 1);
+}
+
+TEST_F(BaseEssai, EcritureEnFormationVersionneSansJournalNiTombstone) {
+  ASSERT_TRUE(base->supprimerFiches(kT, {"f1"}, "p").ok());
+  const auto avant = journal().size();
+  const Json f = ecrire(kT, Json{{"id", "f1"}, {"nom_client", "Essai"}}, "p", true);
+  EXPECT_EQ(f["version_enregistrement"], 1);
+  EXPECT_EQ(f["est_formation"], true);
+  EXPECT_EQ(ecrire(kT, Json{{"id", "f1"}}, "p", true)["version_enregistrement"], 2);
+  EXPECT_EQ(journal().size(), avant);
+  EXPECT_EQ(ids(tombstones()), std::vector<std::string>{"f1"});  // le tombstone reste
+}
+
+TEST_F(BaseEssai, ReecrireUneFicheSupprimeeRetireSonTombstoneEtRepartDe1) {
+  ecrire(kT, Json{{"id", "a"}});
+  ecrire(kT, Json{{"id", "a"}});
+  ASSERT_TRUE(base->supprimerFiches(kT, {"a", "b"}, "p").ok());
+  ASSERT_TRUE(base->supprimerFiches("caisse_menuiserie", {"a"}, "p").ok());
+  const Json f = ecrire(kT, Json{{"id", "a"}});
+  EXPECT_EQ(f["version_enregistrement"], 1);
+  EXPECT_EQ(journal().back().action, "CREATION");
+  // Seul le tombstone de (table, id) part ; celui du même id dans une autre table reste.
+  const Json t = tombstones();
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0]["table"], kT);
+  EXPECT_EQ(t[0]["id"], "b");
+  EXPECT_EQ(t[1]["table"], "caisse_menuiserie");
+  EXPECT_EQ(t[1]["id"], "a");
+}
+
+TEST_F(BaseEssai, EcritureRefuseeSansRienEcrire) {
+  const std::vector<std::pair<Resultat<Json>, const char*>> cas = [&] {
+    std::vector<std::pair<Resultat<Json>, const char*>> v;
+    v.emplace_back(base->enregistrerFiche("comptes", Json{{"id", "x"}}, "p"), "Table de module inconnue");
+    v.emplace_back(base->enregistrerFiche("inconnue", Json{{"id", "x"}}, "p"), "Table de module inconnue");
+    v.emplace_back(base->enregistrerFiche(kT, Json::array(), "p"), "objet attendu");
+    v.emplace_back(base->enregistrerFiche(kT, Json("texte"), "p"), "objet attendu");
+    return v;
+  }();
+  for (const auto& [r, extrait] : cas) {
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.err().code, CodeErreur::Invalide);
+    EXPECT_NE(r.message().find(extrait), std::string::npos) << r.message();
+  }
+  EXPECT_TRUE(journal().empty());
+  EXPECT_EQ(base->lireTout("comptes").valeur(), Json::array());
+}
+
+// --- Suppression ---------------------------------------------------------------------------------
+
+TEST_F(BaseEssai, SupprimerTroisIdsDontUnAbsent) {
+  ecrire(kT, Json{{"id", "a"}});
+  ecrire(kT, Json{{"id", "b"}});
+  horloge.avancer(2500);
+  auto n = base->supprimerFiches(kT, {"a", "absent", "b"}, "chef");
+  ASSERT_TRUE(n.ok()) << n.message();
+  EXPECT_EQ(n.valeur(), 3u);
+  EXPECT_EQ(base->lireTout(kT).valeur(), Json::array());
+  const Json t = tombstones();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(ids(t), (std::vector<std::string>{"a", "absent", "b"}));
+  EXPECT_EQ(t[1], (Json{{"table", kT}, {"id", "absent"}, {"deleted_at", "2026-11-29T10:00:02.500Z"},
+                        {"deleted_by", "chef"}}));
+  const auto j = journal();
+  ASSERT_EQ(j.size(), 3u);
+  EXPECT_EQ(j[2].action, "SUPPRESSION_GROUPEE");
+  EXPECT_EQ(j[2].cible, kT);
+  EXPECT_EQ(j[2].details, "nb=3");
+  EXPECT_EQ(j[2].utilisateur, "chef");
+}
+
+TEST_F(BaseEssai, SupprimerUnIdDejaEnTombstoneLeMetAJourSurPlace) {
+  ASSERT_TRUE(base->supprimerFiches(kT, {"a", "b", "c"}, "un").ok());
+  horloge.avancer(1000);
+  ASSERT_TRUE(base->supprimerFiches(kT, {"a", "d"}, "deux").ok());
+  const Json t = tombstones();
+  EXPECT_EQ(ids(t), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(t[0]["deleted_by"], "deux");
+  EXPECT_EQ(t[0]["deleted_at"], "2026-11-29T10:00:01.000Z");
+  EXPECT_EQ(t[1]["deleted_by"], "un");
+}
+
+TEST_F(BaseEssai, AuPlus2000TombstonesLesPlusAnciensPartent) {
+  std::vector<std::string> lot;
+  for (int i = 0; i < 2000; ++i) lot.push_back("id-" + std::to_string(i));
+  ASSERT_TRUE(base->supprimerFiches(kT, lot, "p").ok());
+  EXPECT_EQ(tombstones().size(), 2000u);
+  ASSERT_TRUE(base->supprimerFiches(kT, {"id-2000"}, "p").ok());
+  Json t = tombstones();
+  ASSERT_EQ(t.size(), 2000u);
+  EXPECT_EQ(t.front()["id"], "id-1");
+  EXPECT_EQ(t.back()["id"], "id-2000");
+  // Un seul appel de 2001 ids distincts : même borne.
+  lot.push_back("id-x");
+  ASSERT_TRUE(base->supprimerFiches("caisse_menuiserie", lot, "p").ok());
+  t = tombstones();
+  ASSERT_EQ(t.size(), 2000u);
+  EXPECT_EQ(t.front()["id"], "id-1");
+  EXPECT_EQ(t.front()["table"], "caisse_menuiserie");
+  EXPECT_EQ(t.back()["id"], "id-x");
+}
+
+TEST_F(BaseEssai, SupprimerUneListeVideNEcritRien) {
+  auto n = base->supprimerFiches(kT, {}, "p");
+  ASSERT_TRUE(n.ok());
+  EXPECT_EQ(n.valeur(), 0u);
+  EXPECT_TRUE(journal().empty());
+  EXPECT_FALSE(base->lireUn("meta", kCleTombstones).valeur().has_value());
+}
+
+TEST_F(BaseEssai, SupprimerUneFicheDeFormationLaisseTombstoneEtEntree) {
+  const Json f = ecrire(kT, Json{{"nom_client", "Essai"}}, "p", true);
+  ASSERT_TRUE(base->supprimerFiches(kT, {f["id"].get<std::string>()}, "p").ok());
+  EXPECT_EQ(tombstones().size(), 1u);
+  EXPECT_EQ(journal().back().action, "SUPPRESSION_GROUPEE");
+}
+
+// --- Tombstones ---------------------------------------------------------------------------------
+
+// Valeurs stockées sous "tombstones_sync" qui ne sont pas une liste : lues comme vides, et
+// jamais un obstacle à l'écriture ou à la suppression.
+TEST_F(BaseEssai, TombstonesLusDefensivement) {
+  const std::vector<std::pair<const char*, std::string>> cas = {
+      {"objet", R"({"cle":"tombstones_sync","valeur":{"table":"t","id":"a"}})"},
+      {"texte", R"({"cle":"tombstones_sync","valeur":"a"})"},
+      {"nombre", R"({"cle":"tombstones_sync","valeur":3})"},
+      {"null", R"({"cle":"tombstones_sync","valeur":null})"},
+      {"sans valeur", R"({"cle":"tombstones_sync"})"},
+      {"pas du JSON", R"({"cle":"tombstones_sync","valeur":[)"},
+      {"liste de non-objets", R"({"cle":"tombstones_sync","valeur":[1,"a",null,[]]})"},
+  };
+  SqlBrut sql(fichier());
+  for (const auto& [nom, texte] : cas) {
+    SCOPED_TRACE(nom);
+    sql.executer("INSERT OR REPLACE INTO meta (cle, donnees) VALUES ('tombstones_sync', '" + texte + "')");
+    EXPECT_EQ(tombstones(), Json::array());
+    EXPECT_EQ(ecrire(kT, Json{{"id", "a"}})["id"], "a");
+    ASSERT_TRUE(base->supprimerFiches(kT, {"a"}, "p").ok());
+    EXPECT_EQ(ids(tombstones()), std::vector<std::string>{"a"});
+  }
+}
+
+TEST_F(BaseEssai, FusionnerGardeLesPlacesEtPrendLesNouvellesValeurs) {
+  ASSERT_TRUE(base->supprimerFiches(kT, {"a", "b"}, "local").ok());
+  const Json entrants = Json::array({Json{{"table", kT}, {"id", "b"}, {"deleted_at", "X"}, {"deleted_by", "distant"}},
+                                     Json{{"table", "table_inconnue"}, {"id", "z"}}, Json(7),
+                                     Json{{"table", kT}, {"id", "c"}, {"deleted_by", "distant"}}});
+  auto r = base->fusionnerTombstones(entrants);
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r.valeur(), tombstones());
+  const Json t = tombstones();
+  EXPECT_EQ(ids(t), (std::vector<std::string>{"a", "b", "z", "c"}));
+  EXPECT_EQ(t[1]["deleted_by"], "distant");
+  EXPECT_EQ(t[1]["deleted_at"], "X");
+  EXPECT_EQ(t[2]["table"], "table_inconnue");  // gardé même hors des tables de modules
+  EXPECT_EQ(journal().size(), 1u);              // la fusion seule ne journalise rien
+}
+
+TEST_F(BaseEssai, AppliquerDesTombstonesRecus) {
+  ecrire(kT, Json{{"id", "a"}});
+  ecrire("caisse_menuiserie", Json{{"id", "b"}});
+  const auto avant = journal().size();
+
+  // Rien à supprimer : pas d'entrée, mais les tombstones sont gardés.
+  auto n = base->appliquerTombstones(Json::array({Json{{"table", kT}, {"id", "absent"}}}), "sync");
+  ASSERT_TRUE(n.ok()) << n.message();
+  EXPECT_EQ(n.valeur(), 0u);
+  EXPECT_EQ(journal().size(), avant);
+  EXPECT_EQ(ids(tombstones()), std::vector<std::string>{"absent"});
+
+  n = base->appliquerTombstones(
+      Json::array({Json{{"table", kT}, {"id", "a"}, {"deleted_at", "2020-01-01T00:00:00.000Z"}},
+                   Json{{"table", "comptes"}, {"id", "b"}},                      // pas une table de module
+                   Json{{"table", "caisse_menuiserie"}, {"id", ""}},            // id vide
+                   Json{{"table", "caisse_menuiserie"}, {"id", "b"}}, Json{{"table", kT}, {"id", "a"}}}),
+      "sync");
+  ASSERT_TRUE(n.ok()) << n.message();
+  EXPECT_EQ(n.valeur(), 2u);
+  EXPECT_FALSE(base->lireUn(kT, "a").valeur().has_value());
+  EXPECT_FALSE(base->lireUn("caisse_menuiserie", "b").valeur().has_value());
+  const auto j = journal();
+  ASSERT_EQ(j.size(), avant + 1);
+  EXPECT_EQ(j.back().action, "SYNC_TOMBSTONES");
+  EXPECT_EQ(j.back().cible, "sync_locale");
+  EXPECT_EQ(j.back().details, "nb=2");
+  EXPECT_EQ(j.back().utilisateur, "sync");
+  EXPECT_EQ(ids(tombstones()), (std::vector<std::string>{"absent", "a", "b", "", "b"}));
+
+  EXPECT_EQ(base->appliquerTombstones(Json::array(), "sync").valeur(), 0u);
+  EXPECT_EQ(base->appliquerTombstones(Json{{"pas", "une liste"}}, "sync").valeur(), 0u);
+}
+
+// --- Restauration -------------------------------------------------------------------------------
+
+TEST_F(BaseEssai, RemplacerUneSeuleTableLaisseLesAutres) {
+  ecrire(kT, Json{{"id", "ancienne"}});
+  const Json caisse = ecrire("caisse_menuiserie", Json{{"id", "c"}});
+  ASSERT_TRUE(base->supprimerFiches(kT, {"t"}, "p").ok());
+  ASSERT_TRUE(base->poser("comptes", Json{{"id", "u1"}, {"identifiant", "chef"}}).ok());
+  const auto entreesAvant = journal().size();
+  const Json restauree1 = Json::parse(R"({"z":1,"id":"r1","version_enregistrement":7,"op_uuid":"o","est_formation":false})",
+                                      nullptr, true, false);
+  const Json document{{"commandes_menuiserie", Json::array({restauree1, Json{{"id", "r2"}}})},
+                      {"catalogue_ouvrages", "pas une liste"},
+                      {"structure", Json{{"nomOrganisme", "Atelier Mbemba"}, {"devise", "FCFA"}}}};
+  auto r = base->remplacerTablesModules(document, "proprietaire");
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r->tablesRestaurees, 1u);
+  EXPECT_EQ(r->lignesRestaurees, 2u);
+  EXPECT_EQ(r->structure["nomOrganisme"], "Atelier Mbemba");
+  EXPECT_EQ(r->versJson()["tablesRestaurees"], 1);
+  // Fiches stockées telles quelles, l'ancienne table remplacée entièrement.
+  EXPECT_EQ(base->lireTout(kT).valeur(), Json::array({restauree1, Json{{"id", "r2"}}}));
+  EXPECT_EQ(base->lireTout(kT).valeur()[0].dump(), restauree1.dump());
+  EXPECT_EQ(base->lireTout("caisse_menuiserie").valeur(), Json::array({caisse}));
+  EXPECT_EQ((*base->lireUn("parametres", "structure").valeur())["valeur"]["nomOrganisme"], "Atelier Mbemba");
+  // Comptes, tombstones et journal antérieur intacts ; une seule entrée ajoutée.
+  EXPECT_EQ(base->lireTout("comptes").valeur().size(), 1u);
+  EXPECT_EQ(ids(tombstones()), std::vector<std::string>{"t"});
+  const auto j = journal();
+  ASSERT_EQ(j.size(), entreesAvant + 1);
+  EXPECT_EQ(j.back().action, "RESTAURATION_SAUVEGARDE");
+  EXPECT_EQ(j.back().cible, "base_locale");
+  EXPECT_EQ(j.back().details, "tables=1;lignes=2");
+  EXPECT_TRUE(base->verifierJournal().valeur().intact);
+}
+
+TEST_F(BaseEssai, RemplacerSansStructureNiListe) {
+  auto r = base->remplacerTablesModules(Json::object(), "p");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->versJson(), (Json{{"tablesRestaurees", 0}, {"lignesRestaurees", 0}, {"structure", nullptr}}));
+  EXPECT_EQ(journal().back().details, "tables=0;lignes=0");
+}
+
+TEST_F(BaseEssai, SauvegardeInvalideRefuseeSansRienToucher) {
+  ecrire(kT, Json{{"id", "garde"}});
+  for (const Json& fautive : {Json{{"nom", "sans id"}}, Json{{"id", ""}}, Json{{"id", 5}}, Json("texte")}) {
+    SCOPED_TRACE(fautive.dump());
+    const Json document{{"caisse_menuiserie", Json::array()}, {kT, Json::array({Json{{"id", "ok"}}, fautive})}};
+    auto r = base->remplacerTablesModules(document, "p");
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.message().find("n'a pas d'identifiant"), std::string::npos) << r.message();
+  }
+  EXPECT_EQ(base->lireTout(kT).valeur().size(), 1u);
+  EXPECT_EQ(journal().size(), 1u);
+}
+
+// --- Pannes au milieu d'une transaction ---------------------------------------------------------
+
+// Un déclencheur posé par une autre connexion fait échouer une écriture précise : la
+// transaction entière est annulée et l'appelant reçoit un message français.
+struct CasPanne {
+  const char* nom;
+  const char* declencheur;
+  std::function<Resultat<Json>(BaseDonnees&)> operation;
+};
+
+TEST_F(BaseEssai, UnePanneAnnuleToutLaTransaction) {
+  const std::vector<CasPanne> cas = {
+      {"écriture, journal refusé", "BEFORE INSERT ON journal",
+       [](BaseDonnees& b) { return b.enregistrerFiche(kT, Json{{"id", "tomb"}, {"x", 2}}, "p"); }},
+      {"modification, journal refusé", "BEFORE INSERT ON journal",
+       [](BaseDonnees& b) { return b.enregistrerFiche(kT, Json{{"id", "vive"}, {"x", 2}}, "p"); }},
+      {"écriture, tombstone non retiré", "BEFORE UPDATE ON meta",
+       [](BaseDonnees& b) { return b.enregistrerFiche(kT, Json{{"id", "tomb"}, {"x", 2}}, "p"); }},
+      {"suppression, journal refusé", "BEFORE INSERT ON journal",
+       [](BaseDonnees& b) -> Resultat<Json> {
+         auto r = b.supprimerFiches(kT, {"vive", "autre"}, "p");
+         if (!r) return r.err();
+         return Json(r.valeur());
+       }},
+      {"suppression, tombstones refusés", "BEFORE UPDATE ON meta",
+       [](BaseDonnees& b) -> Resultat<Json> {
+         auto r = b.supprimerFiches(kT, {"vive"}, "p");
+         if (!r) return r.err();
+         return Json(r.valeur());
+       }},
+      {"exemples, journal refusé", "BEFORE INSERT ON journal",
+       [](BaseDonnees& b) -> Resultat<Json> {
+         auto r = b.genererExemples("p");
+         if (!r) return r.err();
+         return Json(r.valeur());
+       }},
+      {"restauration, journal refusé", "BEFORE INSERT ON journal",
+       [](BaseDonnees& b) -> Resultat<Json> {
+         auto r = b.remplacerTablesModules(Json{{kT, Json::array()}}, "p");
+         if (!r) return r.err();
+         return r->versJson();
+       }},
+  };
+  const Json vive = ecrire(kT, Json{{"id", "vive"}});
+  ASSERT_TRUE(base->supprimerFiches(kT, {"tomb"}, "p").ok());
+  SqlBrut sql(fichier());
+  const std::string contenuAvant = sql.valeur("SELECT group_concat(donnees, '') FROM (SELECT donnees FROM " +
+                                              std::string(kT) + " ORDER BY id)");
+  const std::string metaAvant = sql.valeur("SELECT donnees FROM meta");
+  const auto journalAvant = journal();
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    sql.executer(std::string("CREATE TRIGGER panne ") + c.declencheur +
+                 " BEGIN SELECT RAISE(ABORT, 'panne simulée'); END");
+    auto r = c.operation(*base);
+    sql.executer("DROP TRIGGER panne");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.err().code, CodeErreur::Interne);
+    EXPECT_NE(r.message().find("panne simulée"), std::string::npos) << r.message();
+    EXPECT_NE(r.message().find("Aucune modification n'a été enregistrée."), std::string::npos) << r.message();
+    EXPECT_EQ(sql.valeur("SELECT group_concat(donnees, '') FROM (SELECT donnees FROM " + std::string(kT) +
+                         " ORDER BY id)"),
+              contenuAvant);
+    EXPECT_EQ(sql.valeur("SELECT count(*) FROM " + std::string("catalogue_ouvrages")), "0");
+    EXPECT_EQ(sql.valeur("SELECT donnees FROM meta"), metaAvant);
+    EXPECT_EQ(journal().size(), journalAvant.size());
+  }
+  // Après la panne, la base reprend normalement.
+  EXPECT_EQ(ecrire(kT, Json{{"id", "vive"}})["version_enregistrement"], 2);
+  EXPECT_EQ(tombstones().size(), 1u);
+  EXPECT_TRUE(base->verifierJournal().valeur().intact);
+  (void)vive;
+}
+
+}  // namespace
+}  // namespace korvan

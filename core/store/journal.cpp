@@ -1,0 +1,151 @@
+#include "core/store/journal.h"
+
+#include <openssl/sha.h>
+
+#include <algorithm>
+
+#include "core/commun/aleatoire.h"
+#include "core/store/detail/etat_base.h"
+#include "core/store/detail/instant.h"
+#include "core/store/detail/tombstones.h"
+
+namespace korvan {
+
+namespace {
+
+// L'ordre de la chaîne : horodatage puis id. Le texte de l'expression doit rester celui de
+// l'index pour que SQLite parcoure l'index au lieu de trier.
+const std::string kOrdreChaine = detail::expressionChamp("horodatage") + ", id";
+const std::string kOrdreChaineInverse = detail::expressionChamp("horodatage") + " DESC, id DESC";
+
+std::string hexadecimal(const unsigned char* octets, std::size_t n) {
+  static constexpr char kChiffres[] = "0123456789abcdef";
+  std::string s(n * 2, '0');
+  for (std::size_t i = 0; i < n; ++i) {
+    s[2 * i] = kChiffres[octets[i] >> 4];
+    s[2 * i + 1] = kChiffres[octets[i] & 0x0f];
+  }
+  return s;
+}
+
+}  // namespace
+
+Json EntreeJournal::versJson() const {
+  return Json{{"id", id},
+              {"horodatage", horodatage},
+              {"utilisateur", utilisateur},
+              {"action", action},
+              {"cible", cible},
+              {"details", details},
+              {"hash_precedent", hash_precedent},
+              {"hash_courant", hash_courant}};
+}
+
+EntreeJournal EntreeJournal::depuisJson(const Json& j) {
+  using detail::texteMembre;
+  return EntreeJournal{texteMembre(j, "id"),      texteMembre(j, "horodatage"),     texteMembre(j, "utilisateur"),
+                       texteMembre(j, "action"),  texteMembre(j, "cible"),          texteMembre(j, "details"),
+                       texteMembre(j, "hash_precedent"), texteMembre(j, "hash_courant")};
+}
+
+std::string empreinteJournal(std::string_view hash_precedent, std::string_view horodatage,
+                             std::string_view utilisateur, std::string_view action, std::string_view cible,
+                             std::string_view details) {
+  std::string entree;
+  entree.reserve(hash_precedent.size() + horodatage.size() + utilisateur.size() + action.size() + cible.size() +
+                 details.size() + 5);
+  entree.append(hash_precedent).append("|").append(horodatage).append("|").append(utilisateur).append("|");
+  entree.append(action).append("|").append(cible).append("|").append(details);
+  unsigned char condense[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(entree.data()), entree.size(), condense);
+  return hexadecimal(condense, sizeof condense);
+}
+
+Json VerificationJournal::versJson() const {
+  Json j{{"intact", intact}, {"total", total}};
+  if (anomalieIndex) j["anomalieIndex"] = *anomalieIndex;
+  return j;
+}
+
+EntreeJournal BaseDonnees::Etat::ajouterJournal(std::string_view utilisateur, std::string_view action,
+                                                std::string_view cible, std::string_view details) {
+  std::string precedent(kEmpreinteInitiale);
+  std::int64_t ms = horloge.maintenantMs();
+  {
+    auto q = cnx->requete("SELECT " + detail::expressionChamp("horodatage") + ", " +
+                          detail::expressionChamp("hash_courant") + " FROM journal ORDER BY " + kOrdreChaineInverse +
+                          " LIMIT 1");
+    if (q.ligne()) {
+      precedent = std::string(q.texte(1));
+      // Horodatages strictement croissants : deux entrées ne partagent jamais une milliseconde
+      // et une horloge qui recule ne place pas la nouvelle entrée avant la dernière.
+      if (const auto dernier = detail::msDepuisIso(q.texte(0))) ms = std::max(ms, *dernier + 1);
+    }
+  }
+  EntreeJournal e;
+  e.id = uuidV4();
+  e.horodatage = isoDepuisMs(ms);
+  e.utilisateur = utilisateur;
+  e.action = action;
+  e.cible = cible;
+  e.details = details;
+  e.hash_precedent = std::move(precedent);
+  e.hash_courant = empreinteJournal(e.hash_precedent, e.horodatage, e.utilisateur, e.action, e.cible, e.details);
+  ecrire(*detail::trouverTable(kTableJournal), e.id, e.versJson());
+  return e;
+}
+
+Resultat<EntreeJournal> BaseDonnees::ajouterEntreeJournal(std::string_view utilisateur, std::string_view action,
+                                                           std::string_view cible, std::string_view details) {
+  return detail::proteger(*etat_, "Écriture dans le journal", true, [&] {
+    detail::Transaction tx(*etat_->cnx);
+    EntreeJournal e = etat_->ajouterJournal(utilisateur, action, cible, details);
+    tx.valider();
+    return e;
+  });
+}
+
+Resultat<VerificationJournal> BaseDonnees::verifierJournal() {
+  return detail::proteger(*etat_, "Vérification du journal", false, [&] {
+    // Lecture en flux dans l'ordre de la chaîne ; le moteur extrait les six textes sans que
+    // chaque entrée soit reconstruite en objet JSON.
+    const auto champ = [](const char* c) { return detail::expressionChamp(c); };
+    auto q = etat_->cnx->requete("SELECT " + champ("hash_precedent") + ", " + champ("horodatage") + ", " +
+                                 champ("utilisateur") + ", " + champ("action") + ", " + champ("cible") + ", " +
+                                 champ("details") + ", " + champ("hash_courant") + " FROM journal ORDER BY " +
+                                 kOrdreChaine);
+    VerificationJournal v;
+    std::string attendu(kEmpreinteInitiale);
+    std::size_t i = 0;
+    while (q.ligne()) {
+      const std::string_view precedent = q.texte(0);
+      if (v.intact) {
+        if (precedent != attendu ||
+            empreinteJournal(precedent, q.texte(1), q.texte(2), q.texte(3), q.texte(4), q.texte(5)) != q.texte(6)) {
+          v.intact = false;
+          v.anomalieIndex = i;
+        } else {
+          attendu = std::string(q.texte(6));
+        }
+      }
+      ++i;
+    }
+    v.total = i;
+    return v;
+  });
+}
+
+Resultat<std::vector<EntreeJournal>> BaseDonnees::lireJournalRecent(std::size_t n) {
+  return detail::proteger(*etat_, "Lecture du journal", false, [&] {
+    std::vector<EntreeJournal> entrees;
+    auto q = etat_->cnx->requete("SELECT donnees FROM journal ORDER BY " + kOrdreChaineInverse + " LIMIT ?1");
+    q.lier(1, static_cast<std::int64_t>(n));
+    while (q.ligne()) {
+      const auto j = lireJson(q.texte(0));
+      entrees.push_back(EntreeJournal::depuisJson(j ? *j : Json()));
+    }
+    return entrees;
+  });
+}
+
+}  // namespace korvan

@@ -1,0 +1,137 @@
+#include "host/commandes_store.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/modules/module.h"
+#include "core/store/base_donnees.h"
+#include "host/bridge/table_commandes.h"
+
+namespace korvan {
+namespace {
+
+// `est_formation` « pris comme booléen », à la manière de l'interface : absent, null, false,
+// 0 et "" sont faux ; tout le reste est vrai.
+bool commeBooleen(const Json& fiche, const char* cle) {
+  const auto it = fiche.find(cle);
+  if (it == fiche.end() || it->is_null()) return false;
+  if (it->is_boolean()) return it->get<bool>();
+  if (it->is_number()) {
+    const double v = it->get<double>();
+    return v != 0.0 && !std::isnan(v);
+  }
+  if (it->is_string()) return !it->get_ref<const std::string&>().empty();
+  return true;
+}
+
+std::string texteOuVide(const Json& fiche, const char* cle) {
+  const auto it = fiche.find(cle);
+  return it != fiche.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+Resultat<std::string> tableDeModule(const Json& args) {
+  std::string table = args.at("table").get<std::string>();
+  // Seules les tables de modules : jamais les comptes ni les réglages par cette porte.
+  if (trouverModuleParTable(table) == nullptr)
+    return erreur(CodeErreur::Invalide, "Table de module inconnue : " + table);
+  return table;
+}
+
+bool drapeau(const Json& args, const char* nom) {
+  const auto it = args.find(nom);
+  return it != args.end() && it->is_boolean() && it->get<bool>();
+}
+
+const ArgumentAttendu kArgAuteur{"auteur", TypeArgument::Texte, false};
+
+}  // namespace
+
+Resultat<std::string> auteurDesArguments(std::string_view, const Json& args) {
+  const auto it = args.find("auteur");
+  if (it != args.end() && it->is_string() && !it->get_ref<const std::string&>().empty()) return it->get<std::string>();
+  return std::string(kAuteurParDefaut);
+}
+
+void enregistrerCommandesStore(TableCommandes& table, BaseDonnees& base, ResolveurAuteur resoudreAuteur) {
+  // Enveloppe commune : le résolveur passe avant toute exécution.
+  const auto inscrire = [&](std::string nom, std::vector<ArgumentAttendu> arguments,
+                            std::function<Resultat<Json>(const Json&, const std::string&)> corps) {
+    table.enregistrer(Commande{
+        nom, std::move(arguments),
+        [nom, corps = std::move(corps), resoudreAuteur](const Json& args) -> Resultat<Json> {
+          auto auteur = resoudreAuteur(nom, args);
+          if (!auteur) return auteur.err();
+          return corps(args, auteur.valeur());
+        }});
+  };
+
+  inscrire("lire_table_module", {{"table", TypeArgument::Texte, true}, {"formation", TypeArgument::Booleen, false}},
+           [&base](const Json& args, const std::string&) -> Resultat<Json> {
+             auto t = tableDeModule(args);
+             if (!t) return t.err();
+             auto toutes = base.lireTout(t.valeur());
+             if (!toutes) return toutes.err();
+             // Le mode formation ne montre que les fiches de formation, le mode normal jamais.
+             const bool formation = drapeau(args, "formation");
+             std::vector<Json> fiches;
+             for (auto& f : toutes.valeur())
+               if (f.is_object() && commeBooleen(f, "est_formation") == formation) fiches.push_back(std::move(f));
+             std::stable_sort(fiches.begin(), fiches.end(), [](const Json& a, const Json& b) {
+               return texteOuVide(a, "modifie_le") > texteOuVide(b, "modifie_le");
+             });
+             return Json(std::move(fiches));
+           });
+
+  inscrire("enregistrer_fiche",
+           {{"table", TypeArgument::Texte, true},
+            {"fiche", TypeArgument::Objet, true},
+            {"formation", TypeArgument::Booleen, false},
+            kArgAuteur},
+           [&base](const Json& args, const std::string& auteur) -> Resultat<Json> {
+             auto t = tableDeModule(args);
+             if (!t) return t.err();
+             return base.enregistrerFiche(t.valeur(), args.at("fiche"), auteur, drapeau(args, "formation"));
+           });
+
+  inscrire("supprimer_fiches",
+           {{"table", TypeArgument::Texte, true}, {"ids", TypeArgument::ListeDeTextes, true}, kArgAuteur},
+           [&base](const Json& args, const std::string& auteur) -> Resultat<Json> {
+             auto t = tableDeModule(args);
+             if (!t) return t.err();
+             const auto ids = args.at("ids").get<std::vector<std::string>>();
+             auto n = base.supprimerFiches(t.valeur(), ids, auteur);
+             if (!n) return n.err();
+             return Json{{"nb", n.valeur()}};
+           });
+
+  inscrire("compteurs_accueil", {}, [&base](const Json&, const std::string&) { return base.compteursAccueil(); });
+
+  inscrire("generer_exemples", {kArgAuteur}, [&base](const Json&, const std::string& auteur) -> Resultat<Json> {
+    auto n = base.genererExemples(auteur);
+    if (!n) return n.err();
+    return Json{{"nb", n.valeur()}};
+  });
+
+  inscrire("effacer_exemples", {kArgAuteur}, [&base](const Json&, const std::string& auteur) -> Resultat<Json> {
+    auto n = base.effacerExemples(auteur);
+    if (!n) return n.err();
+    return Json{{"nb", n.valeur()}};
+  });
+
+  inscrire("lire_journal_recent", {}, [&base](const Json&, const std::string&) -> Resultat<Json> {
+    auto entrees = base.lireJournalRecent();
+    if (!entrees) return entrees.err();
+    Json liste = Json::array();
+    for (const auto& e : entrees.valeur()) liste.push_back(e.versJson());
+    return liste;
+  });
+
+  inscrire("verifier_journal", {}, [&base](const Json&, const std::string&) -> Resultat<Json> {
+    auto v = base.verifierJournal();
+    if (!v) return v.err();
+    return v->versJson();
+  });
+}
+
+}  // namespace korvan

@@ -1,0 +1,162 @@
+#include "host/commandes_store.h"
+
+#include "core/store/essai_base.h"
+#include "host/bridge/table_commandes.h"
+
+namespace korvan {
+namespace {
+
+class CommandesStore : public essai::BaseEssai {
+ protected:
+  void SetUp() override {
+    BaseEssai::SetUp();
+    enregistrerCommandesStore(table, *base);
+  }
+  Json appeler(std::string_view nom, const Json& args) {
+    auto r = table.appeler(nom, args);
+    EXPECT_TRUE(r.ok()) << nom << " : " << r.message();
+    return r.ok() ? r.valeur() : Json();
+  }
+  std::string refus(std::string_view nom, const Json& args) {
+    auto r = table.appeler(nom, args);
+    EXPECT_FALSE(r.ok()) << nom;
+    return r.ok() ? std::string() : r.message();
+  }
+  TableCommandes table;
+};
+
+TEST_F(CommandesStore, ToutesLesCommandesSontInscrites) {
+  for (const char* nom : {"lire_table_module", "enregistrer_fiche", "supprimer_fiches", "compteurs_accueil",
+                          "generer_exemples", "effacer_exemples", "lire_journal_recent", "verifier_journal"})
+    EXPECT_TRUE(table.contient(nom)) << nom;
+}
+
+TEST_F(CommandesStore, EnregistrerLirePuisSupprimer) {
+  const Json f = appeler("enregistrer_fiche",
+                         Json{{"table", "caisse_menuiserie"}, {"fiche", Json{{"libelle_operation", "Avance"}}}});
+  EXPECT_EQ(f["version_enregistrement"], 1);
+  EXPECT_EQ(journal().back().utilisateur, "proprietaire");  // sans session ni auteur
+  horloge.avancer(1000);
+  const Json g = appeler("enregistrer_fiche", Json{{"table", "caisse_menuiserie"},
+                                                   {"fiche", Json{{"libelle_operation", "Solde"}}},
+                                                   {"auteur", "caissier"}});
+  EXPECT_EQ(journal().back().utilisateur, "caissier");
+  const Json essai = appeler("enregistrer_fiche", Json{{"table", "caisse_menuiserie"},
+                                                       {"fiche", Json{{"libelle_operation", "Essai"}}},
+                                                       {"formation", true}});
+  EXPECT_EQ(essai["est_formation"], true);
+
+  // Mode normal : jamais les fiches de formation ; les plus récemment modifiées d'abord.
+  EXPECT_EQ(appeler("lire_table_module", Json{{"table", "caisse_menuiserie"}}), Json::array({g, f}));
+  EXPECT_EQ(appeler("lire_table_module", Json{{"table", "caisse_menuiserie"}, {"formation", false}}),
+            Json::array({g, f}));
+  EXPECT_EQ(appeler("lire_table_module", Json{{"table", "caisse_menuiserie"}, {"formation", true}}),
+            Json::array({essai}));
+
+  EXPECT_EQ(appeler("supprimer_fiches", Json{{"table", "caisse_menuiserie"}, {"ids", {f["id"], "absent"}},
+                                             {"auteur", "chef"}}),
+            (Json{{"nb", 2}}));
+  EXPECT_EQ(appeler("lire_table_module", Json{{"table", "caisse_menuiserie"}}), Json::array({g}));
+  EXPECT_EQ(journal().back().action, "SUPPRESSION_GROUPEE");
+  EXPECT_EQ(journal().back().utilisateur, "chef");
+}
+
+TEST_F(CommandesStore, FormationPriseCommeBooleen) {
+  // Fiches restaurées avec des `est_formation` qui ne sont pas des booléens.
+  ASSERT_TRUE(base
+                  ->remplacerTablesModules(
+                      Json{{"personnel_atelier",
+                            Json::array({Json{{"id", "vide"}, {"est_formation", ""}}, Json{{"id", "zero"}, {"est_formation", 0}},
+                                         Json{{"id", "nul"}, {"est_formation", nullptr}}, Json{{"id", "absent"}},
+                                         Json{{"id", "texte"}, {"est_formation", "oui"}},
+                                         Json{{"id", "un"}, {"est_formation", 1}}})}},
+                      "p")
+                  .ok());
+  std::vector<std::string> normal, formation;
+  for (const auto& f : appeler("lire_table_module", Json{{"table", "personnel_atelier"}})) normal.push_back(f["id"]);
+  for (const auto& f : appeler("lire_table_module", Json{{"table", "personnel_atelier"}, {"formation", true}}))
+    formation.push_back(f["id"]);
+  EXPECT_EQ(normal, (std::vector<std::string>{"vide", "zero", "nul", "absent"}));
+  EXPECT_EQ(formation, (std::vector<std::string>{"texte", "un"}));
+}
+
+TEST_F(CommandesStore, ExemplesCompteursEtJournal) {
+  EXPECT_EQ(appeler("compteurs_accueil", Json::object())["total"], 0);
+  EXPECT_EQ(appeler("generer_exemples", Json::object()), (Json{{"nb", 15}}));
+  EXPECT_EQ(appeler("compteurs_accueil", Json::object()),
+            (Json{{"module1", 3}, {"module2", 3}, {"module3", 3}, {"module4", 3}, {"module5", 3}, {"total", 15}}));
+  EXPECT_EQ(appeler("effacer_exemples", Json{{"auteur", "gerant"}}), (Json{{"nb", 15}}));
+
+  const Json recent = appeler("lire_journal_recent", Json::object());
+  ASSERT_EQ(recent.size(), 2u);
+  EXPECT_EQ(recent[0]["action"], "EFFACEMENT_EXEMPLES");
+  EXPECT_EQ(recent[0]["utilisateur"], "gerant");
+  EXPECT_EQ(recent[1]["action"], "GENERATION_EXEMPLES");
+  EXPECT_EQ(recent[1]["utilisateur"], "proprietaire");
+  std::vector<std::string> membres;
+  for (const auto& [cle, _] : recent[0].items()) membres.push_back(cle);
+  EXPECT_EQ(membres, (std::vector<std::string>{"id", "horodatage", "utilisateur", "action", "cible", "details",
+                                               "hash_precedent", "hash_courant"}));
+  EXPECT_EQ(appeler("verifier_journal", Json::object()), (Json{{"intact", true}, {"total", 2}}));
+
+  essai::SqlBrut(fichier()).executer("UPDATE journal SET donnees = json_set(donnees, '$.details', 'nb=1')");
+  EXPECT_EQ(appeler("verifier_journal", Json::object()), (Json{{"intact", false}, {"total", 2}, {"anomalieIndex", 0}}));
+}
+
+TEST_F(CommandesStore, ArgumentsRefuses) {
+  struct Cas {
+    const char* commande;
+    Json args;
+    const char* message;
+  };
+  const std::vector<Cas> cas = {
+      {"lire_table_module", Json::object(), "Argument manquant : table"},
+      {"lire_table_module", Json{{"table", "comptes"}}, "Table de module inconnue : comptes"},
+      {"lire_table_module", Json{{"table", "journal"}}, "Table de module inconnue : journal"},
+      {"lire_table_module", Json{{"table", "caisse_menuiserie"}, {"formation", "oui"}}, "Argument invalide : formation"},
+      {"enregistrer_fiche", Json{{"table", "caisse_menuiserie"}}, "Argument manquant : fiche"},
+      {"enregistrer_fiche", Json{{"table", "caisse_menuiserie"}, {"fiche", Json::array()}}, "Argument invalide : fiche"},
+      {"enregistrer_fiche", Json{{"table", "parametres"}, {"fiche", Json{{"cle", "structure"}}}},
+       "Table de module inconnue : parametres"},
+      {"enregistrer_fiche", Json{{"table", "caisse_menuiserie"}, {"fiche", Json::object()}, {"auteur", 3}},
+       "Argument invalide : auteur"},
+      {"supprimer_fiches", Json{{"table", "caisse_menuiserie"}, {"ids", {"a", 2}}}, "Argument invalide : ids"},
+      {"supprimer_fiches", Json{{"table", "caisse_menuiserie' OR 1=1 --"}, {"ids", {"a"}}},
+       "Table de module inconnue"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(std::string(c.commande) + " " + c.args.dump());
+    EXPECT_NE(refus(c.commande, c.args).find(c.message), std::string::npos);
+  }
+  EXPECT_TRUE(journal().empty());
+  EXPECT_EQ(base->lireTout("parametres").valeur(), Json::array());
+}
+
+TEST_F(CommandesStore, LeResolveurPeutRefuserOuImposerLAuteur) {
+  TableCommandes gardee;
+  // Ce que fera la session : l'auteur vient d'elle, jamais de l'appelant, et peut refuser.
+  enregistrerCommandesStore(gardee, *base, [](std::string_view commande, const Json&) -> Resultat<std::string> {
+    if (commande == "effacer_exemples") return erreur(CodeErreur::Interdit, "Action réservée au propriétaire.");
+    return std::string("session-chef");
+  });
+  auto r = gardee.appeler("generer_exemples", Json{{"auteur", "usurpateur"}});
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(journal().back().utilisateur, "session-chef");
+  r = gardee.appeler("effacer_exemples", Json::object());
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.err().code, CodeErreur::Interdit);
+  EXPECT_EQ(r.message(), "Action réservée au propriétaire.");
+  EXPECT_EQ(base->compteursAccueil().valeur()["total"], 15);  // rien n'a été effacé
+}
+
+TEST_F(CommandesStore, UnePanneDeStockageArriveEnMessageFrancais) {
+  essai::SqlBrut sql(fichier());
+  sql.executer("CREATE TRIGGER panne BEFORE INSERT ON journal BEGIN SELECT RAISE(ABORT, 'disque saturé'); END");
+  const std::string m = refus("enregistrer_fiche", Json{{"table", "caisse_menuiserie"}, {"fiche", Json::object()}});
+  EXPECT_EQ(m.rfind("Enregistrement de la fiche impossible : ", 0), 0u) << m;
+  EXPECT_NE(m.find("Aucune modification n'a été enregistrée."), std::string::npos) << m;
+  EXPECT_EQ(appeler("lire_table_module", Json{{"table", "caisse_menuiserie"}}), Json::array());
+}
+
+}  // namespace
+}  // namespace korvan
