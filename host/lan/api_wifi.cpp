@@ -1,0 +1,431 @@
+#include "host/lan/api_wifi.h"
+
+#include <algorithm>
+
+#include "host/http/texte_http.h"
+#include "host/lan/detail/casse.h"
+#include "host/lan/detail/json_acces.h"
+#include "host/lan/jeton_session.h"
+
+namespace korvan {
+
+using detail::entierNonSigne;
+using detail::estVrai;
+using detail::idDe;
+using detail::membre;
+using detail::minusculesUnicode;
+using detail::texte;
+using detail::texteOu;
+using detail::texteOuVide;
+
+namespace {
+
+constexpr std::size_t kLongueurLibelleMax = 80;
+
+ReponseWifiPreparee prete(ReponseHttp r) { return ReponseWifiPreparee{std::move(r), nullptr, nullptr}; }
+ReponseWifiPreparee refus(int statut, std::string_view message) { return prete(refusApi(statut, message)); }
+ReponseWifiPreparee succes(Json corps) { return prete(ReponseHttp::json(200, corps)); }
+
+// Corps JSON d'une requête POST : un texte qui n'est pas du JSON compte comme un objet vide.
+Json corpsJson(const RequeteHttp& requete) {
+  auto j = lireJson(requete.corps);
+  if (!j) return Json::object();
+  return std::move(*j);
+}
+
+std::string rognerTexte(std::string_view t) { return std::string(rogner(t)); }
+
+// Les `n` premiers caractères (points de code) d'un texte UTF-8 valide.
+std::string premiersCaracteres(std::string_view t, std::size_t n) {
+  std::size_t pos = 0;
+  for (std::size_t compte = 0; compte < n && pos < t.size(); ++compte) (void)lireCodePoint(t, pos);
+  return std::string(t.substr(0, pos));
+}
+
+bool texteNonVide(const Json& objet, std::string_view nom) {
+  const std::string* t = texte(objet, nom);
+  return t && !t->empty();
+}
+
+// Premier compte dont l'identifiant, en minuscules, vaut `identifiant` (déjà en minuscules).
+Json* compteParIdentifiant(Json& comptes, std::string_view identifiant) {
+  for (auto& c : comptes)
+    if (const std::string* i = texte(c, "identifiant"); i && minusculesUnicode(*i) == identifiant) return &c;
+  return nullptr;
+}
+
+// Valeur du premier couple « identifiant » de la chaîne de requête, décodée ; vide sinon.
+std::string parametreRequete(std::string_view chaine, std::string_view nom) {
+  std::size_t debut = 0;
+  while (debut <= chaine.size()) {
+    const std::size_t fin = std::min(chaine.find('&', debut), chaine.size());
+    const std::string_view couple = chaine.substr(debut, fin - debut);
+    const std::size_t egal = couple.find('=');
+    const std::string_view n = couple.substr(0, egal);
+    if (n == nom) return egal == std::string_view::npos ? std::string() : decoderPourcent(couple.substr(egal + 1));
+    debut = fin + 1;
+  }
+  return {};
+}
+
+// ---- GET /api/wifi/info --------------------------------------------------------------------
+ReponseWifiPreparee info(const EtatServeurWifi& etat) {
+  return succes(Json{{"ok", true},
+                     {"mode_principal", true},
+                     {"app_nom", etat.app_nom},
+                     {"app_version", etat.app_version},
+                     {"structure_nom", texteOu(etat.structure, "nomOrganisme", "Mon Entreprise")},
+                     {"revision", etat.revision}});
+}
+
+// ---- GET /api/wifi/salt --------------------------------------------------------------------
+ReponseWifiPreparee sel(const RequeteHttp& requete, EtatServeurWifi& etat) {
+  const std::string identifiant =
+      minusculesUnicode(rogner(parametreRequete(requete.chaineRequete, "identifiant")));
+  const Json* compte = compteParIdentifiant(etat.comptes, identifiant);
+  if (compte == nullptr) return refus(404, "Identifiant collaborateur introuvable sur l'appareil maître.");
+  if (!estVrai(*compte, "actif")) return refus(403, "Ce compte a été révoqué par le Propriétaire.");
+  return succes(Json{{"ok", true},
+                     {"sel_hex", texteOuVide(*compte, "sel_hex")},
+                     {"a_mot_de_passe", texteNonVide(*compte, "mot_de_passe_hash_hex")},
+                     {"premier_acces", estVrai(*compte, "premier_acces")}});
+}
+
+// ---- POST /api/wifi/rejoindre --------------------------------------------------------------
+ReponseWifiPreparee rejoindre(const RequeteHttp& requete, EtatServeurWifi& etat, ContexteApiWifi& contexte) {
+  const Json corps = corpsJson(requete);
+  const std::string code = rognerTexte(texteOuVide(corps, "code"));
+  Json* invitation = nullptr;
+  for (auto& inv : etat.invitations)
+    if (const std::string* c = texte(inv, "code"); c && *c == code) {
+      invitation = &inv;
+      break;
+    }
+  if (invitation == nullptr) return refus(404, "Code d'invitation introuvable sur l'appareil maître.");
+  const std::string statut = texteOuVide(*invitation, "statut");
+  if (statut == "consommee") return refus(400, "Cette invitation a déjà été utilisée.");
+  if (statut == "annulee") return refus(400, "Cette invitation a été annulée.");
+  if (const auto expire = entierNonSigne(*invitation, "expire_le_ms");
+      expire && *expire != 0 && *expire < contexte.maintenantMs()) {
+    (*invitation)["statut"] = "expiree";
+    etat.invitationsModifiees = true;
+    return refus(400, "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.");
+  }
+  // Un membre absent ne désigne aucun compte (deux absences ne sont pas une égalité).
+  const std::string* collaborateur_id = texte(*invitation, "collaborateur_id");
+  const std::string* identifiant_invite = texte(*invitation, "identifiant");
+  const std::string identifiant_min = identifiant_invite ? minusculesUnicode(*identifiant_invite) : std::string();
+  const Json* compte = nullptr;
+  for (const auto& c : etat.comptes) {
+    const std::string* id = texte(c, "id");
+    const std::string* ident = texte(c, "identifiant");
+    if ((collaborateur_id && id && *id == *collaborateur_id) ||
+        (identifiant_invite && ident && minusculesUnicode(*ident) == identifiant_min)) {
+      compte = &c;
+      break;
+    }
+  }
+  if (compte == nullptr) return refus(404, "Compte collaborateur associé introuvable.");
+  if (!estVrai(*compte, "actif")) return refus(403, "Ce compte collaborateur a été révoqué.");
+  (*invitation)["statut"] = "reservee";
+  etat.invitationsModifiees = true;
+  return succes(Json{{"ok", true},
+                     {"identifiant", texteOuVide(*compte, "identifiant")},
+                     {"nom_complet", texteOuVide(*compte, "nom_complet")},
+                     {"role", texteOu(*compte, "role", "operateur")},
+                     {"premier_acces", estVrai(*compte, "premier_acces")},
+                     {"a_mot_de_passe", texteNonVide(*compte, "mot_de_passe_hash_hex")},
+                     {"sel_hex", texteOuVide(*compte, "sel_hex")}});
+}
+
+// ---- POST /api/wifi/login ------------------------------------------------------------------
+ReponseWifiPreparee connexion(const RequeteHttp& requete, EtatServeurWifi& etat, ContexteApiWifi& contexte) {
+  const Json corps = corpsJson(requete);
+  const std::string identifiant = minusculesUnicode(rogner(texteOuVide(corps, "identifiant")));
+  const std::string code_invite = rognerTexte(texteOuVide(corps, "code_invite"));
+  const std::string pin = texteOuVide(corps, "pin_hash_hex");
+  const std::string mot_de_passe = texteOuVide(corps, "mot_de_passe_hash_hex");
+  const std::string nouveau_sel = texteOuVide(corps, "nouveau_sel_hex");
+  const std::string nouveau_pin = texteOuVide(corps, "nouveau_pin_hash_hex");
+  const std::string nouveau_mdp = texteOuVide(corps, "nouveau_mdp_hash_hex");
+  const std::string libelle_recu = texteOuVide(corps, "device_label");
+  const std::string libelle =
+      libelle_recu.empty() ? std::string("Appareil collaborateur") : premiersCaracteres(libelle_recu, kLongueurLibelleMax);
+
+  Json* compte = compteParIdentifiant(etat.comptes, identifiant);
+  if (compte == nullptr) return refus(401, "Identifiant introuvable sur l'appareil maître.");
+  if (!estVrai(*compte, "actif")) return refus(403, "Ce compte collaborateur a été révoqué par le Propriétaire.");
+
+  const std::string pin_attendu = texteOuVide(*compte, "pin_hash_hex");
+  if (pin.empty() || !egalesTempsConstant(pin, pin_attendu)) return refus(401, "Code PIN incorrect.");
+  const std::string mdp_attendu = texteOuVide(*compte, "mot_de_passe_hash_hex");
+  if (!mdp_attendu.empty() && !egalesTempsConstant(mot_de_passe, mdp_attendu))
+    return refus(401, "Mot de passe incorrect.");
+
+  if (estVrai(*compte, "premier_acces")) {
+    if (nouveau_sel.empty() || nouveau_pin.empty() || nouveau_mdp.empty())
+      return refus(400,
+                   "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) et "
+                   "votre nouveau PIN à 6 chiffres.");
+    (*compte)["sel_hex"] = nouveau_sel;
+    (*compte)["pin_hash_hex"] = nouveau_pin;
+    (*compte)["mot_de_passe_hash_hex"] = nouveau_mdp;
+    (*compte)["premier_acces"] = false;
+    etat.comptesModifies = true;
+  }
+
+  if (!code_invite.empty()) {
+    bool consommee = false;
+    for (auto& inv : etat.invitations)
+      if (const std::string* c = texte(inv, "code"); c && *c == code_invite) {
+        inv["statut"] = "consommee";
+        consommee = true;
+      }
+    if (consommee) etat.invitationsModifiees = true;
+  }
+
+  const std::uint64_t maintenant = contexte.maintenantMs();
+  const std::string jeton = contexte.nouveauJeton(maintenant);
+  etat.sessions.push_back(Json{{"token", jeton},
+                               {"compte_id", texteOuVide(*compte, "id")},
+                               {"identifiant", texteOuVide(*compte, "identifiant")},
+                               {"nom_complet", texteOuVide(*compte, "nom_complet")},
+                               {"role", texteOu(*compte, "role", "operateur")},
+                               {"device_label", libelle},
+                               {"cree_le_ms", maintenant},
+                               {"derniere_activite_ms", maintenant},
+                               {"expire_le_ms", maintenant + kDureeSessionMs},
+                               {"revoquee", false}});
+  contexte.enregistrerEtatWifi(etat);
+  return succes(Json{{"ok", true},
+                     {"token", jeton},
+                     {"compte", vuePubliqueCompte(*compte)},
+                     {"structure", etat.structure},
+                     {"revision", etat.revision}});
+}
+
+// ---- GET /api/wifi/snapshot ----------------------------------------------------------------
+ReponseWifiPreparee snapshot(const RequeteHttp& requete, EtatServeurWifi& etat, ContexteApiWifi& contexte) {
+  auto auth = authentifier(etat, requete.jeton, contexte.maintenantMs());
+  if (!auth.compte) return refus(401, auth.erreur);
+  Json tete{{"ok", true}, {"revision", etat.revision}, {"structure", etat.structure},
+            {"compte", vuePubliqueCompte(*auth.compte)}};
+  ReponseWifiPreparee r;
+  r.reponse = ReponseHttp::json(200, tete);
+  r.tables = etat.texteTables();
+  r.tombstones = etat.texteTombstones();
+  return r;
+}
+
+// ---- POST /api/wifi/mutate -----------------------------------------------------------------
+void retirerTombstones(Json& tombstones, std::string_view table, std::string_view id) {
+  Json restants = Json::array();
+  for (auto& t : tombstones)
+    if (!(texteOuVide(t, "table") == table && idDe(t) == id)) restants.push_back(std::move(t));
+  tombstones = std::move(restants);
+}
+
+ReponseWifiPreparee mutation(const RequeteHttp& requete, EtatServeurWifi& etat, ContexteApiWifi& contexte) {
+  const auto auth = authentifier(etat, requete.jeton, contexte.maintenantMs());
+  if (!auth.compte) return refus(401, auth.erreur);
+  const Json& compte = *auth.compte;
+  const Json corps = corpsJson(requete);
+
+  const std::string role = texteOu(compte, "role", "lecteur");
+  const std::string utilisateur = texteOu(compte, "identifiant", "collab");
+  const std::string type = texteOuVide(corps, "type");
+  const std::string table = texteOuVide(corps, "table");
+  const std::string op_uuid = texteOuVide(corps, "op_uuid");
+  const std::string id = texteOuVide(corps, "id");
+  const Json* force_membre = membre(corps, "force");
+  const bool force = force_membre && force_membre->is_boolean() && force_membre->get<bool>();
+
+  // Le rôle d'abord : un lecteur ne rejoue même pas un changement déjà appliqué. Un rôle
+  // inconnu n'a aucun droit, comme sur le poste maître.
+  const bool peut_ecrire = role == "proprietaire" || role == "gestionnaire" || role == "operateur";
+  if (!peut_ecrire) return refus(403, "Rôle Lecteur : accès strictement en lecture seule.");
+  if (role == "operateur" && type == "delete")
+    return refus(403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
+  if (table.empty() || op_uuid.empty()) return refus(400, "Paramètres de mutation incomplets (table/op_uuid).");
+  if (opDejaAppliquee(etat, op_uuid)) return succes(Json{{"ok", true}, {"idempotent", true}, {"revision", etat.revision}});
+
+  if (type == "delete") {
+    if (id.empty()) return refus(400, "Identifiant à supprimer manquant.");
+    const std::string maintenant = contexte.maintenantIso();
+    if (auto it = etat.tables.find(table); it != etat.tables.end() && it->is_array()) {
+      Json restantes = Json::array();
+      for (auto& f : *it)
+        if (idDe(f) != id) restantes.push_back(std::move(f));
+      *it = std::move(restantes);
+    }
+    retirerTombstones(etat.tombstones, table, id);
+    etat.tombstones.push_back(Json{{"table", table}, {"id", id}, {"deleted_at", maintenant}, {"deleted_by", utilisateur}});
+    etat.miroirModifie();
+    ajouterOpAppliquee(etat, op_uuid);
+    etat.mutations.push_back(
+        Json{{"op_uuid", op_uuid}, {"type", "delete"}, {"table", table}, {"id", id}, {"utilisateur", utilisateur}});
+    etat.revision += 1;
+    contexte.enregistrerEtatWifi(etat);
+    return succes(Json{{"ok", true}, {"revision", etat.revision}});
+  }
+
+  if (type == "upsert") {
+    const Json* record_recu = membre(corps, "record");
+    if (record_recu == nullptr || !record_recu->is_object()) return refus(400, "Enregistrement manquant.");
+    const std::string* record_id = texte(*record_recu, "id");
+    if (record_id == nullptr || record_id->empty()) return refus(400, "Identifiant d'enregistrement manquant.");
+    const Json* base_membre = membre(corps, "base_version");
+    // Deux variables plutôt qu'un optional : GCC 12 y voit à tort une valeur non initialisée.
+    const auto base_lue = base_membre ? entierNonSigne(*base_membre) : std::nullopt;
+    const bool avec_base = base_lue.has_value();
+    const std::uint64_t base = base_lue.value_or(0);
+    const std::string maintenant = contexte.maintenantIso();
+
+    // Le bureau met toujours un tableau sous chaque table ; toute autre valeur y est
+    // remplacée par un tableau vide plutôt que de bloquer les changements de cette table.
+    Json& fiches = etat.tables[table];
+    if (!fiches.is_array()) fiches = Json::array();
+    const auto existant =
+        std::find_if(fiches.begin(), fiches.end(), [&](const Json& f) { return idDe(f) == *record_id; });
+
+    std::uint64_t version = 1;
+    std::string cree_le = maintenant;
+    if (existant != fiches.end()) {
+      const std::uint64_t courante = entierNonSigne(*existant, "version_enregistrement").value_or(1);
+      if (avec_base && !force && base < courante) {
+        return prete(ReponseHttp::json(409, Json{{"ok", false},
+                                                 {"conflit", true},
+                                                 {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
+                                                 {"current", *existant},
+                                                 {"revision", etat.revision}}));
+      }
+      version = std::max(courante, base) + 1;
+      if (const std::string* c = texte(*existant, "cree_le")) cree_le = *c;
+    }
+    Json record = *record_recu;
+    record["version_enregistrement"] = version;
+    record["op_uuid"] = op_uuid;
+    record["cree_le"] = cree_le;
+    record["modifie_le"] = maintenant;
+    record["est_formation"] = false;
+    if (existant != fiches.end()) *existant = record;
+    else fiches.push_back(record);
+    retirerTombstones(etat.tombstones, table, *record_id);
+    etat.miroirModifie();
+    ajouterOpAppliquee(etat, op_uuid);
+    etat.mutations.push_back(Json{
+        {"op_uuid", op_uuid}, {"type", "upsert"}, {"table", table}, {"record", record}, {"utilisateur", utilisateur}});
+    etat.revision += 1;
+    contexte.enregistrerEtatWifi(etat);
+    return succes(Json{{"ok", true}, {"record", std::move(record)}, {"revision", etat.revision}});
+  }
+
+  return refus(400, "Type de mutation inconnu.");
+}
+
+// ---- POST /api/wifi/logout -----------------------------------------------------------------
+ReponseWifiPreparee deconnexion(const RequeteHttp& requete, EtatServeurWifi& etat, ContexteApiWifi& contexte) {
+  if (!requete.jeton.empty()) revoquerSessionsParJeton(etat, requete.jeton);
+  contexte.enregistrerEtatWifi(etat);
+  return succes(Json{{"ok", true}});
+}
+
+}  // namespace
+
+ReponseHttp refusApi(int statut, std::string_view message) {
+  return ReponseHttp::json(statut, Json{{"ok", false}, {"erreur", message}});
+}
+
+Json vuePubliqueCompte(const Json& compte) {
+  Json vue = compte;
+  if (vue.is_object()) {
+    vue.erase("sel_hex");
+    vue.erase("pin_hash_hex");
+    vue.erase("mot_de_passe_hash_hex");
+  }
+  return vue;
+}
+
+RouteWifi routerRequeteWifi(std::string_view methode, std::string_view chemin, bool avec_document) {
+  if (methode == "OPTIONS") return RouteWifi::Options;
+  if (methode == "GET") {
+    if (chemin == "/api/wifi/info") return RouteWifi::Info;
+    if (chemin == "/api/wifi/salt") return RouteWifi::Sel;
+    if (chemin == "/api/wifi/snapshot") return RouteWifi::Snapshot;
+  } else if (methode == "POST") {
+    if (chemin == "/api/wifi/rejoindre") return RouteWifi::Rejoindre;
+    if (chemin == "/api/wifi/login") return RouteWifi::Connexion;
+    if (chemin == "/api/wifi/mutate") return RouteWifi::Mutation;
+    if (chemin == "/api/wifi/logout") return RouteWifi::Deconnexion;
+    if (avec_document && chemin == "/api/wifi/document") return RouteWifi::Document;
+  }
+  if (methode == "GET" || methode == "HEAD") return RouteWifi::Statique;
+  return RouteWifi::MethodeRefusee;
+}
+
+Authentification authentifier(EtatServeurWifi& etat, std::string_view jeton, std::uint64_t t) {
+  if (jeton.empty()) return {std::nullopt, "Jeton de session manquant."};
+  Json* session = nullptr;
+  for (auto& s : etat.sessions)
+    if (const std::string* tok = texte(s, "token"); tok && egalesTempsConstant(*tok, jeton)) {
+      session = &s;
+      break;
+    }
+  if (session == nullptr) return {std::nullopt, "Session inconnue ou expirée."};
+  if (estVrai(*session, "revoquee")) return {std::nullopt, "Session révoquée par le Propriétaire."};
+  if (entierNonSigne(*session, "expire_le_ms").value_or(0) < t) {
+    (*session)["revoquee"] = true;
+    return {std::nullopt, "Session expirée (durée maximale de 24 heures atteinte)."};
+  }
+  const std::uint64_t derniere = entierNonSigne(*session, "derniere_activite_ms").value_or(t);
+  if ((derniere > t ? 0 : t - derniere) > kInactiviteMaxMs) {
+    (*session)["revoquee"] = true;
+    return {std::nullopt, "Session expirée après 5 minutes d'inactivité."};
+  }
+  const std::string compte_id = texteOuVide(*session, "compte_id");
+  const Json* compte = nullptr;
+  for (const auto& c : etat.comptes)
+    if (const std::string* id = texte(c, "id"); id && *id == compte_id) {
+      compte = &c;
+      break;
+    }
+  if (compte == nullptr) return {std::nullopt, "Compte collaborateur introuvable."};
+  if (!estVrai(*compte, "actif")) {
+    (*session)["revoquee"] = true;
+    return {std::nullopt, "Ce compte a été révoqué par le Propriétaire."};
+  }
+  (*session)["derniere_activite_ms"] = t;
+  return {*compte, {}};
+}
+
+ReponseWifiPreparee traiterApiWifi(RouteWifi route, const RequeteHttp& requete, EtatServeurWifi& etat,
+                                   ContexteApiWifi& contexte) {
+  switch (route) {
+    case RouteWifi::Info: return info(etat);
+    case RouteWifi::Sel: return sel(requete, etat);
+    case RouteWifi::Rejoindre: return rejoindre(requete, etat, contexte);
+    case RouteWifi::Connexion: return connexion(requete, etat, contexte);
+    case RouteWifi::Snapshot: return snapshot(requete, etat, contexte);
+    case RouteWifi::Mutation: return mutation(requete, etat, contexte);
+    case RouteWifi::Deconnexion: return deconnexion(requete, etat, contexte);
+    default: return prete(ReponseHttp::texte(405, "Method Not Allowed"));
+  }
+}
+
+ReponseHttp ReponseWifiPreparee::assembler() && {
+  if (tables && tombstones) {
+    // Corps : la tête compacte sans son « } » final, puis les deux textes partagés.
+    std::string corps;
+    corps.reserve(reponse.corps.size() + tables->size() + tombstones->size() + 32);
+    corps.append(reponse.corps, 0, reponse.corps.size() - 1);
+    corps += ",\"tables\":";
+    corps += *tables;
+    corps += ",\"tombstones\":";
+    corps += *tombstones;
+    corps += '}';
+    reponse.corps = std::move(corps);
+  }
+  return std::move(reponse);
+}
+
+}  // namespace korvan

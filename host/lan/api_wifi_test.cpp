@@ -1,0 +1,737 @@
+// L'API du réseau local par un vrai client sur 127.0.0.1 contre le vrai serveur : chaque ligne
+// des tables de réponses (statuts et messages exacts), l'aiguillage et les fichiers statiques.
+#include "host/lan/api_wifi.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "host/lan/essai_wifi.h"
+
+namespace korvan {
+namespace {
+
+using essai::appelerApi;
+using essai::DossierTemporaire;
+using essai::ReponseApi;
+
+constexpr std::int64_t kT0 = 1'780'000'000'000;
+
+std::string hex(char c, std::size_t n = 64) { return std::string(n, c); }
+
+Json compte(const char* id, const char* identifiant, Json role, char pin, std::string mdp = {}, bool actif = true,
+            bool premier = false) {
+  Json c{{"id", id}, {"identifiant", identifiant}, {"nom_complet", std::string("Nom ") + identifiant}};
+  if (!role.is_null()) c["role"] = role;
+  c["sel_hex"] = hex('5', 32);
+  c["pin_hash_hex"] = hex(pin);
+  c["mot_de_passe_hash_hex"] = mdp;
+  c["actif"] = actif;
+  c["premier_acces"] = premier;
+  c["telephone_whatsapp"] = "+242";
+  return c;
+}
+
+Json snapshotEssai() {
+  return Json{
+      {"app_nom", "KORVAN Tavelor"},
+      {"app_version", "1.0.1"},
+      {"identifiant_paquet", "com.korvan.tavelor"},
+      {"structure", {{"nomOrganisme", "Menuiserie Test"}, {"ville", "Brazzaville"}}},
+      {"comptes", Json::array({compte("c-prop", "Patron", "proprietaire", 'a'),
+                               compte("c-gest", "gestion", "gestionnaire", '1', hex('2')),
+                               compte("c-oper", "operateur1", "operateur", '3'),
+                               compte("c-lect", "lecteur1", "lecteur", '4'),
+                               compte("c-inac", "ancien", "operateur", '5', {}, false),
+                               compte("c-prem", "nouveau", "operateur", '6', hex('7'), true, true),
+                               compte("c-sans", "sansrole", nullptr, '8'),
+                               compte("c-chef", "chef", "chef", '9')})},
+      {"invitations",
+       Json::array({
+           {{"code", "111111"}, {"collaborateur_id", "c-oper"}, {"identifiant", "operateur1"}, {"statut", "active"},
+            {"expire_le_ms", kT0 + 900000}},
+           {{"code", "222222"}, {"collaborateur_id", "c-oper"}, {"statut", "consommee"}},
+           {{"code", "333333"}, {"collaborateur_id", "c-oper"}, {"statut", "annulee"}},
+           {{"code", "444444"}, {"collaborateur_id", "c-oper"}, {"statut", "active"}, {"expire_le_ms", kT0 - 1}},
+           {{"code", "555555"}, {"collaborateur_id", "c-absent"}, {"identifiant", "personne"}, {"statut", "active"}},
+           {{"code", "666666"}, {"collaborateur_id", "c-inac"}, {"statut", "active"}},
+           {{"code", "777777"}, {"collaborateur_id", "autre"}, {"identifiant", "GESTION"}, {"statut", "reservee"}},
+       })},
+      {"tables",
+       {{"commandes", Json::array({{{"id", "r1"}, {"client", "A"}, {"version_enregistrement", 5},
+                                    {"cree_le", "2026-01-01T00:00:00.000Z"}}})},
+        {"stocks", Json::array()},
+        {"bizarre", 42}}},
+      {"tombstones", Json::array({{{"table", "stocks"}, {"id", "s9"}, {"deleted_at", "x"}, {"deleted_by", "y"}}})},
+  };
+}
+
+std::map<std::string, RessourceDecompressee> ressourcesEssai() {
+  return {{"/index.html", {"<html><head><title>K</title></head><body>é</body></html>", "text/html"}},
+          {"/assets/app.js", {"console.log(1)", "text/javascript"}}};
+}
+
+class ApiWifi : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dist_.ecrire("local.css", "body{}");
+    dist_.ecrire("secret.txt", "secret");
+    runtime_ = std::make_unique<WifiRuntime>(essai::optionsEssai(horloge_, donnees_, ressourcesEssai(), dist_.chemin() / "x"));
+    // dist = <tmp>/x : « ../secret.txt » y désignerait un fichier réel.
+    dist_.ecrire("x/local.css", "body{}");
+    auto rapport = runtime_->demarrer(0, ecrireJson(snapshotEssai()));
+    ASSERT_TRUE(rapport) << rapport.message();
+    port_ = (*rapport)["port"].get<std::uint16_t>();
+  }
+
+  ReponseApi api(const std::string& methode, const std::string& cible, const std::string& corps = {},
+                 const std::string& jeton = {}) {
+    return appelerApi(port_, methode, cible, corps, jeton);
+  }
+  ReponseApi poster(const std::string& cible, const Json& corps, const std::string& jeton = {}) {
+    return api("POST", cible, ecrireJson(corps), jeton);
+  }
+  std::string connecter(const std::string& identifiant, char pin, const std::string& mdp = {}) {
+    const auto r = poster("/api/wifi/login", {{"identifiant", identifiant}, {"pin_hash_hex", hex(pin)},
+                                              {"mot_de_passe_hash_hex", mdp}});
+    EXPECT_EQ(r.statut, 200) << r.corps;
+    return r.json.value("token", "");
+  }
+  ReponseApi muter(const std::string& jeton, Json corps) { return poster("/api/wifi/mutate", corps, jeton); }
+  Json etat(const std::function<Json(EtatServeurWifi&)>& f) { return runtime_->avecEtat(f); }
+  static void attendreRefus(const ReponseApi& r, int statut, const std::string& message) {
+    EXPECT_EQ(r.statut, statut) << r.corps;
+    EXPECT_EQ(r.type, "application/json; charset=utf-8");
+    EXPECT_EQ(r.json, (Json{{"ok", false}, {"erreur", message}})) << r.corps;
+  }
+
+  HorlogeFixe horloge_{kT0};
+  DossierTemporaire donnees_, dist_;
+  std::unique_ptr<WifiRuntime> runtime_;
+  std::uint16_t port_ = 0;
+};
+
+// ---- Aiguillage et fichiers ------------------------------------------------------------------
+
+TEST_F(ApiWifi, Aiguillage) {
+  const std::string page = std::string("<html><head><title>K</title>") + std::string(kMarqueurHoteWifi) +
+                           "</head><body>é</body></html>";
+  const struct {
+    const char* methode;
+    const char* cible;
+    int statut;
+    const char* type;
+    std::string corps;
+  } cas[] = {
+      {"OPTIONS", "/api/wifi/mutate", 204, "text/plain", ""},
+      {"OPTIONS", "*", 204, "text/plain", ""},
+      {"GET", "/", 200, "text/html; charset=utf-8", page},
+      {"GET", "/api/wifi/login", 200, "text/html; charset=utf-8", page},
+      {"HEAD", "/api/wifi/info", 200, "text/html; charset=utf-8", page},  // HEAD : corps compris
+      {"GET", "/rejoindre-equipe?invite=123456", 200, "text/html; charset=utf-8", page},
+      {"GET", "/rejoindre-equipe/code", 200, "text/html; charset=utf-8", page},
+      {"GET", "/equipe/liste", 200, "text/html; charset=utf-8", page},
+      {"GET", "/assets/app.js", 200, "text/javascript", "console.log(1)"},
+      {"GET", "/local.css", 200, "text/css; charset=utf-8", "body{}"},
+      {"GET", "/LOCAL.CSS", 404, "text/plain", "Not Found"},
+      {"GET", "/assets/absent.js", 404, "text/plain", "Not Found"},
+      {"GET", "/../secret.txt", 404, "text/plain", "Not Found"},
+      {"GET", "/%2e%2e/secret.txt", 404, "text/plain", "Not Found"},
+      {"GET", "/x/..%2Fsecret.txt", 404, "text/plain", "Not Found"},
+      {"GET", "/local.css%00.png", 404, "text/plain", "Not Found"},
+      {"POST", "/api/wifi/info", 405, "text/plain", "Method Not Allowed"},
+      {"PUT", "/", 405, "text/plain", "Method Not Allowed"},
+      {"DELETE", "/api/wifi/mutate", 405, "text/plain", "Method Not Allowed"},
+      {"get", "/", 405, "text/plain", "Method Not Allowed"},
+      {"POST", "/api/wifi/document", 405, "text/plain", "Method Not Allowed"},
+      // Le pont de commandes du poste n'est jamais exposé sur le réseau.
+      {"POST", "/__korvan/commande/etat_serveur_wifi", 405, "text/plain", "Method Not Allowed"},
+      {"GET", "/__korvan/commande/etat_serveur_wifi", 200, "text/html; charset=utf-8", page},
+  };
+  for (const auto& c : cas) {
+    const auto r = api(c.methode, c.cible);
+    EXPECT_EQ(r.statut, c.statut) << c.methode << " " << c.cible;
+    EXPECT_EQ(r.type, c.type) << c.methode << " " << c.cible;
+    EXPECT_EQ(r.corps, c.corps) << c.methode << " " << c.cible;
+  }
+}
+
+TEST(ApiWifiSansPage, PageAbsente) {
+  HorlogeFixe horloge{kT0};
+  DossierTemporaire donnees;
+  WifiRuntime runtime(essai::optionsEssai(horloge, donnees));
+  auto rapport = runtime.demarrer(0, "{}");
+  ASSERT_TRUE(rapport);
+  const auto r = appelerApi((*rapport)["port"].get<std::uint16_t>(), "GET", "/rejoindre-equipe");
+  EXPECT_EQ(r.statut, 404);
+  EXPECT_EQ(r.type, "text/plain");
+  EXPECT_EQ(r.corps, "index.html introuvable");
+}
+
+// ---- info et salt ----------------------------------------------------------------------------
+
+TEST_F(ApiWifi, Info) {
+  const auto r = api("GET", "/api/wifi/info");
+  EXPECT_EQ(r.statut, 200);
+  EXPECT_EQ(r.json, (Json{{"ok", true}, {"mode_principal", true}, {"app_nom", "KORVAN Tavelor"},
+                          {"app_version", "1.0.1"}, {"structure_nom", "Menuiserie Test"}, {"revision", 1}}));
+  ASSERT_TRUE(runtime_->majSnapshot(R"({"structure":{"nomOrganisme":7}})"));
+  EXPECT_EQ(api("GET", "/api/wifi/info").json["structure_nom"], "Mon Entreprise");
+}
+
+TEST_F(ApiWifi, Sel) {
+  const Json gestion{{"ok", true}, {"sel_hex", hex('5', 32)}, {"a_mot_de_passe", true}, {"premier_acces", false}};
+  const struct {
+    const char* cible;
+    int statut;
+    Json corps;
+  } cas[] = {
+      {"/api/wifi/salt?identifiant=gestion", 200, gestion},
+      {"/api/wifi/salt?x=1&identifiant=%20GESTION%20", 200, gestion},
+      {"/api/wifi/salt?identifiant=+Gestion", 200, gestion},
+      {"/api/wifi/salt?identifiant=gestion&identifiant=autre", 200, gestion},
+      {"/api/wifi/salt?identifiant=operateur1", 200,
+       {{"ok", true}, {"sel_hex", hex('5', 32)}, {"a_mot_de_passe", false}, {"premier_acces", false}}},
+      {"/api/wifi/salt?identifiant=nouveau", 200,
+       {{"ok", true}, {"sel_hex", hex('5', 32)}, {"a_mot_de_passe", true}, {"premier_acces", true}}},
+      {"/api/wifi/salt?identifiant=ancien", 403, {{"ok", false}, {"erreur", "Ce compte a été révoqué par le Propriétaire."}}},
+      {"/api/wifi/salt?identifiant=inconnu", 404,
+       {{"ok", false}, {"erreur", "Identifiant collaborateur introuvable sur l'appareil maître."}}},
+      {"/api/wifi/salt", 404, {{"ok", false}, {"erreur", "Identifiant collaborateur introuvable sur l'appareil maître."}}},
+  };
+  for (const auto& c : cas) {
+    const auto r = api("GET", c.cible);
+    EXPECT_EQ(r.statut, c.statut) << c.cible;
+    EXPECT_EQ(r.json, c.corps) << c.cible;
+  }
+}
+
+// ---- rejoindre -------------------------------------------------------------------------------
+
+TEST_F(ApiWifi, Rejoindre) {
+  const struct {
+    const char* code;
+    int statut;
+    const char* erreur;
+  } refus[] = {
+      {"000000", 404, "Code d'invitation introuvable sur l'appareil maître."},
+      {"", 404, "Code d'invitation introuvable sur l'appareil maître."},
+      {"222222", 400, "Cette invitation a déjà été utilisée."},
+      {"333333", 400, "Cette invitation a été annulée."},
+      {"444444", 400, "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire."},
+      {"555555", 404, "Compte collaborateur associé introuvable."},
+      {"666666", 403, "Ce compte collaborateur a été révoqué."},
+  };
+  for (const auto& c : refus) attendreRefus(poster("/api/wifi/rejoindre", {{"code", c.code}}), c.statut, c.erreur);
+  // Seule l'expiration a changé un statut.
+  auto tirage = runtime_->tirerMutations();
+  ASSERT_TRUE(tirage["invitations_maj"].is_array());
+  EXPECT_EQ(tirage["invitations_maj"][3]["statut"], "expiree");
+  EXPECT_EQ(tirage["invitations_maj"][1]["statut"], "consommee");
+
+  const auto r = poster("/api/wifi/rejoindre", {{"code", " 111111 "}, {"device_label", "Tél"}});
+  EXPECT_EQ(r.statut, 200);
+  EXPECT_EQ(r.json, (Json{{"ok", true}, {"identifiant", "operateur1"}, {"nom_complet", "Nom operateur1"},
+                          {"role", "operateur"}, {"premier_acces", false}, {"a_mot_de_passe", false},
+                          {"sel_hex", hex('5', 32)}}));
+  // Invitation trouvée par l'identifiant (casse ignorée) quand l'id ne désigne personne ;
+  // « reservee » se rejoint encore. Un compte sans rôle est annoncé « operateur ».
+  const auto g = poster("/api/wifi/rejoindre", {{"code", "777777"}});
+  EXPECT_EQ(g.statut, 200);
+  EXPECT_EQ(g.json["identifiant"], "gestion");
+  EXPECT_EQ(g.json["a_mot_de_passe"], true);
+
+  tirage = runtime_->tirerMutations();
+  EXPECT_EQ(tirage["invitations_maj"][0]["statut"], "reservee");
+  EXPECT_EQ(tirage["sessions"], Json::array());  // rejoindre ne crée pas de session
+}
+
+TEST_F(ApiWifi, RejoindreCompteSansRole) {
+  ASSERT_TRUE(runtime_->majSnapshot(ecrireJson(Json{
+      {"invitations", Json::array({{{"code", "888888"}, {"collaborateur_id", "c-sans"}, {"statut", "active"}}})}})));
+  const auto r = poster("/api/wifi/rejoindre", {{"code", "888888"}});
+  EXPECT_EQ(r.statut, 200);
+  EXPECT_EQ(r.json["role"], "operateur");
+}
+
+// ---- login -----------------------------------------------------------------------------------
+
+TEST_F(ApiWifi, ConnexionRefus) {
+  const struct {
+    Json corps;
+    int statut;
+    const char* erreur;
+  } cas[] = {
+      {{{"identifiant", "inconnu"}, {"pin_hash_hex", hex('1')}}, 401, "Identifiant introuvable sur l'appareil maître."},
+      {{{"identifiant", "ancien"}, {"pin_hash_hex", hex('5')}}, 403,
+       "Ce compte collaborateur a été révoqué par le Propriétaire."},
+      {{{"identifiant", "gestion"}, {"pin_hash_hex", hex('0')}, {"mot_de_passe_hash_hex", hex('2')}}, 401,
+       "Code PIN incorrect."},
+      {{{"identifiant", "gestion"}, {"pin_hash_hex", ""}, {"mot_de_passe_hash_hex", hex('2')}}, 401, "Code PIN incorrect."},
+      {{{"identifiant", "gestion"}, {"pin_hash_hex", hex('1', 63)}, {"mot_de_passe_hash_hex", hex('2')}}, 401,
+       "Code PIN incorrect."},
+      {{{"identifiant", "gestion"}, {"pin_hash_hex", 11111}, {"mot_de_passe_hash_hex", hex('2')}}, 401,
+       "Code PIN incorrect."},
+      {{{"identifiant", "gestion"}, {"pin_hash_hex", hex('1')}, {"mot_de_passe_hash_hex", hex('3')}}, 401,
+       "Mot de passe incorrect."},
+      {{{"identifiant", "gestion"}, {"pin_hash_hex", hex('1')}}, 401, "Mot de passe incorrect."},
+      {{{"identifiant", "nouveau"}, {"pin_hash_hex", hex('6')}, {"mot_de_passe_hash_hex", hex('7')},
+        {"nouveau_sel_hex", "ab"}, {"nouveau_pin_hash_hex", "cd"}},
+       400,
+       "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) et votre nouveau PIN "
+       "à 6 chiffres."},
+  };
+  for (const auto& c : cas) attendreRefus(poster("/api/wifi/login", c.corps), c.statut, c.erreur);
+  // Corps non JSON, ou sans Content-Length : objet vide.
+  attendreRefus(api("POST", "/api/wifi/login", "pas du json"), 401, "Identifiant introuvable sur l'appareil maître.");
+  const auto sans_longueur =
+      appelerApi(port_, "POST", "/api/wifi/login");  // corps vide, aucun Content-Length
+  attendreRefus(sans_longueur, 401, "Identifiant introuvable sur l'appareil maître.");
+  // Refus : rien n'a changé.
+  const auto tirage = runtime_->tirerMutations();
+  EXPECT_TRUE(tirage["comptes_maj"].is_null());
+  EXPECT_EQ(etat([](EtatServeurWifi& e) { return e.sessions; }), Json::array());
+}
+
+TEST_F(ApiWifi, ConnexionAcceptee) {
+  const std::string libelle(100, 'x');
+  const auto r = poster("/api/wifi/login", {{"identifiant", "  GESTION "}, {"pin_hash_hex", hex('1')},
+                                            {"mot_de_passe_hash_hex", hex('2')}, {"device_label", libelle},
+                                            {"code_invite", " 777777 "}});
+  ASSERT_EQ(r.statut, 200) << r.corps;
+  const std::string jeton = r.json["token"];
+  EXPECT_EQ(jeton.size(), 64u);
+  EXPECT_EQ(jeton.find_first_not_of("0123456789abcdef"), std::string::npos);
+  Json vue = compte("c-gest", "gestion", "gestionnaire", '1', hex('2'));
+  vue.erase("sel_hex");
+  vue.erase("pin_hash_hex");
+  vue.erase("mot_de_passe_hash_hex");
+  EXPECT_EQ(r.json, (Json{{"ok", true}, {"token", jeton}, {"compte", vue},
+                          {"structure", snapshotEssai()["structure"]}, {"revision", 1}}));
+
+  const Json session = etat([](EtatServeurWifi& e) { return e.sessions.back(); });
+  EXPECT_EQ(session, (Json{{"token", jeton}, {"compte_id", "c-gest"}, {"identifiant", "gestion"},
+                           {"nom_complet", "Nom gestion"}, {"role", "gestionnaire"}, {"device_label", std::string(80, 'x')},
+                           {"cree_le_ms", kT0}, {"derniere_activite_ms", kT0}, {"expire_le_ms", kT0 + 86400000},
+                           {"revoquee", false}}));
+  const auto tirage = runtime_->tirerMutations();
+  EXPECT_EQ(tirage["invitations_maj"][6]["statut"], "consommee");
+  EXPECT_TRUE(tirage["comptes_maj"].is_null());
+  // Le fichier d'état a été écrit par la connexion.
+  const auto fichier = lireFichierEtatWifi(donnees_.chemin() / "KORVAN" / "com.korvan.tavelor" / "wifi_state.json");
+  ASSERT_TRUE(fichier);
+  EXPECT_EQ((*fichier)["sessions"][0]["token"], jeton);
+
+  // Libellé par défaut ; compte sans rôle → session « operateur » ; un compte peut avoir
+  // plusieurs sessions.
+  ASSERT_EQ(poster("/api/wifi/login", {{"identifiant", "sansrole"}, {"pin_hash_hex", hex('8')}}).statut, 200);
+  ASSERT_EQ(poster("/api/wifi/login", {{"identifiant", "sansrole"}, {"pin_hash_hex", hex('8')}}).statut, 200);
+  const Json sessions = etat([](EtatServeurWifi& e) { return e.sessions; });
+  ASSERT_EQ(sessions.size(), 3u);
+  EXPECT_EQ(sessions[1]["device_label"], "Appareil collaborateur");
+  EXPECT_EQ(sessions[1]["role"], "operateur");
+  EXPECT_NE(sessions[1]["token"], sessions[2]["token"]);
+}
+
+TEST_F(ApiWifi, LibelleCoupeAQuatreVingtsCaracteres) {
+  const std::string libelle = std::string(79, 'a') + "éèà";  // coupé par caractères, pas par octets
+  ASSERT_EQ(poster("/api/wifi/login", {{"identifiant", "operateur1"}, {"pin_hash_hex", hex('3')},
+                                       {"device_label", libelle}}).statut,
+            200);
+  EXPECT_EQ(etat([](EtatServeurWifi& e) { return e.sessions.back()["device_label"]; }), std::string(79, 'a') + "é");
+}
+
+TEST_F(ApiWifi, PremierAcces) {
+  const auto r = poster("/api/wifi/login", {{"identifiant", "nouveau"}, {"pin_hash_hex", hex('6')},
+                                            {"mot_de_passe_hash_hex", hex('7')}, {"nouveau_sel_hex", hex('c', 32)},
+                                            {"nouveau_pin_hash_hex", hex('d')}, {"nouveau_mdp_hash_hex", hex('e')}});
+  ASSERT_EQ(r.statut, 200) << r.corps;
+  EXPECT_EQ(r.json["compte"]["premier_acces"], false);
+  EXPECT_FALSE(r.json["compte"].contains("pin_hash_hex"));
+  EXPECT_FALSE(r.json["compte"].contains("sel_hex"));
+  EXPECT_EQ(api("GET", "/api/wifi/salt?identifiant=nouveau").json["sel_hex"], hex('c', 32));
+
+  // L'ancien PIN ne vaut plus ; le nouveau, si.
+  attendreRefus(poster("/api/wifi/login", {{"identifiant", "nouveau"}, {"pin_hash_hex", hex('6')},
+                                          {"mot_de_passe_hash_hex", hex('7')}}),
+                401, "Code PIN incorrect.");
+  EXPECT_EQ(poster("/api/wifi/login", {{"identifiant", "nouveau"}, {"pin_hash_hex", hex('d')},
+                                       {"mot_de_passe_hash_hex", hex('e')}}).statut,
+            200);
+
+  // Un snapshot poussé avant le tirage ne défait pas la personnalisation…
+  ASSERT_TRUE(runtime_->majSnapshot(ecrireJson(snapshotEssai())));
+  EXPECT_EQ(api("GET", "/api/wifi/salt?identifiant=nouveau").json["sel_hex"], hex('c', 32));
+  // … le tirage la livre au poste, puis le snapshot suivant remplace les comptes.
+  const auto tirage = runtime_->tirerMutations();
+  ASSERT_TRUE(tirage["comptes_maj"].is_array());
+  const Json& nouveau = tirage["comptes_maj"][5];
+  EXPECT_EQ(nouveau["pin_hash_hex"], hex('d'));
+  EXPECT_EQ(nouveau["mot_de_passe_hash_hex"], hex('e'));
+  EXPECT_EQ(nouveau["sel_hex"], hex('c', 32));
+  EXPECT_EQ(nouveau["premier_acces"], false);
+  ASSERT_TRUE(runtime_->majSnapshot(ecrireJson(snapshotEssai())));
+  EXPECT_EQ(api("GET", "/api/wifi/salt?identifiant=nouveau").json["sel_hex"], hex('5', 32));
+}
+
+// ---- authentification ------------------------------------------------------------------------
+
+TEST_F(ApiWifi, AuthentificationParEnteteAuthorization) {
+  const std::string jeton = connecter("operateur1", '3');
+  const struct {
+    std::string valeur;
+    int statut;
+  } cas[] = {
+      {"Bearer " + jeton, 200},
+      {"bearer " + jeton, 200},
+      {"Bearer    " + jeton + "  ", 200},
+      {"BEARER " + jeton, 401},
+      {"Basic " + jeton, 401},
+      {jeton, 401},
+  };
+  for (const auto& c : cas) {
+    const auto brut = essai::echanger(port_, essai::requete("GET", "/api/wifi/snapshot", "", {{"Authorization", c.valeur}}));
+    const auto r = essai::analyserReponse(brut);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->statut, c.statut) << c.valeur;
+    if (c.statut == 401) {
+      EXPECT_EQ(lireJson(r->corps)->at("erreur"), "Jeton de session manquant.") << c.valeur;
+    }
+  }
+}
+
+TEST_F(ApiWifi, AuthentificationRefus) {
+  const std::string jeton = connecter("operateur1", '3');
+  attendreRefus(api("GET", "/api/wifi/snapshot"), 401, "Jeton de session manquant.");
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", hex('0')), 401, "Session inconnue ou expirée.");
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", jeton.substr(0, 63)), 401, "Session inconnue ou expirée.");
+
+  // 300000 ms pile de silence : encore valable ; l'activité repart de là.
+  horloge_.avancer(300000);
+  EXPECT_EQ(api("GET", "/api/wifi/snapshot", "", jeton).statut, 200);
+  // 300001 ms : expirée, puis révoquée pour toujours.
+  horloge_.avancer(300001);
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", jeton), 401, "Session expirée après 5 minutes d'inactivité.");
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", jeton), 401, "Session révoquée par le Propriétaire.");
+  attendreRefus(muter(jeton, {{"type", "upsert"}}), 401, "Session révoquée par le Propriétaire.");
+}
+
+TEST_F(ApiWifi, AuthentificationDureeMaximale) {
+  const std::string jeton = connecter("operateur1", '3');
+  // Session active toutes les 4 minutes : valable jusqu'à l'échéance incluse, pas au-delà.
+  etat([](EtatServeurWifi& e) {
+    e.sessions[0]["expire_le_ms"] = kT0 + 200000;
+    return Json();
+  });
+  horloge_.regler(kT0 + 200000);
+  EXPECT_EQ(api("GET", "/api/wifi/snapshot", "", jeton).statut, 200);
+  horloge_.regler(kT0 + 200001);
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", jeton), 401, "Session expirée (durée maximale de 24 heures atteinte).");
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", jeton), 401, "Session révoquée par le Propriétaire.");
+}
+
+TEST_F(ApiWifi, AuthentificationCompte) {
+  const std::string a = connecter("operateur1", '3');
+  const std::string b = connecter("lecteur1", '4');
+  // Compte disparu de la liste (sans snapshot) : refus sans marque.
+  etat([](EtatServeurWifi& e) {
+    e.comptes[2]["id"] = "c-autre";
+    e.comptes[3]["actif"] = false;
+    return Json();
+  });
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", a), 401, "Compte collaborateur introuvable.");
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", a), 401, "Compte collaborateur introuvable.");
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", b), 401, "Ce compte a été révoqué par le Propriétaire.");
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", b), 401, "Session révoquée par le Propriétaire.");
+  // Un compte rendu inactif par un snapshot révoque ses sessions aussitôt.
+  const std::string c = connecter("gestion", '1', hex('2'));
+  Json s = snapshotEssai();
+  s["comptes"][1]["actif"] = false;
+  ASSERT_TRUE(runtime_->majSnapshot(ecrireJson(s)));
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", c), 401, "Session révoquée par le Propriétaire.");
+}
+
+// ---- snapshot --------------------------------------------------------------------------------
+
+TEST_F(ApiWifi, Snapshot) {
+  const std::string jeton = connecter("operateur1", '3');
+  const auto r = api("GET", "/api/wifi/snapshot", "", jeton);
+  ASSERT_EQ(r.statut, 200);
+  Json vue = compte("c-oper", "operateur1", "operateur", '3');
+  for (const char* m : {"sel_hex", "pin_hash_hex", "mot_de_passe_hash_hex"}) vue.erase(m);
+  const Json s = snapshotEssai();
+  EXPECT_EQ(r.json, (Json{{"ok", true}, {"revision", 1}, {"structure", s["structure"]}, {"compte", vue},
+                          {"tables", s["tables"]}, {"tombstones", s["tombstones"]}}));
+  // Aucune empreinte ne sort.
+  EXPECT_EQ(r.corps.find(hex('3')), std::string::npos);
+  EXPECT_EQ(r.corps.find(hex('a')), std::string::npos);
+}
+
+// ---- mutate ----------------------------------------------------------------------------------
+
+Json upsert(const std::string& op, const std::string& id, Json extra = Json::object()) {
+  Json m{{"op_uuid", op}, {"type", "upsert"}, {"table", "commandes"}, {"record", {{"id", id}, {"client", "B"}}},
+         {"cree_le", "ignoré"}};
+  for (auto& [k, v] : extra.items()) m[k] = v;
+  return m;
+}
+
+TEST_F(ApiWifi, MutationRefus) {
+  const std::string lecteur = connecter("lecteur1", '4');
+  const std::string operateur = connecter("operateur1", '3');
+  const std::string gestion = connecter("gestion", '1', hex('2'));
+  const std::string sansrole = connecter("sansrole", '8');
+  const std::string chef = connecter("chef", '9');
+  const std::string kLecture = "Rôle Lecteur : accès strictement en lecture seule.";
+  const struct {
+    const std::string* jeton;
+    Json corps;
+    int statut;
+    std::string erreur;
+  } cas[] = {
+      {&lecteur, upsert("op-l", "r1"), 403, kLecture},
+      {&sansrole, upsert("op-s", "r1"), 403, kLecture},   // rôle absent : lecteur
+      {&chef, upsert("op-c", "r1"), 403, kLecture},       // rôle inconnu : aucun droit
+      {&operateur, {{"op_uuid", "op-d"}, {"type", "delete"}, {"table", "commandes"}, {"id", "r1"}}, 403,
+       "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire."},
+      {&gestion, {{"op_uuid", "op-1"}, {"type", "upsert"}, {"record", {{"id", "r1"}}}}, 400,
+       "Paramètres de mutation incomplets (table/op_uuid)."},
+      {&gestion, {{"type", "upsert"}, {"table", "commandes"}, {"record", {{"id", "r1"}}}}, 400,
+       "Paramètres de mutation incomplets (table/op_uuid)."},
+      {&gestion, {{"op_uuid", 5}, {"type", "upsert"}, {"table", "commandes"}}, 400,
+       "Paramètres de mutation incomplets (table/op_uuid)."},
+      {&gestion, {{"op_uuid", "op-2"}, {"type", "patch"}, {"table", "commandes"}}, 400, "Type de mutation inconnu."},
+      {&gestion, {{"op_uuid", "op-3"}, {"table", "commandes"}}, 400, "Type de mutation inconnu."},
+      {&gestion, {{"op_uuid", "op-4"}, {"type", "delete"}, {"table", "commandes"}}, 400,
+       "Identifiant à supprimer manquant."},
+      {&gestion, {{"op_uuid", "op-5"}, {"type", "upsert"}, {"table", "commandes"}}, 400, "Enregistrement manquant."},
+      {&gestion, {{"op_uuid", "op-6"}, {"type", "upsert"}, {"table", "commandes"}, {"record", "r1"}}, 400,
+       "Enregistrement manquant."},
+      {&gestion, {{"op_uuid", "op-7"}, {"type", "upsert"}, {"table", "commandes"}, {"record", {{"client", "x"}}}}, 400,
+       "Identifiant d'enregistrement manquant."},
+      {&gestion, {{"op_uuid", "op-8"}, {"type", "upsert"}, {"table", "commandes"}, {"record", {{"id", 12}}}}, 400,
+       "Identifiant d'enregistrement manquant."},
+      {&gestion, {{"op_uuid", "op-9"}, {"type", "upsert"}, {"table", "commandes"}, {"record", {{"id", ""}}}}, 400,
+       "Identifiant d'enregistrement manquant."},
+  };
+  for (const auto& c : cas) attendreRefus(muter(*c.jeton, c.corps), c.statut, c.erreur);
+  attendreRefus(api("POST", "/api/wifi/mutate", "{pas du json", gestion), 400,
+                "Paramètres de mutation incomplets (table/op_uuid).");
+  // Aucun refus n'a rien changé.
+  const auto tirage = runtime_->tirerMutations();
+  EXPECT_EQ(tirage["mutations"], Json::array());
+  EXPECT_EQ(tirage["revision"], 1);
+}
+
+TEST_F(ApiWifi, MutationUpsertVersions) {
+  const std::string jeton = connecter("gestion", '1', hex('2'));
+  const std::string maintenant = isoDepuisMs(kT0);
+  // Fiche stockée en version 5.
+  const auto conflit = muter(jeton, upsert("op-a", "r1", {{"base_version", 3}}));
+  EXPECT_EQ(conflit.statut, 409);
+  EXPECT_EQ(conflit.json, (Json{{"ok", false}, {"conflit", true},
+                                {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
+                                {"current", snapshotEssai()["tables"]["commandes"][0]}, {"revision", 1}}));
+
+  const struct {
+    Json extra;
+    int version;
+  } cas[] = {
+      {{{"base_version", 3}, {"force", true}}, 6},   // forcé : 5 + 1
+      {Json::object(), 7},                            // sans base : le dernier gagne
+      {{{"base_version", 7}}, 8},                     // base égale
+      {{{"base_version", 20}}, 21},                   // base en avance : max + 1
+      {{{"base_version", -3}}, 22},                   // base non entière positive : absente
+      {{{"base_version", 2.5}}, 23},
+  };
+  int i = 0;
+  for (const auto& c : cas) {
+    const auto r = muter(jeton, upsert("op-v" + std::to_string(i++), "r1", c.extra));
+    ASSERT_EQ(r.statut, 200) << c.extra << r.corps;
+    EXPECT_EQ(r.json["record"]["version_enregistrement"], c.version) << c.extra;
+    EXPECT_EQ(r.json["record"]["cree_le"], "2026-01-01T00:00:00.000Z");
+    EXPECT_EQ(r.json["record"]["modifie_le"], maintenant);
+    EXPECT_EQ(r.json["revision"], 1 + i);
+  }
+  // Fiche nouvelle : version 1 quel que soit base_version, créée maintenant.
+  const auto n = muter(jeton, upsert("op-n", "r-neuf", {{"base_version", 7}}));
+  ASSERT_EQ(n.statut, 200);
+  EXPECT_EQ(n.json["record"], (Json{{"id", "r-neuf"}, {"client", "B"}, {"version_enregistrement", 1},
+                                   {"op_uuid", "op-n"}, {"cree_le", maintenant}, {"modifie_le", maintenant},
+                                   {"est_formation", false}}));
+  const Json fiches = etat([](EtatServeurWifi& e) { return e.tables["commandes"]; });
+  ASSERT_EQ(fiches.size(), 2u);
+  EXPECT_EQ(fiches[0]["version_enregistrement"], 23);  // remplacée sur place
+  EXPECT_EQ(fiches[1]["id"], "r-neuf");                // ajoutée à la fin
+}
+
+TEST_F(ApiWifi, MutationVersionAbsenteOuCreationNonTextuelle) {
+  const std::string jeton = connecter("gestion", '1', hex('2'));
+  etat([](EtatServeurWifi& e) {
+    e.tables["commandes"].push_back({{"id", "r2"}, {"version_enregistrement", "5"}, {"cree_le", 3}});
+    return Json();
+  });
+  // Version illisible : comptée 1 ; base 0 < 1 → conflit, base 1 → version 2.
+  EXPECT_EQ(muter(jeton, upsert("op-x", "r2", {{"base_version", 0}})).statut, 409);
+  const auto r = muter(jeton, upsert("op-y", "r2", {{"base_version", 1}}));
+  EXPECT_EQ(r.json["record"]["version_enregistrement"], 2);
+  EXPECT_EQ(r.json["record"]["cree_le"], isoDepuisMs(kT0));
+}
+
+TEST_F(ApiWifi, MutationIdempotenteEtFile) {
+  const std::string jeton = connecter("operateur1", '3');
+  const auto premier = muter(jeton, upsert("op-1", "r1"));
+  ASSERT_EQ(premier.statut, 200);
+  EXPECT_EQ(premier.json["revision"], 2);
+  const auto second = muter(jeton, upsert("op-1", "r1", {{"record", {{"id", "r1"}, {"client", "C"}}}}));
+  EXPECT_EQ(second.statut, 200);
+  EXPECT_EQ(second.json, (Json{{"ok", true}, {"idempotent", true}, {"revision", 2}}));
+
+  const auto tirage = runtime_->tirerMutations();
+  ASSERT_EQ(tirage["mutations"].size(), 1u);
+  EXPECT_EQ(tirage["mutations"][0], (Json{{"op_uuid", "op-1"}, {"type", "upsert"}, {"table", "commandes"},
+                                          {"record", premier.json["record"]}, {"utilisateur", "operateur1"}}));
+  EXPECT_EQ(tirage["revision"], 2);
+  // Un lecteur ne rejoue pas même une opération déjà appliquée.
+  const std::string lecteur = connecter("lecteur1", '4');
+  attendreRefus(muter(lecteur, upsert("op-1", "r1")), 403, "Rôle Lecteur : accès strictement en lecture seule.");
+}
+
+TEST_F(ApiWifi, MutationSuppression) {
+  const std::string jeton = connecter("gestion", '1', hex('2'));
+  const std::string maintenant = isoDepuisMs(kT0);
+  // Fiche présente : retirée, tombstone écrit.
+  auto r = muter(jeton, {{"op_uuid", "op-d1"}, {"type", "delete"}, {"table", "commandes"}, {"id", "r1"}});
+  EXPECT_EQ(r.statut, 200);
+  EXPECT_EQ(r.json, (Json{{"ok", true}, {"revision", 2}}));
+  // Fiche absente, table absente : tombstone et file quand même, table non créée.
+  r = muter(jeton, {{"op_uuid", "op-d2"}, {"type", "delete"}, {"table", "inconnue"}, {"id", "zz"}});
+  EXPECT_EQ(r.statut, 200);
+  // Tombstone existant remplacé (un seul par table et id).
+  r = muter(jeton, {{"op_uuid", "op-d3"}, {"type", "delete"}, {"table", "stocks"}, {"id", "s9"}});
+  EXPECT_EQ(r.statut, 200);
+
+  const Json e = etat([](EtatServeurWifi& s) {
+    return Json{{"tables", s.tables}, {"tombstones", s.tombstones}};
+  });
+  EXPECT_EQ(e["tables"]["commandes"], Json::array());
+  EXPECT_FALSE(e["tables"].contains("inconnue"));
+  EXPECT_EQ(e["tombstones"],
+            Json::array({{{"table", "commandes"}, {"id", "r1"}, {"deleted_at", maintenant}, {"deleted_by", "gestion"}},
+                         {{"table", "inconnue"}, {"id", "zz"}, {"deleted_at", maintenant}, {"deleted_by", "gestion"}},
+                         {{"table", "stocks"}, {"id", "s9"}, {"deleted_at", maintenant}, {"deleted_by", "gestion"}}}));
+  const auto tirage = runtime_->tirerMutations();
+  ASSERT_EQ(tirage["mutations"].size(), 3u);
+  EXPECT_EQ(tirage["mutations"][1], (Json{{"op_uuid", "op-d2"}, {"type", "delete"}, {"table", "inconnue"},
+                                          {"id", "zz"}, {"utilisateur", "gestion"}}));
+
+  // Réécrire la fiche retire son tombstone.
+  ASSERT_EQ(muter(jeton, upsert("op-u", "r1")).statut, 200);
+  const Json tombstones = etat([](EtatServeurWifi& s) { return s.tombstones; });
+  EXPECT_EQ(tombstones.size(), 2u);
+  for (const auto& t : tombstones) EXPECT_FALSE(t["table"] == "commandes" && t["id"] == "r1");
+}
+
+TEST_F(ApiWifi, MutationTableNonTableau) {
+  // « bizarre » vaut 42 dans le snapshot : l'upsert y met un tableau neuf.
+  const std::string jeton = connecter("gestion", '1', hex('2'));
+  Json m = upsert("op-b", "b1");
+  m["table"] = "bizarre";
+  ASSERT_EQ(muter(jeton, m).statut, 200);
+  EXPECT_EQ(etat([](EtatServeurWifi& e) { return e.tables["bizarre"].size(); }), 1u);
+  // Une suppression n'y touche pas quand ce n'est pas un tableau.
+  etat([](EtatServeurWifi& e) {
+    e.tables["bizarre"] = "texte";
+    return Json();
+  });
+  ASSERT_EQ(muter(jeton, {{"op_uuid", "op-bd"}, {"type", "delete"}, {"table", "bizarre"}, {"id", "b1"}}).statut, 200);
+  EXPECT_EQ(etat([](EtatServeurWifi& e) { return e.tables["bizarre"]; }), "texte");
+}
+
+TEST_F(ApiWifi, OperationsAppliqueesBorneesAMille) {
+  const std::string jeton = connecter("gestion", '1', hex('2'));
+  for (int i = 0; i < 1005; ++i) ASSERT_EQ(muter(jeton, upsert("op-" + std::to_string(i), "r1")).statut, 200);
+  const auto ids = runtime_->avecEtat([](EtatServeurWifi& e) { return e.opAppliques; });
+  ASSERT_EQ(ids.size(), 1000u);
+  EXPECT_EQ(ids.front(), "op-5");
+  EXPECT_EQ(ids.back(), "op-1004");
+  // La plus ancienne est oubliée : rejouée, elle s'applique de nouveau.
+  EXPECT_FALSE(muter(jeton, upsert("op-0", "r1")).json.contains("idempotent"));
+  EXPECT_TRUE(muter(jeton, upsert("op-6", "r1")).json.value("idempotent", false));
+}
+
+TEST_F(ApiWifi, MutationsConcurrentesChacuneUneFois) {
+  const std::string jeton = connecter("gestion", '1', hex('2'));
+  constexpr int kFils = 6, kParFil = 40;
+  std::vector<std::thread> fils;
+  std::atomic<int> acceptees{0};
+  for (int f = 0; f < kFils; ++f)
+    fils.emplace_back([&, f] {
+      for (int i = 0; i < kParFil; ++i) {
+        // Chaque opération envoyée deux fois, par deux fils différents.
+        const std::string op = "op-" + std::to_string((f / 2) * 1000 + i);
+        const auto r = muter(jeton, upsert(op, "c-" + std::to_string(i)));
+        if (r.statut == 200 && !r.json.contains("idempotent")) ++acceptees;
+      }
+    });
+  for (auto& t : fils) t.join();
+  const auto tirage = runtime_->tirerMutations();
+  std::set<std::string> vus;
+  for (const auto& m : tirage["mutations"]) EXPECT_TRUE(vus.insert(m["op_uuid"].get<std::string>()).second);
+  EXPECT_EQ(vus.size(), static_cast<std::size_t>(kFils / 2 * kParFil));
+  EXPECT_EQ(acceptees.load(), kFils / 2 * kParFil);
+  EXPECT_EQ(tirage["revision"], 1 + kFils / 2 * kParFil);
+}
+
+// ---- logout ----------------------------------------------------------------------------------
+
+TEST_F(ApiWifi, Deconnexion) {
+  const std::string a = connecter("operateur1", '3');
+  const std::string b = connecter("operateur1", '3');
+  const Json ok{{"ok", true}};
+  EXPECT_EQ(api("POST", "/api/wifi/logout").json, ok);                  // sans jeton
+  EXPECT_EQ(api("POST", "/api/wifi/logout", "", hex('0')).json, ok);    // jeton inconnu
+  const auto r = api("POST", "/api/wifi/logout", "", a);
+  EXPECT_EQ(r.statut, 200);
+  EXPECT_EQ(r.json, ok);
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", a), 401, "Session révoquée par le Propriétaire.");
+  EXPECT_EQ(api("GET", "/api/wifi/snapshot", "", b).statut, 200);
+  const auto vivantes = runtime_->etat()["sessions"];
+  ASSERT_EQ(vivantes.size(), 1u);
+  EXPECT_EQ(vivantes[0]["token"], b);
+}
+
+// ---- route de document (fournie par le programme) -------------------------------------------
+
+TEST(ApiWifiDocument, AuthentifieeEtHorsVerrou) {
+  HorlogeFixe horloge{kT0};
+  DossierTemporaire donnees;
+  auto options = essai::optionsEssai(horloge, donnees);
+  WifiRuntime* moi = nullptr;
+  options.document = [&](const Json& c, const RequeteHttp& r) {
+    // Le verrou est rendu : l'état reste accessible pendant le rendu.
+    const auto revision = moi->avecEtat([](EtatServeurWifi& e) { return e.revision; });
+    ReponseHttp rep;
+    rep.typeContenu = "application/pdf";
+    rep.corps = "%PDF " + c["identifiant"].get<std::string>() + " " + r.corps + " " + std::to_string(revision);
+    return rep;
+  };
+  WifiRuntime runtime(std::move(options));
+  moi = &runtime;
+  auto rapport = runtime.demarrer(0, ecrireJson(snapshotEssai()));
+  ASSERT_TRUE(rapport);
+  const auto port = (*rapport)["port"].get<std::uint16_t>();
+  const auto refus = appelerApi(port, "POST", "/api/wifi/document", "{}");
+  EXPECT_EQ(refus.statut, 401);
+  EXPECT_EQ(refus.json["erreur"], "Jeton de session manquant.");
+  const auto login = appelerApi(port, "POST", "/api/wifi/login",
+                                ecrireJson(Json{{"identifiant", "operateur1"}, {"pin_hash_hex", hex('3')}}));
+  const auto r = appelerApi(port, "POST", "/api/wifi/document", "{\"a\":1}", login.json["token"]);
+  EXPECT_EQ(r.statut, 200);
+  EXPECT_EQ(r.type, "application/pdf");
+  EXPECT_EQ(r.corps, "%PDF operateur1 {\"a\":1} 1");
+}
+
+}  // namespace
+}  // namespace korvan

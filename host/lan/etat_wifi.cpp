@@ -1,0 +1,227 @@
+#include "host/lan/etat_wifi.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "core/commun/aleatoire.h"
+#include "host/fichiers/nom_dossier.h"
+#include "host/lan/detail/json_acces.h"
+#include "host/lan/jeton_session.h"
+
+namespace korvan {
+
+using detail::entierNonSigne;
+using detail::estVrai;
+using detail::idDe;
+using detail::membre;
+using detail::texte;
+
+std::shared_ptr<const std::string> EtatServeurWifi::texteTables() const {
+  if (!cacheTables_) cacheTables_ = std::make_shared<const std::string>(ecrireJson(tables));
+  return cacheTables_;
+}
+
+std::shared_ptr<const std::string> EtatServeurWifi::texteTombstones() const {
+  if (!cacheTombstones_) cacheTombstones_ = std::make_shared<const std::string>(ecrireJson(tombstones));
+  return cacheTombstones_;
+}
+
+void EtatServeurWifi::miroirModifie() noexcept {
+  cacheTables_.reset();
+  cacheTombstones_.reset();
+}
+
+namespace {
+
+// Rejoue un changement de la file sur un miroir (copie d'un snapshot).
+void rejouer(Json& miroir, const Json& changement) {
+  const std::string* table = texte(changement, "table");
+  if (table == nullptr || table->empty()) return;
+  if (!miroir.contains(*table)) miroir[*table] = Json::array();
+  Json& fiches = miroir[*table];
+  if (!fiches.is_array()) return;
+  const std::string* type = texte(changement, "type");
+  if (type == nullptr) return;
+  if (*type == "upsert") {
+    const Json* record = membre(changement, "record");
+    if (record == nullptr) return;
+    const std::string_view id = idDe(*record);
+    const auto it = std::find_if(fiches.begin(), fiches.end(), [&](const Json& f) { return idDe(f) == id; });
+    if (it != fiches.end()) *it = *record;
+    else fiches.push_back(*record);
+  } else if (*type == "delete") {
+    const std::string_view id = idDe(changement);
+    Json restantes = Json::array();
+    for (auto& f : fiches)
+      if (idDe(f) != id) restantes.push_back(std::move(f));
+    fiches = std::move(restantes);
+  }
+}
+
+const Json* compteParId(const Json& comptes, std::string_view id) {
+  for (const auto& c : comptes)
+    if (const std::string* cid = texte(c, "id"); cid && *cid == id) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+void appliquerSnapshot(EtatServeurWifi& etat, const Json& snapshot) {
+  if (const std::string* t = texte(snapshot, "app_nom")) etat.app_nom = *t;
+  if (const std::string* t = texte(snapshot, "app_version")) etat.app_version = *t;
+  if (const std::string* t = texte(snapshot, "identifiant_paquet")) etat.identifiant_paquet = *t;
+  if (const Json* s = membre(snapshot, "structure"); s && s->is_object()) etat.structure = *s;
+
+  if (const Json* comptes = membre(snapshot, "comptes"); comptes && comptes->is_array()) {
+    // Une personnalisation de premier accès faite ici survit jusqu'au prochain tirage.
+    if (!etat.comptesModifies) {
+      etat.comptes = *comptes;
+      for (auto& session : etat.sessions) {
+        const std::string* compte_id = texte(session, "compte_id");
+        const Json* compte = compte_id ? compteParId(etat.comptes, *compte_id) : nullptr;
+        if (compte == nullptr || !estVrai(*compte, "actif")) session["revoquee"] = true;
+      }
+    }
+  }
+  if (const Json* inv = membre(snapshot, "invitations"); inv && inv->is_array()) {
+    if (!etat.invitationsModifiees) etat.invitations = *inv;
+  }
+  if (const Json* tables = membre(snapshot, "tables"); tables && tables->is_object()) {
+    Json miroir = *tables;
+    for (const auto& changement : etat.mutations) rejouer(miroir, changement);
+    etat.tables = std::move(miroir);
+    etat.miroirModifie();
+  }
+  if (const Json* t = membre(snapshot, "tombstones"); t && t->is_array()) {
+    etat.tombstones = *t;
+    etat.miroirModifie();
+  }
+  etat.revision += 1;
+}
+
+bool sessionVivante(const Json& session, std::uint64_t t) {
+  if (estVrai(session, "revoquee")) return false;
+  const auto expire = entierNonSigne(session, "expire_le_ms");
+  if (!expire || *expire <= t) return false;
+  const std::uint64_t derniere = entierNonSigne(session, "derniere_activite_ms").value_or(t);
+  const std::uint64_t inactivite = derniere > t ? 0 : t - derniere;
+  return inactivite <= kInactiviteMaxMs;
+}
+
+Json sessionsVivantes(const EtatServeurWifi& etat, std::uint64_t t) {
+  Json vivantes = Json::array();
+  for (const auto& s : etat.sessions)
+    if (sessionVivante(s, t)) vivantes.push_back(s);
+  return vivantes;
+}
+
+Json rapportEtatWifi(const EtatServeurWifi& etat, bool actif, std::uint64_t t) {
+  return Json{{"actif", actif},
+              {"ip", etat.ip},
+              {"port", etat.port},
+              {"url_base", actif ? "http://" + etat.ip + ":" + std::to_string(etat.port) : std::string()},
+              {"sessions", sessionsVivantes(etat, t)},
+              {"revision", etat.revision}};
+}
+
+Json tirerMutationsWifi(EtatServeurWifi& etat, std::uint64_t t) {
+  Json resultat = Json::object();
+  resultat["mutations"] = std::move(etat.mutations);
+  etat.mutations = Json::array();
+  resultat["comptes_maj"] = etat.comptesModifies ? etat.comptes : Json(nullptr);
+  resultat["invitations_maj"] = etat.invitationsModifiees ? etat.invitations : Json(nullptr);
+  etat.comptesModifies = false;
+  etat.invitationsModifiees = false;
+  resultat["sessions"] = sessionsVivantes(etat, t);
+  resultat["revision"] = etat.revision;
+  return resultat;
+}
+
+std::size_t revoquerSessionsParJeton(EtatServeurWifi& etat, std::string_view jeton) {
+  std::size_t n = 0;
+  for (auto& session : etat.sessions) {
+    const std::string* t = texte(session, "token");
+    if (t == nullptr || t->empty()) continue;
+    if (egalesTempsConstant(*t, jeton)) {
+      session["revoquee"] = true;
+      ++n;
+    }
+  }
+  return n;
+}
+
+void ajouterOpAppliquee(EtatServeurWifi& etat, std::string op_uuid) {
+  etat.opAppliques.push_back(std::move(op_uuid));
+  while (etat.opAppliques.size() > kOpAppliquesMax) etat.opAppliques.pop_front();
+}
+
+bool opDejaAppliquee(const EtatServeurWifi& etat, std::string_view op_uuid) {
+  return std::find(etat.opAppliques.begin(), etat.opAppliques.end(), op_uuid) != etat.opAppliques.end();
+}
+
+Json contenuFichierEtat(const EtatServeurWifi& etat) {
+  Json ids = Json::array();
+  for (const auto& id : etat.opAppliques) ids.push_back(id);
+  return Json{{"sessions", etat.sessions}, {"applied_op_uuids", std::move(ids)}, {"revision", etat.revision}};
+}
+
+void reprendreFichierEtat(EtatServeurWifi& etat, const Json& contenu, std::uint64_t t) {
+  if (const Json* sessions = membre(contenu, "sessions"); sessions && sessions->is_array()) {
+    Json gardees = Json::array();
+    for (const auto& s : *sessions) {
+      if (estVrai(s, "revoquee")) continue;
+      const auto expire = entierNonSigne(s, "expire_le_ms");
+      if (!expire || *expire <= t) continue;
+      gardees.push_back(s);
+    }
+    etat.sessions = std::move(gardees);
+  }
+  if (const Json* ids = membre(contenu, "applied_op_uuids"); ids && ids->is_array()) {
+    etat.opAppliques.clear();
+    for (const auto& id : *ids)
+      if (id.is_string()) etat.opAppliques.push_back(id.get<std::string>());
+  }
+  if (const Json* r = membre(contenu, "revision")) {
+    if (const auto revision = entierNonSigne(*r); revision && *revision > etat.revision) etat.revision = *revision;
+  }
+}
+
+std::filesystem::path cheminFichierEtatWifi(const std::filesystem::path& donnees_locales,
+                                            std::string_view identifiant_paquet) {
+  return donnees_locales / "KORVAN" / nettoyerNomDossier(identifiant_paquet, "com.korvan.app") / "wifi_state.json";
+}
+
+void ecrireFichierEtatWifi(const std::filesystem::path& chemin, const Json& contenu) {
+  std::error_code ec;
+  std::filesystem::create_directories(chemin.parent_path(), ec);
+  // Nom temporaire propre à l'écriture : un fichier à moitié écrit ne remplace jamais l'ancien.
+  std::filesystem::path temporaire = chemin;
+  temporaire += ".tmp-" + uuidV4();
+  {
+    std::ofstream sortie(temporaire, std::ios::binary | std::ios::trunc);
+    if (!sortie) return;
+    const std::string texte_json = ecrireJson(contenu);
+    sortie.write(texte_json.data(), static_cast<std::streamsize>(texte_json.size()));
+    sortie.close();
+    if (!sortie) {
+      std::filesystem::remove(temporaire, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(temporaire, chemin, ec);
+  if (ec) std::filesystem::remove(temporaire, ec);
+}
+
+std::optional<Json> lireFichierEtatWifi(const std::filesystem::path& chemin) {
+  std::ifstream entree(chemin, std::ios::binary);
+  if (!entree) return std::nullopt;
+  std::ostringstream tampon;
+  tampon << entree.rdbuf();
+  return lireJson(tampon.str());
+}
+
+}  // namespace korvan

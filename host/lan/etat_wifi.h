@@ -1,0 +1,91 @@
+// État du serveur du réseau local (EtatServeurWifi) et ses algorithmes purs : application
+// d'un snapshot avec rejeu de la file, sessions vivantes, rapport d'état, tirage de la file,
+// révocation, contenu du fichier d'état. Aucune synchronisation ici : l'appelant tient le
+// verrou unique du WifiRuntime pendant tout appel.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/commun/json.h"
+
+namespace korvan {
+
+inline constexpr std::uint64_t kInactiviteMaxMs = 300000;    // 5 minutes
+inline constexpr std::uint64_t kDureeSessionMs = 86400000;   // 24 heures
+inline constexpr std::size_t kOpAppliquesMax = 1000;
+
+struct EtatServeurWifi {
+  std::string app_nom = "KORVAN";
+  std::string app_version = "1.2.0";
+  std::string identifiant_paquet = "com.korvan.app";
+  Json comptes = Json::array();      // tels que poussés par le bureau, empreintes comprises
+  Json invitations = Json::array();
+  Json tombstones = Json::array();
+  Json sessions = Json::array();     // SessionWifi, dans l'ordre de création
+  Json mutations = Json::array();    // file des changements acceptés, la plus ancienne d'abord
+  std::deque<std::string> opAppliques;  // op_uuid déjà acceptés, le plus ancien d'abord
+  std::string ip = "127.0.0.1";
+  Json structure = Json::object();
+  Json tables = Json::object();      // miroir : nom de table → tableau de fiches
+  std::uint64_t revision = 0;
+  std::uint16_t port = 47820;
+  bool comptesModifies = false;      // un compte changé par le serveur, pas encore tiré
+  bool invitationsModifiees = false; // un statut d'invitation changé, pas encore tiré
+
+  // Textes JSON compacts de `tables` et `tombstones`, calculés à la demande et partagés avec
+  // les réponses en cours d'envoi. Toute modification de l'un des deux doit appeler
+  // miroirModifie().
+  std::shared_ptr<const std::string> texteTables() const;
+  std::shared_ptr<const std::string> texteTombstones() const;
+  void miroirModifie() noexcept;
+
+ private:
+  mutable std::shared_ptr<const std::string> cacheTables_;
+  mutable std::shared_ptr<const std::string> cacheTombstones_;
+};
+
+// Applique un SnapshotWifi déjà analysé ; chaque membre n'est pris que s'il a le type attendu.
+// Le nouveau miroir reçoit le rejeu de la file non encore tirée ; la révision croît de un.
+void appliquerSnapshot(EtatServeurWifi& etat, const Json& snapshot);
+
+// Session vivante à l'instant t (ms depuis 1970).
+bool sessionVivante(const Json& session, std::uint64_t t);
+// Copies entières (jeton compris) des sessions vivantes, dans l'ordre de la liste.
+Json sessionsVivantes(const EtatServeurWifi& etat, std::uint64_t t);
+
+// Rapport d'état : actif, ip, port, url_base, sessions vivantes, revision.
+Json rapportEtatWifi(const EtatServeurWifi& etat, bool actif, std::uint64_t t);
+
+// Vide la file dans le résultat et remet à zéro les deux indicateurs de changement.
+Json tirerMutationsWifi(EtatServeurWifi& etat, std::uint64_t t);
+
+// Marque révoquée toute session dont le jeton (texte non vide) est égal à `jeton`.
+// Renvoie le nombre de sessions marquées.
+std::size_t revoquerSessionsParJeton(EtatServeurWifi& etat, std::string_view jeton);
+
+// Ajoute un op_uuid accepté ; au-delà de 1000, les plus anciens sont oubliés.
+void ajouterOpAppliquee(EtatServeurWifi& etat, std::string op_uuid);
+bool opDejaAppliquee(const EtatServeurWifi& etat, std::string_view op_uuid);
+
+// Contenu du fichier d'état : sessions (toutes), applied_op_uuids, revision.
+Json contenuFichierEtat(const EtatServeurWifi& etat);
+// Reprise au démarrage : sessions ni révoquées ni expirées à t, op ids textuels, révision
+// relevée si plus grande. Les éléments de mauvais type sont ignorés.
+void reprendreFichierEtat(EtatServeurWifi& etat, const Json& contenu, std::uint64_t t);
+
+// Chemin du fichier d'état : <données locales>/KORVAN/<identifiant_paquet nettoyé>/wifi_state.json.
+std::filesystem::path cheminFichierEtatWifi(const std::filesystem::path& donnees_locales,
+                                            std::string_view identifiant_paquet);
+// Écrit le contenu compact en remplaçant le fichier d'un coup (fichier temporaire puis
+// renommage) ; tout échec est ignoré.
+void ecrireFichierEtatWifi(const std::filesystem::path& chemin, const Json& contenu);
+// Contenu du fichier s'il existe et se lit comme du JSON.
+std::optional<Json> lireFichierEtatWifi(const std::filesystem::path& chemin);
+
+}  // namespace korvan

@@ -1,0 +1,245 @@
+// Algorithmes purs de l'état du serveur : snapshot et rejeu de la file, sessions vivantes,
+// indicateurs, tirage, fichier d'état.
+#include "host/lan/etat_wifi.h"
+
+#include <gtest/gtest.h>
+
+#include "host/lan/essai_wifi.h"
+
+namespace korvan {
+namespace {
+
+constexpr std::uint64_t kT = 1'780'000'000'000;
+
+Json fiche(const char* id, const char* valeur) { return Json{{"id", id}, {"v", valeur}}; }
+
+TEST(AppliquerSnapshot, MembresDeMauvaisTypeIgnores) {
+  EtatServeurWifi e;
+  appliquerSnapshot(e, Json{{"app_nom", 3}, {"app_version", nullptr}, {"identifiant_paquet", Json::array()},
+                            {"structure", "x"}, {"comptes", Json::object()}, {"invitations", 1},
+                            {"tables", Json::array()}, {"tombstones", "t"}});
+  EXPECT_EQ(e.app_nom, "KORVAN");
+  EXPECT_EQ(e.app_version, "1.2.0");
+  EXPECT_EQ(e.identifiant_paquet, "com.korvan.app");
+  EXPECT_EQ(e.structure, Json::object());
+  EXPECT_EQ(e.tables, Json::object());
+  EXPECT_EQ(e.revision, 1u);  // la révision croît quoi qu'il arrive
+  appliquerSnapshot(e, Json::array());
+  EXPECT_EQ(e.revision, 2u);
+
+  appliquerSnapshot(e, Json{{"app_nom", "A"}, {"app_version", "9"}, {"identifiant_paquet", "p"},
+                            {"structure", {{"nomOrganisme", "S"}}}, {"tables", {{"t", Json::array()}}},
+                            {"tombstones", Json::array({1})}});
+  EXPECT_EQ(e.app_nom, "A");
+  EXPECT_EQ(e.app_version, "9");
+  EXPECT_EQ(e.identifiant_paquet, "p");
+  EXPECT_EQ(e.structure["nomOrganisme"], "S");
+  EXPECT_EQ(e.tombstones, Json::array({1}));
+  // Sans `tables`, le miroir précédent reste.
+  appliquerSnapshot(e, Json{{"app_nom", "B"}});
+  EXPECT_EQ(e.tables, (Json{{"t", Json::array()}}));
+}
+
+TEST(AppliquerSnapshot, RejeuDeLaFile) {
+  EtatServeurWifi e;
+  e.mutations = Json::array({
+      {{"op_uuid", "1"}, {"type", "upsert"}, {"table", "commandes"}, {"record", fiche("a", "collab")}},
+      {{"op_uuid", "2"}, {"type", "upsert"}, {"table", "neuve"}, {"record", fiche("n", "1")}},
+      {{"op_uuid", "3"}, {"type", "delete"}, {"table", "commandes"}, {"id", "b"}},
+      {{"op_uuid", "4"}, {"type", "upsert"}, {"table", "stocks"}, {"record", fiche("s", "2")}},
+      {{"op_uuid", "5"}, {"type", "upsert"}, {"table", ""}, {"record", fiche("x", "ignorée")}},
+      {{"op_uuid", "6"}, {"type", "upsert"}, {"table", 7}, {"record", fiche("x", "ignorée")}},
+      {{"op_uuid", "7"}, {"type", "upsert"}, {"table", "texte"}, {"record", fiche("x", "ignorée")}},
+      {{"op_uuid", "8"}, {"type", "upsert"}, {"table", "sansid"}, {"record", {{"v", "1"}}}},
+      {{"op_uuid", "9"}, {"type", "upsert"}, {"table", "sansid"}, {"record", {{"v", "2"}}}},
+  });
+  appliquerSnapshot(e, Json{{"tables",
+                             {{"commandes", Json::array({fiche("a", "bureau"), fiche("b", "1"), fiche("c", "1"),
+                                                         fiche("b", "2")})},
+                              {"stocks", Json::array({fiche("s", "ancien")})},
+                              {"texte", "pas un tableau"}}}});
+  EXPECT_EQ(e.tables["commandes"], Json::array({fiche("a", "collab"), fiche("c", "1")}));
+  EXPECT_EQ(e.tables["neuve"], Json::array({fiche("n", "1")}));
+  EXPECT_EQ(e.tables["stocks"], Json::array({fiche("s", "2")}));
+  EXPECT_EQ(e.tables["texte"], "pas un tableau");
+  // Un `id` absent compte comme le texte vide : le second remplace le premier.
+  EXPECT_EQ(e.tables["sansid"], Json::array({{{"v", "2"}}}));
+  EXPECT_EQ(e.mutations.size(), 9u);  // la file n'est pas consommée par le rejeu
+}
+
+TEST(AppliquerSnapshot, ComptesEtInvitationsSelonLesIndicateurs) {
+  EtatServeurWifi e;
+  const Json comptes = Json::array({{{"id", "a"}, {"actif", true}}, {{"id", "b"}, {"actif", "true"}}});
+  e.sessions = Json::array({{{"token", "1"}, {"compte_id", "a"}}, {{"token", "2"}, {"compte_id", "b"}},
+                            {{"token", "3"}, {"compte_id", "z"}}, {{"token", "4"}}});
+  appliquerSnapshot(e, Json{{"comptes", comptes}, {"invitations", Json::array({1})}});
+  EXPECT_EQ(e.comptes, comptes);
+  EXPECT_FALSE(e.sessions[0].contains("revoquee"));
+  EXPECT_EQ(e.sessions[1]["revoquee"], true);  // `actif` doit être le booléen true
+  EXPECT_EQ(e.sessions[2]["revoquee"], true);  // compte inconnu
+  EXPECT_EQ(e.sessions[3]["revoquee"], true);  // pas de compte_id
+
+  e.comptesModifies = true;
+  e.invitationsModifiees = true;
+  e.sessions = Json::array({{{"token", "5"}, {"compte_id", "inconnu"}}});
+  appliquerSnapshot(e, Json{{"comptes", Json::array()}, {"invitations", Json::array()}});
+  EXPECT_EQ(e.comptes, comptes);
+  EXPECT_EQ(e.invitations, Json::array({1}));
+  EXPECT_FALSE(e.sessions[0].contains("revoquee"));
+
+  const Json tirage = tirerMutationsWifi(e, kT);
+  EXPECT_EQ(tirage["comptes_maj"], comptes);
+  EXPECT_EQ(tirage["invitations_maj"], Json::array({1}));
+  appliquerSnapshot(e, Json{{"comptes", Json::array()}, {"invitations", Json::array()}});
+  EXPECT_EQ(e.comptes, Json::array());
+  EXPECT_EQ(e.invitations, Json::array());
+}
+
+TEST(SessionVivante, Table) {
+  const struct {
+    const char* nom;
+    Json session;
+    bool vivante;
+  } cas[] = {
+      {"ordinaire", {{"expire_le_ms", kT + 1}, {"derniere_activite_ms", kT}}, true},
+      {"expire à l'instant même", {{"expire_le_ms", kT}, {"derniere_activite_ms", kT}}, false},
+      {"inactive 300000 ms pile", {{"expire_le_ms", kT + 1}, {"derniere_activite_ms", kT - 300000}}, true},
+      {"inactive 300001 ms", {{"expire_le_ms", kT + 1}, {"derniere_activite_ms", kT - 300001}}, false},
+      {"activité dans le futur", {{"expire_le_ms", kT + 1}, {"derniere_activite_ms", kT + 999999}}, true},
+      {"activité absente", {{"expire_le_ms", kT + 1}}, true},
+      {"activité non entière", {{"expire_le_ms", kT + 1}, {"derniere_activite_ms", "0"}}, true},
+      {"révoquée", {{"expire_le_ms", kT + 1}, {"revoquee", true}}, false},
+      {"revoquee non booléen", {{"expire_le_ms", kT + 1}, {"revoquee", "true"}}, true},
+      {"échéance absente", {{"derniere_activite_ms", kT}}, false},
+      {"échéance flottante", {{"expire_le_ms", static_cast<double>(kT + 10)}}, false},
+      {"échéance négative", {{"expire_le_ms", -1}}, false},
+  };
+  for (const auto& c : cas) EXPECT_EQ(sessionVivante(c.session, kT), c.vivante) << c.nom;
+}
+
+TEST(Tirage, DeuxTiragesDeSuite) {
+  EtatServeurWifi e;
+  e.mutations = Json::array({{{"op_uuid", "1"}}, {{"op_uuid", "2"}}});
+  e.sessions = Json::array({{{"token", "t"}, {"expire_le_ms", kT + 5}}, {{"token", "u"}, {"expire_le_ms", kT}}});
+  e.revision = 7;
+  e.comptesModifies = true;
+  const Json premier = tirerMutationsWifi(e, kT);
+  EXPECT_EQ(premier["mutations"], Json::array({{{"op_uuid", "1"}}, {{"op_uuid", "2"}}}));
+  EXPECT_EQ(premier["comptes_maj"], Json::array());
+  EXPECT_TRUE(premier["invitations_maj"].is_null());
+  EXPECT_EQ(premier["sessions"], Json::array({{{"token", "t"}, {"expire_le_ms", kT + 5}}}));
+  EXPECT_EQ(premier["revision"], 7);
+  const Json second = tirerMutationsWifi(e, kT);
+  EXPECT_EQ(second["mutations"], Json::array());
+  EXPECT_TRUE(second["comptes_maj"].is_null());
+  EXPECT_TRUE(second["invitations_maj"].is_null());
+}
+
+TEST(Rapport, UrlSeulementEnMarche) {
+  EtatServeurWifi e;
+  e.ip = "10.1.2.3";
+  e.port = 47821;
+  e.revision = 3;
+  EXPECT_EQ(rapportEtatWifi(e, true, kT), (Json{{"actif", true}, {"ip", "10.1.2.3"}, {"port", 47821},
+                                               {"url_base", "http://10.1.2.3:47821"}, {"sessions", Json::array()},
+                                               {"revision", 3}}));
+  EXPECT_EQ(rapportEtatWifi(e, false, kT)["url_base"], "");
+}
+
+TEST(Revocation, JetonVideOuInconnu) {
+  EtatServeurWifi e;
+  e.sessions = Json::array({{{"token", "abc"}}, {{"token", ""}}, {{"token", 5}}, {{"token", "abc"}}});
+  EXPECT_EQ(revoquerSessionsParJeton(e, ""), 0u);
+  EXPECT_EQ(revoquerSessionsParJeton(e, "ab"), 0u);
+  EXPECT_EQ(revoquerSessionsParJeton(e, "abc"), 2u);
+  EXPECT_EQ(e.sessions[0]["revoquee"], true);
+  EXPECT_FALSE(e.sessions[1].contains("revoquee"));
+  EXPECT_EQ(e.sessions[3]["revoquee"], true);
+}
+
+TEST(FichierEtat, AllerRetour) {
+  essai::DossierTemporaire dossier;
+  EtatServeurWifi e;
+  e.sessions = Json::array({
+      {{"token", "vive"}, {"expire_le_ms", kT + 1}, {"revoquee", false}},
+      {{"token", "revoquee"}, {"expire_le_ms", kT + 1}, {"revoquee", true}},
+      {{"token", "echue"}, {"expire_le_ms", kT}},
+      {{"token", "inactive"}, {"expire_le_ms", kT + 1}, {"derniere_activite_ms", 0}},  // reprise quand même
+  });
+  e.opAppliques = {"op-1", "op-2"};
+  e.revision = 41;
+  const auto chemin = cheminFichierEtatWifi(dossier.chemin(), "com.korvan.tavelor");
+  EXPECT_EQ(chemin, dossier.chemin() / "KORVAN" / "com.korvan.tavelor" / "wifi_state.json");
+  ecrireFichierEtatWifi(chemin, contenuFichierEtat(e));
+
+  // Une seule ligne, compacte, sans fichier temporaire laissé derrière.
+  std::ifstream f(chemin);
+  std::string texte((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_EQ(texte.find('\n'), std::string::npos);
+  EXPECT_EQ(texte.rfind("{\"sessions\":[", 0), 0u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(chemin.parent_path()), {}), 1);
+
+  EtatServeurWifi repris;
+  repris.revision = 50;
+  reprendreFichierEtat(repris, *lireFichierEtatWifi(chemin), kT);
+  ASSERT_EQ(repris.sessions.size(), 2u);
+  EXPECT_EQ(repris.sessions[0]["token"], "vive");
+  EXPECT_EQ(repris.sessions[1]["token"], "inactive");
+  EXPECT_EQ(repris.opAppliques, (std::deque<std::string>{"op-1", "op-2"}));
+  EXPECT_EQ(repris.revision, 50u);  // jamais vers le bas
+  EtatServeurWifi neuf;
+  reprendreFichierEtat(neuf, *lireFichierEtatWifi(chemin), kT);
+  EXPECT_EQ(neuf.revision, 41u);
+}
+
+TEST(FichierEtat, ContenusDefectueux) {
+  EtatServeurWifi e;
+  e.sessions = Json::array({{{"token", "garde"}}});
+  e.opAppliques = {"garde"};
+  reprendreFichierEtat(e, Json{{"sessions", "x"}, {"applied_op_uuids", Json::array({1, "a", nullptr, "b"})},
+                               {"revision", -5}},
+                       kT);
+  EXPECT_EQ(e.sessions.size(), 1u);
+  EXPECT_EQ(e.opAppliques, (std::deque<std::string>{"a", "b"}));
+  EXPECT_EQ(e.revision, 0u);
+  EXPECT_FALSE(lireFichierEtatWifi("/nonexistent/wifi_state.json"));
+  // Écriture impossible : ignorée sans exception.
+  EXPECT_NO_THROW(ecrireFichierEtatWifi("/proc/korvan/wifi_state.json", Json::object()));
+}
+
+TEST(FichierEtat, NomDeDossierNettoye) {
+  const struct {
+    const char* paquet;
+    const char* dossier;
+  } cas[] = {{"com.korvan.tavelor", "com.korvan.tavelor"},
+             {"../../etc", "com.korvan.app"},
+             {"a/b", "a_b"},
+             {"", "com.korvan.app"},
+             {" .cache. ", "cache"}};
+  for (const auto& c : cas)
+    EXPECT_EQ(cheminFichierEtatWifi("/d", c.paquet), std::filesystem::path("/d/KORVAN") / c.dossier / "wifi_state.json")
+        << c.paquet;
+}
+
+TEST(OpAppliquees, BorneDeMille) {
+  EtatServeurWifi e;
+  for (int i = 0; i < 1001; ++i) ajouterOpAppliquee(e, std::to_string(i));
+  EXPECT_EQ(e.opAppliques.size(), 1000u);
+  EXPECT_FALSE(opDejaAppliquee(e, "0"));
+  EXPECT_TRUE(opDejaAppliquee(e, "1"));
+  EXPECT_TRUE(opDejaAppliquee(e, "1000"));
+}
+
+TEST(CacheMiroir, InvalideParLesChangements) {
+  EtatServeurWifi e;
+  const auto avant = e.texteTables();
+  EXPECT_EQ(*avant, "{}");
+  EXPECT_EQ(e.texteTables(), avant);  // partagé tant que rien ne change
+  appliquerSnapshot(e, Json{{"tables", {{"t", Json::array({1})}}}, {"tombstones", Json::array({2})}});
+  EXPECT_EQ(*e.texteTables(), R"({"t":[1]})");
+  EXPECT_EQ(*e.texteTombstones(), "[2]");
+  EXPECT_EQ(*avant, "{}");  // une réponse en cours garde son texte
+}
+
+}  // namespace
+}  // namespace korvan

@@ -1,0 +1,118 @@
+#include "host/lan/fichiers_statiques.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "host/http/texte_http.h"
+
+namespace korvan {
+namespace {
+
+struct Fichier {
+  std::string octets;
+  std::string type;
+};
+
+bool finitPar(std::string_view nom_minuscule, std::string_view fin) {
+  return nom_minuscule.size() >= fin.size() && nom_minuscule.substr(nom_minuscule.size() - fin.size()) == fin;
+}
+
+std::optional<std::string> lireFichierRegulier(const std::filesystem::path& chemin) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(chemin, ec)) return std::nullopt;
+  std::ifstream entree(chemin, std::ios::binary);
+  if (!entree) return std::nullopt;
+  std::ostringstream tampon;
+  tampon << entree.rdbuf();
+  if (entree.bad()) return std::nullopt;
+  return std::move(tampon).str();
+}
+
+// `relatif` : sans « / » initial, sans « .. », sans octet nul (vérifié par l'appelant).
+std::optional<Fichier> chercher(std::string_view relatif, const RechercheRessource& ressources,
+                                const std::filesystem::path& dossier_dist) {
+  if (ressources) {
+    if (auto r = ressources("/" + std::string(relatif))) return Fichier{std::move(r->octets), std::move(r->typeMedia)};
+  }
+  if (auto octets = lireFichierRegulier(dossier_dist / std::filesystem::path(std::string(relatif))))
+    return Fichier{std::move(*octets), std::string(typeMediaFichier(relatif))};
+  return std::nullopt;
+}
+
+ReponseHttp page(const RechercheRessource& ressources, const std::filesystem::path& dossier_dist) {
+  auto fichier = chercher("index.html", ressources, dossier_dist);
+  if (!fichier) return ReponseHttp::texte(404, "index.html introuvable");
+  ReponseHttp r;
+  r.statut = 200;
+  r.typeContenu = std::string(kTypeHtml);
+  r.corps = marquerPage(utf8AvecRemplacement(fichier->octets));
+  return r;
+}
+
+}  // namespace
+
+std::string_view typeMediaFichier(std::string_view nom) {
+  const std::string bas = minusculesAscii(nom);
+  if (finitPar(bas, ".html")) return "text/html; charset=utf-8";
+  if (finitPar(bas, ".js") || finitPar(bas, ".mjs")) return "application/javascript; charset=utf-8";
+  if (finitPar(bas, ".css")) return "text/css; charset=utf-8";
+  if (finitPar(bas, ".svg")) return "image/svg+xml";
+  if (finitPar(bas, ".png")) return "image/png";
+  if (finitPar(bas, ".jpg") || finitPar(bas, ".jpeg")) return "image/jpeg";
+  if (finitPar(bas, ".json")) return "application/json; charset=utf-8";
+  if (finitPar(bas, ".woff2")) return "font/woff2";
+  if (finitPar(bas, ".ico")) return "image/x-icon";
+  return "application/octet-stream";
+}
+
+std::string marquerPage(std::string_view texte) {
+  constexpr std::string_view kFinTete = "</head>";
+  std::string resultat;
+  std::size_t debut = 0;
+  std::size_t trouve = texte.find(kFinTete);
+  if (trouve == std::string_view::npos) {
+    resultat.reserve(kMarqueurHoteWifi.size() + texte.size());
+    resultat += kMarqueurHoteWifi;
+    resultat += texte;
+    return resultat;
+  }
+  resultat.reserve(texte.size() + kMarqueurHoteWifi.size() + 16);
+  while (trouve != std::string_view::npos) {
+    resultat += texte.substr(debut, trouve - debut);
+    resultat += kMarqueurHoteWifi;
+    resultat += kFinTete;
+    debut = trouve + kFinTete.size();
+    trouve = texte.find(kFinTete, debut);
+  }
+  resultat += texte.substr(debut);
+  return resultat;
+}
+
+ReponseHttp servirFichierStatique(std::string_view chemin, const RechercheRessource& ressources,
+                                  const std::filesystem::path& dossier_dist) {
+  constexpr std::string_view kRejoindre = "/rejoindre-equipe";
+  if (chemin == "/" || chemin == kRejoindre ||
+      (chemin.size() > kRejoindre.size() && chemin.substr(0, kRejoindre.size() + 1) == "/rejoindre-equipe/"))
+    return page(ressources, dossier_dist);
+
+  const std::size_t barre = chemin.rfind('/');
+  const std::string_view dernier = barre == std::string_view::npos ? chemin : chemin.substr(barre + 1);
+  if (dernier.find('.') == std::string_view::npos) return page(ressources, dossier_dist);
+
+  std::string_view relatif = chemin;
+  while (!relatif.empty() && relatif.front() == '/') relatif.remove_prefix(1);
+  // « .. » n'importe où (écrit tel quel ou décodé de %2e%2e) : jamais de sortie du dossier.
+  // Un octet nul couperait le nom au niveau du système : refusé de même.
+  if (relatif.find("..") != std::string_view::npos || relatif.find('\0') != std::string_view::npos)
+    return ReponseHttp::texte(404, "Not Found");
+  auto fichier = chercher(relatif, ressources, dossier_dist);
+  if (!fichier) return ReponseHttp::texte(404, "Not Found");
+  ReponseHttp r;
+  r.statut = 200;
+  r.typeContenu = std::move(fichier->type);
+  r.corps = std::move(fichier->octets);
+  return r;
+}
+
+}  // namespace korvan

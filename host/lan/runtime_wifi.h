@@ -1,0 +1,112 @@
+// WifiRuntime : le serveur du réseau local dans l'hôte. Un drapeau de marche atomique et
+// l'état EtatServeurWifi sous un seul verrou, partagés par les commandes du pont, le fil
+// d'acceptation et les fils de connexion (au plus 64 à la fois, voir host/http).
+//
+// Verrou : chaque commande le tient pour tout son travail ; une requête d'API le prend une
+// fois la requête entièrement lue et le rend dès sa réponse décidée. L'écriture sur le socket
+// se fait ensuite, verrou rendu : la réponse est déjà fixée, l'écrire plus tard ne change
+// aucun résultat, et un client lent ne bloque plus les autres pendant le délai d'écriture.
+// Les fichiers statiques sont servis sans le verrou.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/commun/horloge.h"
+#include "core/commun/json.h"
+#include "core/commun/resultat.h"
+#include "host/http/serveur.h"
+#include "host/lan/adresse_locale.h"
+#include "host/lan/api_wifi.h"
+#include "host/lan/etat_wifi.h"
+#include "host/lan/fichiers_statiques.h"
+
+namespace korvan {
+
+class Plateforme;
+
+inline constexpr std::uint16_t kPortWifiDefaut = 47820;
+
+// Rendu d'un document pour un appareil collaborateur (POST /api/wifi/document) : reçoit la
+// copie du compte authentifié et la requête ; appelé hors verrou.
+using RenduDocumentWifi = std::function<ReponseHttp(const Json& compte, const RequeteHttp& requete)>;
+
+struct OptionsWifi {
+  Horloge* horloge = nullptr;  // défaut : horlogeSysteme()
+  // Dossier des données locales de la plate-forme ; le fichier d'état est rangé dessous.
+  // nullopt : pas de fichier d'état. Défaut : dossierDonneesLocales(plateformeSysteme()).
+  std::function<std::optional<std::filesystem::path>()> donneesLocales;
+  std::function<std::vector<InterfaceReseau>()> interfaces;  // défaut : listerInterfaces
+  RechercheRessource ressources;                              // défaut : aucune ressource intégrée
+  std::filesystem::path dossierDist = "../dist";
+  std::string adresseEcoute = "0.0.0.0";                      // les tests écoutent sur 127.0.0.1
+  // Ouverture d'une écoute (remplaçable pour éprouver le choix du port).
+  std::function<Resultat<Descripteur>(std::string_view ip, std::uint16_t port)> lier;
+  OptionsServeurHttp http;  // délais, borne de 64 fils de connexion, sondage de 30 ms
+  RenduDocumentWifi document;  // absent : la route n'existe pas
+};
+
+class WifiRuntime final : private ContexteApiWifi {
+ public:
+  explicit WifiRuntime(OptionsWifi options = {});
+  // Arrête le serveur et attend ses fils (connexions en cours servies jusqu'au bout).
+  ~WifiRuntime() override;
+  WifiRuntime(const WifiRuntime&) = delete;
+  WifiRuntime& operator=(const WifiRuntime&) = delete;
+
+  // Les six commandes. Les résultats sont des objets JSON ; le pont les rend en texte.
+  Resultat<Json> demarrer(std::uint16_t port, std::string_view snapshot_json);
+  void arreter();
+  Json etat();
+  Resultat<Json> majSnapshot(std::string_view snapshot_json);
+  Json tirerMutations();
+  void revoquerSession(std::string_view jeton);
+
+  bool actif() const noexcept { return actif_.load(); }
+
+  // Gestionnaire d'une connexion (appelé par le serveur HTTP, sur le fil de la connexion).
+  void servir(const RequeteHttp& requete, EcrivainReponse& ecrivain);
+  // Même traitement, la réponse rendue au lieu d'être écrite (cible de fuzz, tests).
+  ReponseHttp repondre(const RequeteHttp& requete);
+
+  std::uint64_t maintenantMs() const override;
+  std::string maintenantIso() const override;
+
+  // Accès à l'état sous le verrou (tests, banc de charge).
+  template <class F>
+  auto avecEtat(F&& f) {
+    std::lock_guard verrou(m_);
+    return f(etat_);
+  }
+
+ private:
+  void enregistrerEtatWifi(const EtatServeurWifi& etat) override;
+  std::string nouveauJeton(std::uint64_t maintenant_ms) override;
+  std::optional<std::filesystem::path> cheminFichierEtat(const EtatServeurWifi& etat) const;
+  Resultat<Descripteur> choisirPort(std::uint16_t port);
+
+  OptionsWifi options_;
+  Horloge& horloge_;
+  std::atomic<bool> actif_{false};
+  std::mutex m_;  // protège etat_
+  EtatServeurWifi etat_;
+
+  std::mutex controle_;  // sérialise demarrer/arreter (ouverture et arrêt des écoutes)
+  std::unique_ptr<ServeurHttp> serveur_;
+  std::vector<std::unique_ptr<ServeurHttp>> anciens_;  // arrêt demandé, fils pas encore finis
+};
+
+// Choix du port : `port` (0 = 47820) puis les suivants, 10 essais au plus sans dépasser
+// 65535, enfin un port choisi par le système. Échec : description du dernier refus.
+Resultat<Descripteur> ouvrirEcouteWifi(std::string_view ip, std::uint16_t port,
+                                       const std::function<Resultat<Descripteur>(std::string_view, std::uint16_t)>& lier);
+
+}  // namespace korvan
