@@ -2,6 +2,7 @@
 // poste, le magasin du cœur (upsert ou suppression avec l'auteur de la session) ; sur l'appareil
 // d'un collaborateur hors mode formation, un changement soumis au poste maître.
 import type { AccesFiches, Fiche } from '@/features/modules/api/acces-fiches';
+import { ficheSoumiseHote } from '@/features/modules/domain/valeurs-formulaire';
 
 export interface ChangementExterne {
   type: 'upsert' | 'delete';
@@ -60,16 +61,12 @@ export async function ecrireFiche(
   edition: Edition | null,
 ): Promise<ResultatEcriture> {
   if (versExterne(ctx)) {
-    const instant = ctx.maintenant().toISOString();
-    const record: Record<string, unknown> = {
-      ...valeurs,
-      id: edition?.id ?? ctx.nouvelUuid(),
-      op_uuid: ctx.nouvelUuid(),
-      version_enregistrement: edition ? edition.versionBase + 1 : 1,
-      cree_le: instant,
-      modifie_le: instant,
-      est_formation: false,
-    };
+    const record = ficheSoumiseHote(valeurs, {
+      idEdite: edition?.id ?? null,
+      versionBase: edition?.versionBase ?? null,
+      nouvelUuid: ctx.nouvelUuid,
+      maintenantIso: ctx.maintenant().toISOString(),
+    });
     let r: ResultatChangementExterne;
     try {
       r = await ctx.mutationExterne({

@@ -9,31 +9,18 @@ import { estColonneMontant, texteCellule, texteStocke } from '@/features/modules
 import { estExemple } from '@/features/modules/domain/exemple';
 import { titreFiche } from '@/features/modules/domain/titre-fiche';
 import type { SensTri } from '@/features/modules/domain/tri';
+import { LIGNE_ENTETE, MARGES_CELLULE, type AlignementEffectif } from '@/features/modules/preferences/reglages-alignement';
 import { BadgeStatut } from '@/features/modules/components/BadgeStatut';
 
-export const LIGNE_ENTETE = '__header__';
-
-export interface AlignementCellule {
-  h: 'left' | 'center' | 'right';
-  v: 'top' | 'middle' | 'bottom';
-  pad: 'compact' | 'normal' | 'confort';
-}
-
-export type AlignementDe = (idLigne: string, cle: string, type: string) => AlignementCellule;
+export type AlignementDe = (idLigne: string, cle: string, type: string) => AlignementEffectif;
 
 export interface CibleAlignement {
   idLigne: string;
   cle: string;
 }
 
-const MARGES: Readonly<Record<AlignementCellule['pad'], string>> = {
-  compact: '6px 9px',
-  normal: '10px 12px',
-  confort: '14px 16px',
-};
-
-function styleCellule(a: AlignementCellule): CSSProperties {
-  return { textAlign: a.h, verticalAlign: a.v, padding: MARGES[a.pad] };
+function styleCellule(a: AlignementEffectif): CSSProperties {
+  return { textAlign: a.h, verticalAlign: a.v, padding: MARGES_CELLULE[a.pad] };
 }
 
 export interface Colonne {

@@ -1,0 +1,127 @@
+// Outils de la liste : import et export CSV, orientation des listes, mode alignement, aperçu A4
+// et fiche vierge. Sur téléphone ils sont repliés derrière « Outils » ; choisir un outil les
+// replie de nouveau.
+import { useRef, type ReactNode } from 'react';
+import type { Orientation } from '@/features/modules/preferences/orientations';
+import { SelecteurOrientation } from '@/features/modules/components/SelecteurOrientation';
+
+export interface ProprietesOutilsListe {
+  moduleId: string;
+  telephone: boolean;
+  ouverts: boolean;
+  surBasculer(): void;
+  peutEcrire: boolean;
+  nombreVisibles: number;
+  orientationListe: Orientation;
+  surOrientation(o: Orientation): void;
+  nombreReglages: number;
+  modeAlignement: boolean;
+  surAlignement(): void;
+  surImporter(fichier: File): void;
+  surExporter(): void;
+  importEnCours: boolean;
+  // Documents A4 : absents tant que le module des documents ne les fournit pas.
+  surApercu?: (() => void) | undefined;
+  surFicheVierge?: (() => void) | undefined;
+}
+
+export function OutilsListe(p: ProprietesOutilsListe) {
+  const fichier = useRef<HTMLInputElement>(null);
+  // Sur téléphone, un outil choisi replie le tiroir.
+  const puis = (action: () => void) => () => {
+    if (p.telephone && p.ouverts) p.surBasculer();
+    action();
+  };
+
+  const outils: ReactNode = (
+    <>
+      {p.peutEcrire && (
+        <>
+          <button
+            type="button"
+            className="bouton"
+            data-testid={`csv-import-${p.moduleId}`}
+            disabled={p.importEnCours}
+            onClick={() => fichier.current?.click()}
+          >
+            <img src="./icones/importer.svg" alt="" width={16} height={16} />
+            Importer CSV
+          </button>
+          <input
+            ref={fichier}
+            className="outils-liste__fichier"
+            type="file"
+            accept=".csv,text/csv"
+            tabIndex={-1}
+            aria-hidden="true"
+            onChange={(e) => {
+              const choisi = e.target.files?.[0];
+              // Remis à zéro : le même fichier peut être choisi deux fois de suite.
+              e.target.value = '';
+              if (!choisi) return;
+              if (p.telephone && p.ouverts) p.surBasculer();
+              p.surImporter(choisi);
+            }}
+          />
+        </>
+      )}
+      <button
+        type="button"
+        className="bouton"
+        data-testid={`csv-export-${p.moduleId}`}
+        disabled={p.nombreVisibles === 0}
+        onClick={puis(p.surExporter)}
+      >
+        <img src="./icones/exporter.svg" alt="" width={16} height={16} />
+        CSV
+      </button>
+      <SelecteurOrientation
+        prefixe="orientation-liste"
+        sorte="liste"
+        valeur={p.orientationListe}
+        complet
+        surChoix={(o) => puis(() => p.surOrientation(o))()}
+      />
+      <button
+        type="button"
+        className={p.modeAlignement ? 'bouton bouton--actif' : 'bouton'}
+        data-testid={`alignement-cellules-${p.moduleId}`}
+        title="Ajuster l'alignement horizontal, vertical et les marges de chaque cellule du tableau"
+        aria-pressed={p.modeAlignement}
+        onClick={puis(p.surAlignement)}
+      >
+        Alignement{p.nombreReglages !== 0 ? ` (${p.nombreReglages})` : ''}
+      </button>
+      <button
+        type="button"
+        className="bouton"
+        data-testid={`apercu-${p.moduleId}`}
+        disabled={p.nombreVisibles === 0 || !p.surApercu}
+        onClick={p.surApercu ? puis(p.surApercu) : undefined}
+      >
+        <img src="./icones/apercu.svg" alt="" width={16} height={16} />
+        Aperçu
+      </button>
+      <button
+        type="button"
+        className="bouton"
+        data-testid={`fiche-vierge-${p.moduleId}`}
+        disabled={!p.surFicheVierge}
+        onClick={p.surFicheVierge ? puis(p.surFicheVierge) : undefined}
+      >
+        <img src="./icones/document.svg" alt="" width={16} height={16} />
+        Fiche vierge
+      </button>
+    </>
+  );
+
+  if (!p.telephone) return <div className="outils-liste">{outils}</div>;
+  return (
+    <div className="outils-liste outils-liste--telephone">
+      <button type="button" className="bouton" data-testid="btn-outils-mobile" aria-expanded={p.ouverts} onClick={p.surBasculer}>
+        Outils {p.ouverts ? '▴' : '▾'}
+      </button>
+      {p.ouverts && <div className="tiroir-outils">{outils}</div>}
+    </div>
+  );
+}
