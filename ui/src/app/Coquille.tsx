@@ -1,0 +1,300 @@
+// Coquille complète, une fois la session ouverte : bannières, en-tête, tiroirs, barre latérale,
+// zone principale, dialogues et barre du bas. Elle tient la navigation (écran courant, module,
+// pile de retour, garde des formulaires modifiés) ; un verrouillage la démonte, et le
+// déverrouillage repart de l'accueil avec une pile vide.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { BarreContextuelle, BarreLaterale, BarreNavigationBas } from '@/app/chrome/Barres';
+import { BanniereFormation, DialogueProtection } from '@/app/chrome/Dialogues';
+import { EnTete } from '@/app/chrome/EnTete';
+import { TiroirModules, TiroirPlus } from '@/app/chrome/Tiroirs';
+import { ECRANS, type ProprietesEcran, type RenduEcran } from '@/app/ecrans';
+import { OUTILS_BARRE_LATERALE, OUTILS_TIROIR_MODULES, OUTILS_TIROIR_PLUS, entreesVisibles } from '@/app/navigation/menus';
+import {
+  SOUS_VUE_LISTE,
+  doitProtegerFormulaire,
+  ecranAutorise,
+  etatNavigationInitial,
+  ouvrirEcran as naviguerVersEcran,
+  ouvrirModule as naviguerVersModule,
+  premierRetour,
+  retourArriere,
+} from '@/app/navigation/navigation';
+import { TABLE_ECRANS, type CodeEcran } from '@/app/navigation/table-ecrans';
+import type { ReglagesFormulaire } from '@/shared/affichage/reglages-formulaire';
+import type { Theme } from '@/shared/affichage/theme';
+import type { Compte, Structure } from '@/shared/comptes/compte';
+import { droitsDuRole } from '@/shared/comptes/droits';
+import type { CompteursAccueil } from '@/shared/donnees/formes';
+import type { SourceDonnees } from '@/shared/donnees/source-donnees';
+import { modulesAtelier } from '@/shared/modules/modules-atelier';
+
+export const EVENEMENT_RETOUR = 'korvan-back';
+export const EVENEMENT_RETOUR_MODULE = 'korvan-back-module';
+export const EVENEMENT_RETOUR_CALENDRIER = 'korvan-back-cal';
+
+export function demanderRetour(): void {
+  window.dispatchEvent(new Event(EVENEMENT_RETOUR));
+}
+
+function defilerEnHaut() {
+  try {
+    window.scrollTo(0, 0);
+  } catch {
+    // environnement sans défilement (essais)
+  }
+}
+
+export interface ProprietesCoquille {
+  source: SourceDonnees;
+  compte: Compte;
+  structure: Structure;
+  definirStructure: (s: Structure) => void;
+  compteurs: CompteursAccueil | null;
+  rafraichirCompteurs: () => Promise<void>;
+  theme: Theme;
+  basculerTheme: () => void;
+  telephone: boolean;
+  largeur: number;
+  reglagesFormulaire: ReglagesFormulaire;
+  definirReglagesFormulaire: (r: ReglagesFormulaire) => void;
+  verrouiller: () => void;
+  // Signale l'écran courant à l'application (la disposition téléphone se remesure alors).
+  surChangementEcran?: (ecran: CodeEcran) => void;
+  // Table des écrans (les essais en substituent).
+  ecrans?: Readonly<Record<CodeEcran, RenduEcran>>;
+}
+
+export function Coquille(p: ProprietesCoquille) {
+  const modules = modulesAtelier();
+  const secondaire = false;
+  const droits = useMemo(() => droitsDuRole(p.compte.role), [p.compte.role]);
+
+  const [nav, setNav] = useState(() => etatNavigationInitial(modules[0]!.id));
+  const [ouvertures, setOuvertures] = useState(0);
+  const [tiroirModules, setTiroirModules] = useState(false);
+  const [tiroirPlus, setTiroirPlus] = useState(false);
+  const [barreRepliee, setBarreRepliee] = useState(false);
+  const [enAttente, setEnAttente] = useState<{ action: () => void } | null>(null);
+  const [modeFormation, setModeFormation] = useState(false);
+  const [messageParametres, setMessageParametres] = useState('');
+
+  // Les gestionnaires d'événements de la fenêtre lisent l'état le plus récent.
+  const etat = useRef({ nav, enAttente, tiroirOuvert: tiroirModules || tiroirPlus });
+  etat.current = { nav, enAttente, tiroirOuvert: tiroirModules || tiroirPlus };
+
+  const { rafraichirCompteurs, surChangementEcran } = p;
+  useEffect(() => {
+    surChangementEcran?.(nav.ecran);
+  }, [nav.ecran, surChangementEcran]);
+
+  const fermerTiroirs = useCallback(() => {
+    setTiroirModules(false);
+    setTiroirPlus(false);
+  }, []);
+
+  const garder = useCallback(
+    (action: () => void) => {
+      if (doitProtegerFormulaire(etat.current.nav)) {
+        fermerTiroirs();
+        setEnAttente({ action });
+      } else {
+        action();
+      }
+    },
+    [fermerTiroirs],
+  );
+
+  const ouvrirModule = useCallback(
+    (id: string) =>
+      garder(() => {
+        setNav((n) => naviguerVersModule(n, id));
+        setOuvertures((o) => o + 1);
+        fermerTiroirs();
+        defilerEnHaut();
+      }),
+    [garder, fermerTiroirs],
+  );
+
+  const ouvrirEcran = useCallback(
+    (ecran: CodeEcran, options?: { racine?: boolean }) => {
+      if (!ecranAutorise(ecran, droits, secondaire)) return;
+      garder(() => {
+        setNav((n) => naviguerVersEcran(n, ecran, options?.racine ?? false));
+        setOuvertures((o) => o + 1);
+        fermerTiroirs();
+        defilerEnHaut();
+        if (ecran === 'accueil') void rafraichirCompteurs();
+      });
+    },
+    [droits, secondaire, garder, fermerTiroirs, rafraichirCompteurs],
+  );
+
+  useEffect(() => {
+    const surRetour = () => {
+      const { nav: n, enAttente: attente, tiroirOuvert } = etat.current;
+      const premier = premierRetour({
+        calendrierOuvert: document.querySelector('.korvan-cal-popover') !== null,
+        protectionOuverte: attente !== null,
+        sauvegardeOuverte: false,
+        conflitsEnAttente: false,
+        tiroirOuvert,
+      });
+      switch (premier) {
+        case 'calendrier':
+          window.dispatchEvent(new Event(EVENEMENT_RETOUR_CALENDRIER));
+          return;
+        case 'protection':
+          setEnAttente(null);
+          return;
+        case 'tiroirs':
+          fermerTiroirs();
+          return;
+        case 'sauvegarde':
+        case 'conflits':
+          return;
+        case 'module': {
+          const demande = new Event(EVENEMENT_RETOUR_MODULE, { cancelable: true });
+          if (!window.dispatchEvent(demande)) return;
+          const suite = retourArriere(n);
+          if (!suite) return;
+          setNav(suite);
+          if (suite.ecran === 'accueil') void rafraichirCompteurs();
+        }
+      }
+    };
+    window.addEventListener(EVENEMENT_RETOUR, surRetour);
+    return () => window.removeEventListener(EVENEMENT_RETOUR, surRetour);
+  }, [fermerTiroirs, rafraichirCompteurs]);
+
+  const { definirStructure, source } = p;
+  const enregistrerStructure = useCallback(
+    async (structure: Structure, confirmation: string) => {
+      definirStructure(structure);
+      const r = await source.enregistrerStructure(structure);
+      if (r.ok) setMessageParametres(confirmation);
+      return r.ok;
+    },
+    [definirStructure, source],
+  );
+
+  const module = modules.find((m) => m.id === nav.moduleId) ?? modules[0]!;
+  const definition = TABLE_ECRANS[nav.ecran];
+  const proprietes: ProprietesEcran = {
+    source: p.source,
+    compte: p.compte,
+    droits,
+    structure: p.structure,
+    secondaire,
+    enLigne: true,
+    modeFormation,
+    modules,
+    module,
+    titre: definition.titreDefaut,
+    telephone: p.telephone,
+    largeur: p.largeur,
+    compteurs: p.compteurs,
+    reglagesFormulaire: p.reglagesFormulaire,
+    messageParametres,
+    ouvrirModule,
+    ouvrirEcran,
+    signalerFormulaireModifie: (modifie) => setNav((n) => (n.formulaireModifie === modifie ? n : { ...n, formulaireModifie: modifie })),
+    signalerSousVue: (sousVue) => setNav((n) => (n.sousVue === sousVue ? n : { ...n, sousVue })),
+    formerSurModule: (id) => {
+      setModeFormation(true);
+      setNav((n) => ({ ...n, moduleId: id }));
+    },
+    signalerDonneesModifiees: () => void rafraichirCompteurs(),
+    rafraichirCompteurs,
+    definirStructure: p.definirStructure,
+    enregistrerStructure,
+    definirMessageParametres: setMessageParametres,
+    definirReglagesFormulaire: p.definirReglagesFormulaire,
+  };
+
+  const outilsTiroir = entreesVisibles(OUTILS_TIROIR_MODULES, droits, secondaire);
+  const outilsPlus = entreesVisibles(OUTILS_TIROIR_PLUS, droits, secondaire);
+  const outilsBarre = entreesVisibles(OUTILS_BARRE_LATERALE, droits, secondaire);
+  const barreBas = definition.afficherBarreInferieure && !(nav.ecran === 'module' && nav.sousVue !== SOUS_VUE_LISTE);
+  const communTiroirs = {
+    ecran: nav.ecran,
+    moduleId: nav.moduleId,
+    theme: p.theme,
+    secondaire,
+    fermer: fermerTiroirs,
+    ouvrirModule,
+    ouvrirEcran: (ecran: CodeEcran, racine?: boolean) => ouvrirEcran(ecran, { racine: racine ?? false }),
+    basculerTheme: p.basculerTheme,
+    verrouiller: p.verrouiller,
+  };
+  const Ecran = (p.ecrans ?? ECRANS)[nav.ecran];
+
+  return (
+    <div className={barreRepliee ? 'coquille coquille--repliee' : 'coquille'}>
+      {modeFormation && <BanniereFormation quitter={() => setModeFormation(false)} />}
+      <EnTete
+        telephone={p.telephone}
+        surAccueil={nav.ecran === 'accueil'}
+        theme={p.theme}
+        barreRepliee={barreRepliee}
+        tiroirModulesOuvert={tiroirModules}
+        afficherParametres={ecranAutorise('parametres', droits, secondaire)}
+        identifiant={p.compte.identifiant}
+        secondaire={secondaire}
+        retour={demanderRetour}
+        basculerTiroirModules={() => {
+          setTiroirModules((o) => !o);
+          setTiroirPlus(false);
+        }}
+        basculerBarre={() => setBarreRepliee((r) => !r)}
+        basculerTheme={p.basculerTheme}
+        ouvrirParametres={() => ouvrirEcran('parametres')}
+        verrouiller={p.verrouiller}
+      />
+      {tiroirModules && <TiroirModules {...communTiroirs} modules={modules} outils={outilsTiroir} />}
+      <div className="corps">
+        {!barreRepliee && (
+          <BarreLaterale
+            ecran={nav.ecran}
+            moduleId={nav.moduleId}
+            modules={modules}
+            outils={outilsBarre}
+            nomsComplets={p.largeur >= 1024}
+            ouvrirModule={ouvrirModule}
+            ouvrirEcran={(ecran) => ouvrirEcran(ecran)}
+          />
+        )}
+        <main className={barreBas ? 'zone-principale zone-principale--barre-bas' : 'zone-principale'}>
+          {definition.afficherBarreContextuelle && (
+            <BarreContextuelle definition={definition} retour={demanderRetour} accueil={() => ouvrirEcran('accueil', { racine: true })} />
+          )}
+          <Ecran key={`${nav.ecran}:${nav.ecran === 'module' ? nav.moduleId : ''}:${ouvertures}`} {...proprietes} />
+        </main>
+      </div>
+      {enAttente && (
+        <DialogueProtection
+          continuer={() => setEnAttente(null)}
+          quitter={() => {
+            const { action } = enAttente;
+            setEnAttente(null);
+            setNav((n) => ({ ...n, formulaireModifie: false }));
+            action();
+          }}
+        />
+      )}
+      {tiroirPlus && <TiroirPlus {...communTiroirs} autresModules={modules.slice(3)} outils={outilsPlus} />}
+      {barreBas && (
+        <BarreNavigationBas
+          ecran={nav.ecran}
+          moduleId={nav.moduleId}
+          premiersModules={modules.slice(0, 3)}
+          plusOuvert={tiroirPlus}
+          ouvrirModule={ouvrirModule}
+          basculerPlus={() => {
+            setTiroirPlus((o) => !o);
+            setTiroirModules(false);
+          }}
+        />
+      )}
+    </div>
+  );
+}

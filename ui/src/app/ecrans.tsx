@@ -1,0 +1,110 @@
+// Point de montage des écrans : chaque code d'écran reçoit les mêmes propriétés de la coquille et
+// les adapte à son composant. Les écrans d'un prochain lot (moteur des modules, paramètres,
+// équipe, formation) se branchent ici sans toucher au reste de la coquille.
+import type { ReactElement } from 'react';
+import { EcranAccueil } from '@/features/accueil/components/EcranAccueil';
+import { EcranAide } from '@/features/aide/components/EcranAide';
+import { EcranAPropos } from '@/features/apropos/components/EcranAPropos';
+import { EcranJournal } from '@/features/journal/components/EcranJournal';
+import type { CodeEcran } from '@/app/navigation/table-ecrans';
+import type { ReglagesFormulaire } from '@/shared/affichage/reglages-formulaire';
+import type { Compte, Structure } from '@/shared/comptes/compte';
+import type { DroitsRole } from '@/shared/comptes/droits';
+import type { CompteursAccueil } from '@/shared/donnees/formes';
+import type { SourceDonnees } from '@/shared/donnees/source-donnees';
+import { EDITEUR } from '@/shared/editeur/editeur';
+import { Icone } from '@/shared/icone/Icone';
+import type { ConfigModule } from '@/shared/modules/types';
+
+// Ce que la coquille donne à chaque écran.
+export interface ProprietesEcran {
+  source: SourceDonnees;
+  compte: Compte;
+  droits: DroitsRole;
+  structure: Structure;
+  secondaire: boolean;
+  enLigne: boolean;
+  modeFormation: boolean;
+  modules: readonly ConfigModule[];
+  // Module de l'écran « module » (le dernier ouvert ailleurs).
+  module: ConfigModule;
+  // Titre de l'écran dans la barre contextuelle.
+  titre: string;
+  telephone: boolean;
+  largeur: number;
+  compteurs: CompteursAccueil | null;
+  reglagesFormulaire: ReglagesFormulaire;
+  messageParametres: string;
+
+  ouvrirModule: (id: string) => void;
+  ouvrirEcran: (ecran: CodeEcran, options?: { racine?: boolean }) => void;
+  // L'écran module signale un formulaire modifié (garde de navigation) et sa sous-vue
+  // (« liste », « formulaire », « fiche », « apercu » : la barre du bas n'est montrée qu'en liste).
+  signalerFormulaireModifie: (modifie: boolean) => void;
+  signalerSousVue: (sousVue: string) => void;
+  // S'exercer sur ce module : module courant et mode formation.
+  formerSurModule: (id: string) => void;
+  // Des fiches ont changé : compteurs de l'accueil à recalculer.
+  signalerDonneesModifiees: () => void;
+  rafraichirCompteurs: () => Promise<void>;
+  definirStructure: (structure: Structure) => void;
+  // Enregistre la structure (courante aussitôt) ; la confirmation devient le message des
+  // paramètres en cas de succès. Rend vrai si le cœur l'a gardée.
+  enregistrerStructure: (structure: Structure, confirmation: string) => Promise<boolean>;
+  definirMessageParametres: (message: string) => void;
+  definirReglagesFormulaire: (reglages: ReglagesFormulaire) => void;
+}
+
+export type RenduEcran = (p: ProprietesEcran) => ReactElement;
+type Rendu = RenduEcran;
+
+// Écran d'un lot à venir : seul son titre (dans la barre contextuelle) est montré.
+const ecranAVenir = (ecran: CodeEcran): Rendu =>
+  function EcranAVenir() {
+    return <section className="ecran-a-venir" data-testid={`ecran-${ecran}`} />;
+  };
+
+// Montage du moteur des modules (liste, formulaire, fiche) : le module courant est p.module.
+function EcranModule(p: ProprietesEcran) {
+  return (
+    <section className="ecran-module" data-testid="ecran-module" data-module={p.module.id}>
+      <h1 className="titre-module">
+        <Icone nom={p.module.icone} taille={24} />
+        {p.module.nom}
+      </h1>
+    </section>
+  );
+}
+
+export const ECRANS: Readonly<Record<CodeEcran, Rendu>> = {
+  accueil: (p) => (
+    <EcranAccueil
+      source={p.source}
+      structure={p.structure}
+      compte={p.compte}
+      compteurs={p.compteurs}
+      modules={p.modules}
+      secondaire={p.secondaire}
+      enLigne={p.enLigne}
+      peutEcrire={p.droits.peutEcrire}
+      etroit={p.largeur < 640}
+      ouvrirModule={p.ouvrirModule}
+      ouvrirAide={() => p.ouvrirEcran('aide')}
+      rafraichirCompteurs={p.rafraichirCompteurs}
+    />
+  ),
+  module: (p) => <EcranModule {...p} />,
+  parametres: ecranAVenir('parametres'),
+  equipe: ecranAVenir('equipe'),
+  journal: (p) => <EcranJournal source={p.source} />,
+  formation: ecranAVenir('formation'),
+  aide: (p) => (
+    <EcranAide
+      modules={p.modules}
+      assistanceWhatsApp={EDITEUR.assistanceWhatsApp}
+      ouvrirModule={p.ouvrirModule}
+      ouvrirFormation={() => p.ouvrirEcran('formation')}
+    />
+  ),
+  apropos: () => <EcranAPropos />,
+};

@@ -1,0 +1,82 @@
+// Source de données en mémoire pour les essais de la coquille : mêmes règles visibles que le
+// cœur (session, PIN, droits du journal), sans dérivation ni base.
+import { vi } from 'vitest';
+import { STRUCTURE_DEFAUT, type Compte, type SessionCoeur, type Structure } from '@/shared/comptes/compte';
+import { droitsDuRole } from '@/shared/comptes/droits';
+import type { EntreeJournal, EtatServeurWifi } from '@/shared/donnees/formes';
+import type { SourceDonnees } from '@/shared/donnees/source-donnees';
+import type { ReponsePont } from '@/shared/pont/pont';
+
+export function compteEssai(id: string, identifiant: string, role = 'proprietaire', actif = true): Compte {
+  return { id, identifiant, nom_affiche: identifiant, nom_complet: `Nom ${identifiant}`, role, actif, cree_le: '2026-01-01T00:00:00.000Z' };
+}
+
+export interface EtatFactice {
+  comptes: Compte[];
+  pins: Record<string, string>;
+  session: SessionCoeur;
+  structure: Structure;
+  compteurs: Record<string, number>;
+  journal: EntreeJournal[];
+}
+
+const ok = <T,>(resultat: T): ReponsePont<T> => ({ ok: true, resultat });
+const ko = <T,>(erreur: string): ReponsePont<T> => ({ ok: false, erreur });
+
+export function sourceFactice(initial: Partial<EtatFactice> = {}) {
+  const etat: EtatFactice = {
+    comptes: [],
+    pins: {},
+    session: { compte: null, verrouille: false, raison: '' },
+    structure: { ...STRUCTURE_DEFAUT, niveaux: [] },
+    compteurs: { module1: 0, module2: 0, module3: 0, module4: 0, module5: 0, total: 0 },
+    journal: [],
+    ...initial,
+  };
+  const ouverte = () => etat.session.compte !== null && !etat.session.verrouille;
+  const source = {
+    present: vi.fn(() => true),
+    etatDemarrage: vi.fn(async () =>
+      ok({ initialise: etat.comptes.length > 0, comptes: etat.comptes, structure: etat.structure, structureEnregistree: etat.comptes.length > 0, session: etat.session }),
+    ),
+    listeComptes: vi.fn(async () => ok(etat.comptes)),
+    creerProprietaire: vi.fn(async (s: Parameters<SourceDonnees['creerProprietaire']>[0]) => {
+      if (etat.comptes.length > 0) return ko<never>('Le compte Propriétaire existe déjà sur cet appareil.');
+      const compte = { ...compteEssai('p1', s.identifiant), nom_complet: s.signataireNom.trim() || s.identifiant };
+      etat.comptes = [compte];
+      etat.pins[compte.id] = s.pin;
+      etat.structure = { ...etat.structure, nomOrganisme: s.nomOrganisme.trim() || 'Mon Entreprise', paysCode: s.paysCode };
+      etat.session = { compte, verrouille: false, raison: '' };
+      return ok({ compte, structure: etat.structure, session: etat.session });
+    }),
+    deverrouiller: vi.fn(async (identifiant: string, pin: string) => {
+      const compte = etat.comptes.find((c) => c.identifiant.toLowerCase() === identifiant);
+      if (!compte) return ko<SessionCoeur>('Identifiant introuvable sur cet appareil.');
+      if (etat.pins[compte.id] !== pin) return ko<SessionCoeur>('Code PIN incorrect. Veuillez réessayer.');
+      etat.session = { compte, verrouille: false, raison: '' };
+      return ok(etat.session);
+    }),
+    verrouiller: vi.fn(async (motif: string) => {
+      etat.session = { ...etat.session, verrouille: true, raison: motif };
+      return ok(etat.session);
+    }),
+    enregistrerStructure: vi.fn(async (s: Structure) => {
+      etat.structure = s;
+      return ok(s);
+    }),
+    compteursAccueil: vi.fn(async () => ok({ ...etat.compteurs })),
+    genererExemples: vi.fn(async () => {
+      if (!ouverte() || !droitsDuRole(etat.session.compte?.role).peutEcrire) return ko<number>('Rôle Lecteur : création refusée.');
+      etat.compteurs = { module1: 3, module2: 3, module3: 3, module4: 3, module5: 3, total: 15 };
+      return ok(15);
+    }),
+    lireJournalRecent: vi.fn(async () =>
+      ouverte() && droitsDuRole(etat.session.compte?.role).peutVoirAudit
+        ? ok(etat.journal)
+        : ko<EntreeJournal[]>("Votre rôle ne permet pas de consulter le journal d'audit."),
+    ),
+    verifierJournal: vi.fn(async () => ok({ intact: true as const, total: etat.journal.length })),
+    etatServeurWifi: vi.fn(async () => ko<EtatServeurWifi>('Commande inconnue : etat_serveur_wifi')),
+  } satisfies SourceDonnees;
+  return { source: source as SourceDonnees & typeof source, etat };
+}
