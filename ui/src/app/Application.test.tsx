@@ -2,10 +2,17 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Application, type EnvironnementApplication } from '@/app/Application';
+import { ECRANS, type ProprietesEcran } from '@/app/ecrans';
 import { compteEssai, sourceFactice } from '@/app/essais/source-factice';
 import type { IndicesPage } from '@/features/demarrage/domain/detection-secondaire';
 import { RAISON_DEMARRAGE } from '@/features/session/domain/session-demarrage';
 import { stockageMemoire } from '@/shared/stockage/stockage';
+
+// Le moteur des modules a ses propres essais ; ici, un écran module réduit à son identité.
+function ModuleEssai(p: ProprietesEcran) {
+  return <section data-testid="ecran-module" data-module={p.module.id} />;
+}
+const ECRANS_ESSAI = { ...ECRANS, module: ModuleEssai };
 
 const POSTE: IndicesPage = { invite: '', cheminRejoindre: false, metaWifi: false, pontPresent: true };
 
@@ -20,7 +27,7 @@ function environnement(session: Record<string, string> = {}, preferences: Record
 }
 
 async function monter(source: ReturnType<typeof sourceFactice>['source'], env = environnement()) {
-  const rendu = render(<Application source={source} env={env} />);
+  const rendu = render(<Application source={source} env={env} ecrans={ECRANS_ESSAI} />);
   await act(async () => {});
   return { ...rendu, env };
 }
@@ -45,7 +52,7 @@ describe('démarrage', () => {
     source.etatDemarrage.mockImplementationOnce(
       () => new Promise((r) => (repondre = () => r({ ok: true, resultat: { initialise: false, comptes: [], structure: {} as never, structureEnregistree: false, session: { compte: null, verrouille: false, raison: '' } } }))),
     );
-    render(<Application source={source} env={environnement({ 'korvan-session-uid': 'p1' })} />);
+    render(<Application source={source} env={environnement({ 'korvan-session-uid': 'p1' })} ecrans={ECRANS_ESSAI} />);
     expect(screen.getByRole('status').textContent).toBe('Chargement de KORVAN Tavelor...');
     await act(async () => repondre());
     expect(screen.queryByRole('status')).toBeNull();
@@ -217,7 +224,7 @@ describe('verrouillage et déverrouillage', () => {
     let maintenant = 0;
     const f = sourceFactice({ comptes: [proprio], session: { compte: proprio, verrouille: false, raison: '' } });
     const env = { ...environnement({ 'korvan-session-uid': 'p1' }), maintenant: () => maintenant };
-    render(<Application source={f.source} env={env} />);
+    render(<Application source={f.source} env={env} ecrans={ECRANS_ESSAI} />);
     await act(async () => {});
     expect(screen.getByTestId('accueil')).toBeTruthy();
     await act(async () => {

@@ -2,7 +2,7 @@
 // du Propriétaire, déverrouillage, coquille). Tient la session de la fenêtre, la structure, les
 // compteurs de l'accueil, le thème, les réglages des formulaires et la disposition téléphone.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { Coquille } from '@/app/Coquille';
+import { Coquille, type ProprietesCoquille } from '@/app/Coquille';
 import { EnTeteSimple } from '@/app/chrome/EnTete';
 import { executerDemarrage, type ResultatDemarrage } from '@/app/demarrage/sequence-demarrage';
 import { useClavierVirtuel } from '@/app/hooks/useClavierVirtuel';
@@ -39,7 +39,16 @@ interface EtatSession {
   raison: string;
 }
 
-export function Application({ source, env }: { source: SourceDonnees; env: EnvironnementApplication }) {
+export function Application({
+  source,
+  env,
+  ecrans,
+}: {
+  source: SourceDonnees;
+  env: EnvironnementApplication;
+  // Table des écrans (les essais en substituent).
+  ecrans?: ProprietesCoquille['ecrans'];
+}) {
   const [demarrage, setDemarrage] = useState<ResultatDemarrage | null>(null);
   const [session, setSession] = useState<EtatSession>({ compte: null, comptes: [], verrouille: false, raison: '' });
   const [structure, setStructure] = useState<Structure>(() => ({ ...STRUCTURE_DEFAUT, niveaux: [] }));
@@ -192,6 +201,7 @@ export function Application({ source, env }: { source: SourceDonnees; env: Envir
           definirReglagesFormulaire={definirReglagesFormulaire}
           verrouiller={() => verrouiller('manuel')}
           surChangementEcran={setEcran}
+          {...(ecrans ? { ecrans } : {})}
         />
       );
   }
