@@ -6,6 +6,7 @@ import { EcranAccueil } from '@/features/accueil/components/EcranAccueil';
 import { EcranAide } from '@/features/aide/components/EcranAide';
 import { EcranAPropos } from '@/features/apropos/components/EcranAPropos';
 import { EcranJournal } from '@/features/journal/components/EcranJournal';
+import { EcranModule as EcranModuleMetier } from '@/features/modules/components/EcranModule';
 import type { CodeEcran } from '@/app/navigation/table-ecrans';
 import type { ReglagesFormulaire } from '@/shared/affichage/reglages-formulaire';
 import type { Compte, Structure } from '@/shared/comptes/compte';
@@ -13,7 +14,6 @@ import type { DroitsRole } from '@/shared/comptes/droits';
 import type { CompteursAccueil } from '@/shared/donnees/formes';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { EDITEUR } from '@/shared/editeur/editeur';
-import { Icone } from '@/shared/icone/Icone';
 import type { ConfigModule } from '@/shared/modules/types';
 
 // Ce que la coquille donne à chaque écran.
@@ -67,12 +67,19 @@ const ecranAVenir = (ecran: CodeEcran): Rendu =>
 // Montage du moteur des modules (liste, formulaire, fiche) : le module courant est p.module.
 function EcranModule(p: ProprietesEcran) {
   return (
-    <section className="ecran-module" data-testid="ecran-module" data-module={p.module.id}>
-      <h1 className="titre-module">
-        <Icone nom={p.module.icone} taille={24} />
-        {p.module.nom}
-      </h1>
-    </section>
+    <EcranModuleMetier
+      module={p.module}
+      identifiant={p.compte.identifiant}
+      role={p.compte.role}
+      devise={p.structure.devise}
+      paysCode={p.structure.paysCode}
+      modeFormation={p.modeFormation}
+      telephone={p.telephone}
+      surVueChangee={(vue) => p.signalerSousVue(vue)}
+      surFormulaireModifie={p.signalerFormulaireModifie}
+      surDonneesChangees={p.signalerDonneesModifiees}
+      surEntrainement={p.formerSurModule}
+    />
   );
 }
 
