@@ -77,6 +77,8 @@ export interface ProprietesEcranModule {
   devise?: string | null | undefined;
   paysCode?: string | null | undefined;
   modeFormation: boolean;
+  // Disposition téléphone mesurée par la coquille ; mesurée par l'écran lui-même à défaut.
+  telephone?: boolean | undefined;
   // Appareil d'un collaborateur seulement : tables reçues du poste et soumission d'un changement.
   tablesExternes?: TablesExternes | undefined;
   mutationExterne?: MutationExterne | undefined;
@@ -128,7 +130,8 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
   const maintenant = props.maintenant ?? horlogeSysteme;
   const acces = useMemo(() => props.acces ?? creerAccesFichesPont(pontCourant()), [props.acces]);
   const rappels = useDerniere(props);
-  const telephone = useDispositionTelephone();
+  const telephoneMesure = useDispositionTelephone();
+  const telephone = props.telephone ?? telephoneMesure;
 
   const { fiches, chargement, charge, charger } = useFichesModule(module, modeFormation, acces, props.tablesExternes);
 
