@@ -30,6 +30,7 @@ import {
   verifierDateSortie,
 } from '@/features/modules/domain/dates';
 import { presenterChampDate } from '@/features/modules/domain/presentation-champ';
+import { Icone } from '@/shared/icone/Icone';
 
 // Événement que la coquille envoie, avant tout autre traitement du retour, quand un calendrier est ouvert.
 export const EVENEMENT_RETOUR_CALENDRIER = 'korvan-back-cal';
@@ -148,14 +149,14 @@ export function ChampDate({ champ, devise, valeur, erreurEnregistrement, surChan
 
   return (
     <div className="champ-date" ref={racine}>
-      <label className="champ__libelle" htmlFor={idSaisie} title={presentation.infobulle}>
+      <label className="champ-module__libelle" htmlFor={idSaisie} title={presentation.infobulle}>
         {presentation.libelleSaisie}
       </label>
       <div className="champ-date__ligne">
         <input
           ref={saisie}
           id={idSaisie}
-          className="champ__saisie champ-date__saisie"
+          className="champ-module__saisie champ-date__saisie"
           data-testid={`champ-${cle}`}
           type="text"
           inputMode="numeric"
@@ -180,7 +181,7 @@ export function ChampDate({ champ, devise, valeur, erreurEnregistrement, surChan
           aria-expanded={ouvert}
           onClick={() => (ouvert ? setOuvert(false) : ouvrir())}
         >
-          <img src="./icones/calendrier.svg" alt="" width={18} height={18} />
+          <Icone nom="calendrier" taille={18} />
         </button>
         <input
           ref={selecteurSysteme}
@@ -287,7 +288,7 @@ export function ChampDate({ champ, devise, valeur, erreurEnregistrement, surChan
         </div>
       )}
       {messageMontre !== null && (
-        <p className="champ__erreur" id={idMessage} data-testid={`erreur-date-${cle}`} role="alert">
+        <p className="champ-module__erreur" id={idMessage} data-testid={`erreur-date-${cle}`} role="alert">
           {messageMontre}
         </p>
       )}

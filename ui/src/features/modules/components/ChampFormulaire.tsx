@@ -60,7 +60,7 @@ function ChampFormulaireBrut({ champ, valeur, erreur, devise, paysCode, telephon
       // Une valeur venue d'un import peut ne pas être parmi les options : elle reste choisie.
       const horsOptions = v !== '' && !champ.options.includes(v);
       editeur = (
-        <select {...communs} className="champ__saisie" value={v} onChange={(e) => surChangement(cle, e.target.value)}>
+        <select {...communs} className="champ-module__saisie" value={v} onChange={(e) => surChangement(cle, e.target.value)}>
           <option value="">Sélectionner...</option>
           {champ.options.map((o) => (
             <option key={o} value={o}>
@@ -76,7 +76,7 @@ function ChampFormulaireBrut({ champ, valeur, erreur, devise, paysCode, telephon
       editeur = (
         <textarea
           {...communs}
-          className="champ__saisie champ__saisie--multiligne"
+          className="champ-module__saisie champ-module__saisie--multiligne"
           rows={3}
           placeholder={p.placeholder}
           value={texte(valeur)}
@@ -88,7 +88,7 @@ function ChampFormulaireBrut({ champ, valeur, erreur, devise, paysCode, telephon
       editeur = (
         <input
           {...communs}
-          className="champ__saisie champ__saisie--calcule"
+          className="champ-module__saisie champ-module__saisie--calcule"
           type="text"
           readOnly
           tabIndex={-1}
@@ -101,7 +101,7 @@ function ChampFormulaireBrut({ champ, valeur, erreur, devise, paysCode, telephon
       editeur = (
         <input
           {...communs}
-          className="champ__saisie champ__saisie--nombre"
+          className="champ-module__saisie champ-module__saisie--nombre"
           type="text"
           inputMode="numeric"
           autoComplete="off"
@@ -117,7 +117,7 @@ function ChampFormulaireBrut({ champ, valeur, erreur, devise, paysCode, telephon
       editeur = (
         <input
           {...communs}
-          className="champ__saisie"
+          className="champ-module__saisie"
           type={estCleTelephone(cle) ? 'tel' : 'text'}
           inputMode={estCleTelephone(cle) ? 'tel' : undefined}
           placeholder={p.placeholder}
@@ -128,23 +128,23 @@ function ChampFormulaireBrut({ champ, valeur, erreur, devise, paysCode, telephon
   }
 
   return (
-    <div className="champ">
-      <div className="champ__tete">
-        <label className="champ__libelle" htmlFor={id} title={p.infobulle}>
+    <div className="champ-module">
+      <div className="champ-module__tete">
+        <label className="champ-module__libelle" htmlFor={id} title={p.infobulle}>
           {p.libelleSaisie}
         </label>
-        <span className="champ__aide-marque" title={p.aide} aria-hidden="true">
+        <span className="champ-module__aide-marque" title={p.aide} aria-hidden="true">
           ?
         </span>
       </div>
       {editeur}
       {!telephone && (
-        <p className="champ__aide" id={idAide} data-testid={`hint-${cle}`}>
+        <p className="champ-module__aide" id={idAide} data-testid={`hint-${cle}`}>
           {p.aide}
         </p>
       )}
       {erreur !== undefined && (
-        <p className="champ__erreur" id={idErreur} role="alert">
+        <p className="champ-module__erreur" id={idErreur} role="alert">
           {erreur}
         </p>
       )}

@@ -4,6 +4,7 @@
 import { useRef, type ReactNode } from 'react';
 import type { Orientation } from '@/features/modules/preferences/orientations';
 import { SelecteurOrientation } from '@/features/modules/components/SelecteurOrientation';
+import { Icone } from '@/shared/icone/Icone';
 
 export interface ProprietesOutilsListe {
   moduleId: string;
@@ -44,7 +45,7 @@ export function OutilsListe(p: ProprietesOutilsListe) {
             disabled={p.importEnCours}
             onClick={() => fichier.current?.click()}
           >
-            <img src="./icones/importer.svg" alt="" width={16} height={16} />
+            <Icone nom="importer" taille={16} />
             Importer CSV
           </button>
           <input
@@ -72,7 +73,7 @@ export function OutilsListe(p: ProprietesOutilsListe) {
         disabled={p.nombreVisibles === 0}
         onClick={puis(p.surExporter)}
       >
-        <img src="./icones/exporter.svg" alt="" width={16} height={16} />
+        <Icone nom="exporter" taille={16} />
         CSV
       </button>
       <SelecteurOrientation
@@ -99,7 +100,7 @@ export function OutilsListe(p: ProprietesOutilsListe) {
         disabled={p.nombreVisibles === 0 || !p.surApercu}
         onClick={p.surApercu ? puis(p.surApercu) : undefined}
       >
-        <img src="./icones/apercu.svg" alt="" width={16} height={16} />
+        <Icone nom="apercu" taille={16} />
         Aperçu
       </button>
       <button
@@ -109,7 +110,7 @@ export function OutilsListe(p: ProprietesOutilsListe) {
         disabled={!p.surFicheVierge}
         onClick={p.surFicheVierge ? puis(p.surFicheVierge) : undefined}
       >
-        <img src="./icones/document.svg" alt="" width={16} height={16} />
+        <Icone nom="document" taille={16} />
         Fiche vierge
       </button>
     </>

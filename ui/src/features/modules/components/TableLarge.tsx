@@ -11,6 +11,7 @@ import { titreFiche } from '@/features/modules/domain/titre-fiche';
 import type { SensTri } from '@/features/modules/domain/tri';
 import { LIGNE_ENTETE, MARGES_CELLULE, type AlignementEffectif } from '@/features/modules/preferences/reglages-alignement';
 import { BadgeStatut } from '@/features/modules/components/BadgeStatut';
+import { Icone } from '@/shared/icone/Icone';
 
 export type AlignementDe = (idLigne: string, cle: string, type: string) => AlignementEffectif;
 
@@ -84,14 +85,14 @@ const LigneLarge = memo(function LigneLarge({
   const id = texteStocke(fiche.id);
   const titre = titreFiche(fiche);
   return (
-    <tr className={selectionnee ? 'ligne ligne--selectionnee' : 'ligne'}>
+    <tr className={selectionnee ? 'ligne-liste ligne-liste--selectionnee' : 'ligne-liste'}>
       <td className="col-case">
         <input type="checkbox" checked={selectionnee} aria-label={`Sélectionner ${titre}`} onChange={() => actions.cocher(id)} />
       </td>
       {colonnes.map((c, i) => (
         <td
           key={c.cle}
-          className={cleCiblee === c.cle ? 'cellule cellule--ciblee' : 'cellule'}
+          className={cleCiblee === c.cle ? 'cellule-liste cellule-liste--ciblee' : 'cellule-liste'}
           style={styleCellule(alignement(id, c.cle, c.champ?.type ?? ''))}
           onClick={(e: MouseEvent) => e.detail <= 1 && actions.cliqueCellule(id, c.cle)}
           onDoubleClick={() => actions.doubleCliqueCellule(id, c.cle)}
@@ -113,7 +114,7 @@ const LigneLarge = memo(function LigneLarge({
             title="Modifier"
             onClick={() => actions.modifier(fiche)}
           >
-            <img src="./icones/crayon.svg" alt="" width={16} height={16} />
+            <Icone nom="crayon" taille={16} />
           </button>
         )}
       </td>
@@ -159,7 +160,7 @@ export function TableLarge(p: ProprietesTableLarge) {
                   key={c.cle}
                   scope="col"
                   title={infobulle}
-                  className={ciblee ? 'entete entete--ciblee' : 'entete'}
+                  className={ciblee ? 'entete-colonne entete-colonne--ciblee' : 'entete-colonne'}
                   style={styleCellule(p.alignement(LIGNE_ENTETE, c.cle, c.champ?.type ?? ''))}
                   aria-sort={trie ? (p.triSens === 'asc' ? 'ascending' : 'descending') : undefined}
                   tabIndex={0}

@@ -43,12 +43,12 @@ const LigneTelephone = memo(function LigneTelephone({ fiche, colonnes, selection
   const id = texteStocke(fiche.id);
   const titre = titreFiche(fiche);
   return (
-    <tr className={selectionnee ? 'ligne ligne--selectionnee' : 'ligne'}>
+    <tr className={selectionnee ? 'ligne-liste ligne-liste--selectionnee' : 'ligne-liste'}>
       <td className="col-case">
         <input type="checkbox" checked={selectionnee} aria-label={`Sélectionner ${titre}`} onChange={() => actions.cocher(id)} />
       </td>
       {colonnes.map((c, i) => (
-        <td key={c.cle} className={`cellule cellule-tel alignement-${c.alignement}`} onClick={() => actions.ouvrir(fiche)}>
+        <td key={c.cle} className={`cellule-liste cellule-tel alignement-${c.alignement}`} onClick={() => actions.ouvrir(fiche)}>
           {i === 0 && estExemple(fiche) && <span className="badge-exemple">EX</span>}
           {contenu(c, fiche, devise)}
         </td>
@@ -99,7 +99,7 @@ export function TableTelephone(p: ProprietesTableTelephone) {
                 <th
                   key={c.cle}
                   scope="col"
-                  className={`entete alignement-${c.alignement}`}
+                  className={`entete-colonne alignement-${c.alignement}`}
                   title={c.champ?.libelle ?? c.cle}
                   aria-sort={trie ? (p.triSens === 'asc' ? 'ascending' : 'descending') : undefined}
                   tabIndex={0}
