@@ -1,5 +1,6 @@
-// Parcours : l'utilisateur ouvre l'adresse imprimée par le mode --serve ; la page se charge et
-// montre la première réponse du cœur. Le point d'entrée des commandes refuse qui n'a pas le jeton.
+// Parcours : l'utilisateur ouvre l'adresse imprimée par le mode --serve sur un dossier de données
+// neuf ; la page se charge et montre la création du Propriétaire, même après rechargement. Le
+// point d'entrée des commandes refuse qui n'a pas le jeton.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { lancerNavigateur, releverErreurs, type Navigateur } from '@e2e/outils/navigateur';
 import { lancerServeur, type ServeurKorvan } from '@e2e/outils/serveur-korvan';
@@ -35,26 +36,37 @@ describe('démarrage dans le navigateur par le mode --serve', () => {
     expect(serveur.adresse).toBe(`${serveur.origine}/#jeton=${JETON}`);
   });
 
-  it('charge la page et montre la première réponse du cœur, puis encore après rechargement', async () => {
+  it('dossier neuf : la création du Propriétaire, puis encore après rechargement', async () => {
     const page = await navigateur.contexte.newPage();
     const erreurs = releverErreurs(page);
 
     await page.goto(serveur.adresse);
     await expect(page.title()).resolves.toBe('KORVAN Tavelor — Application hors ligne KORVAN');
-    const ecran = page.getByTestId('ecran-demarrage');
+    const ecran = page.getByTestId('ecran-creation-proprietaire');
     await ecran.waitFor();
-    await expect(ecran.textContent()).resolves.toContain('KORVAN Tavelor');
-    await expect(page.getByTestId('version-application').textContent()).resolves.toBe('1.0.1');
-    await expect(ecran.getByText("Le cœur de l'application a répondu.").count()).resolves.toBe(1);
+    await expect(page.getByTestId('titre-app-header').textContent()).resolves.toBe('KORVAN Tavelor');
+    await expect(ecran.getByText("Initialisation de l'appareil maître").count()).resolves.toBe(1);
+    await expect(page.getByTestId('champ-identifiant').inputValue()).resolves.toBe('proprietaire');
+    await expect(page.getByTestId('champ-pays').inputValue()).resolves.toBe('CG');
+    await expect(page.getByTestId('champ-pays').locator('option:checked').textContent()).resolves.toBe(
+      'République du Congo (+242 — FCFA)',
+    );
+    await expect(page.getByTestId('champ-pays').locator('option').count()).resolves.toBe(13);
 
     // Le jeton a quitté l'adresse visible, mais reste connu de l'onglet.
     expect(page.url()).toBe(`${serveur.origine}/`);
     await expect(page.evaluate(() => sessionStorage.getItem('korvan-jeton-serve'))).resolves.toBe(JETON);
     await expect(page.evaluate(() => document.documentElement.dataset.theme)).resolves.toBe('clair');
 
+    // Le brouillon de l'assistant survit au rechargement (le PIN jamais).
+    await page.getByTestId('champ-identifiant').fill('Maitre');
+    await page.getByTestId('champ-pin').fill('123456');
     await page.reload();
-    await page.getByTestId('ecran-demarrage').waitFor();
-    await expect(page.getByTestId('version-application').textContent()).resolves.toBe('1.0.1');
+    await page.getByTestId('ecran-creation-proprietaire').waitFor();
+    await expect(page.getByTestId('champ-identifiant').inputValue()).resolves.toBe('Maitre');
+    await expect(page.getByTestId('champ-pin').inputValue()).resolves.toBe('');
+    const brouillon = await page.evaluate(() => localStorage.getItem('korvan-assistant-draft-v1'));
+    expect(brouillon).not.toContain('123456');
 
     expect(erreurs).toEqual([]);
     await page.close();

@@ -35,12 +35,21 @@ function attendreFin(processus: ChildProcess, delaiMs: number): Promise<boolean>
   });
 }
 
-export async function lancerServeur(jeton: string, delaiMs = 20_000): Promise<ServeurKorvan> {
+export interface OptionsServeur {
+  // Dossier de données déjà rempli (relance du programme sur les mêmes données) : il n'est pas
+  // effacé à l'arrêt. Sans lui, un dossier neuf, effacé à l'arrêt.
+  dossierDonnees?: string;
+  delaiMs?: number;
+}
+
+export async function lancerServeur(jeton: string, options: OptionsServeur = {}): Promise<ServeurKorvan> {
+  const delaiMs = options.delaiMs ?? 20_000;
   const executable = cheminExecutable();
   if (!existsSync(executable)) {
     throw new Error(`Exécutable introuvable : ${executable} (construire d'abord, ou fixer KORVAN_EXE)`);
   }
-  const dossierDonnees = await mkdtemp(path.join(tmpdir(), 'korvan-e2e-donnees-'));
+  const dossierFourni = options.dossierDonnees !== undefined;
+  const dossierDonnees = options.dossierDonnees ?? (await mkdtemp(path.join(tmpdir(), 'korvan-e2e-donnees-')));
   const processus = spawn(executable, ['--serve', '--port', '0', '--data-dir', dossierDonnees], {
     env: { ...process.env, KORVAN_JETON: jeton },
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -58,7 +67,7 @@ export async function lancerServeur(jeton: string, delaiMs = 20_000): Promise<Se
         await attendreFin(processus, 5000);
       }
     }
-    await rm(dossierDonnees, { recursive: true, force: true });
+    if (!dossierFourni) await rm(dossierDonnees, { recursive: true, force: true });
   };
 
   try {

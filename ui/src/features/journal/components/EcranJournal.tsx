@@ -66,11 +66,15 @@ export function EcranJournal({ source }: { source: SourceDonnees }) {
           <tbody>
             {entrees.map((e) => (
               <tr key={e.id}>
-                <td className="cellule-horodatage">{horodatageAffiche(e.horodatage)}</td>
-                <td>{e.utilisateur}</td>
-                <td>{e.action}</td>
-                <td className="cellule-cible">{e.cible}</td>
-                <td>
+                <td className="cellule-horodatage" data-libelle="Horodatage UTC">
+                  {horodatageAffiche(e.horodatage)}
+                </td>
+                <td data-libelle="Utilisateur">{e.utilisateur}</td>
+                <td data-libelle="Action">{e.action}</td>
+                <td className="cellule-cible" data-libelle="Cible">
+                  {e.cible}
+                </td>
+                <td data-libelle="Empreinte">
                   <code>{empreinteAbregee(e.hash_courant)}</code>
                 </td>
               </tr>

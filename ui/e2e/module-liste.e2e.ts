@@ -1,0 +1,137 @@
+// Parcours : la caisse de l'atelier avec des opérations déjà saisies ; tri par date et par
+// montant, recherche sans accents, filtre de statut, sélection qui survit au filtre, suppression
+// groupée confirmée. Sur écran large puis sur téléphone (tableau à trois colonnes et totaux).
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  BUREAU,
+  TELEPHONE,
+  capturer,
+  creerProprietaire,
+  estTelephone,
+  lignes,
+  message,
+  ouvrirBanc,
+  ouvrirModule,
+  poserFiches,
+  texteCompte,
+  type Banc,
+} from '@e2e/modules/outils-modules';
+
+const OPERATIONS = [
+  ['CAI-2026-0001', '31/12/2025', 'Électricité atelier', 10000, 'Validé'],
+  ['CAI-2026-0002', '01/01/2026', 'Avance lit Iroko', 9000, 'À pointer'],
+  ['CAI-2026-0003', '15/02/2026', 'Achat vernis', 250000, 'Justificatif en attente'],
+  ['CAI-2026-0004', '03/01/2026', 'Solde table Sapelli', 1500, 'Validé'],
+  ['CAI-2026-0005', '20/01/2026', 'Prime apprenti', 0, 'À pointer'],
+] as const;
+
+describe.each([
+  ['bureau', BUREAU],
+  ['telephone', TELEPHONE],
+] as const)('liste de la caisse (%s)', (nom, fenetre) => {
+  let banc: Banc;
+
+  beforeAll(async () => {
+    banc = await ouvrirBanc(fenetre);
+    await creerProprietaire(banc);
+    await poserFiches(
+      banc,
+      'caisse_menuiserie',
+      OPERATIONS.map(([numero_piece, date_operation, libelle_operation, montant_entree, statut]) => ({
+        numero_piece,
+        date_operation,
+        type_operation: 'Avance / Solde commande client',
+        libelle_operation,
+        mode_paiement: 'Espèces',
+        montant_entree,
+        montant_sortie: 0,
+        statut,
+      })),
+    );
+  });
+
+  afterAll(async () => {
+    await banc?.fermer();
+  });
+
+  const references = async () =>
+    (await lignes(banc.page, 'module5').allTextContents()).map((t) => /CAI-2026-000\d/.exec(t)?.[0] ?? '?');
+
+  it('s’ouvre trié par date décroissante ; l’en-tête inverse puis trie par montant', async () => {
+    const { page } = banc;
+    await ouvrirModule(page, 'module5');
+    await page.getByTestId('liste-module5').waitFor();
+    expect(await texteCompte(page, 'module5')).toBe('5 éléments');
+    expect(await references()).toEqual(['CAI-2026-0003', 'CAI-2026-0005', 'CAI-2026-0004', 'CAI-2026-0002', 'CAI-2026-0001']);
+    await capturer(page, `${nom}-liste-caisse`);
+
+    const telephone = estTelephone(page);
+    const enteteDate = page.getByTestId('liste-module5').getByRole('columnheader', { name: telephone ? /^Date/ : /^Date opération/ });
+    expect(await enteteDate.textContent()).toBe(telephone ? 'Date ▼' : 'Date opération [Z-A]');
+    await enteteDate.click();
+    expect(await enteteDate.textContent()).toBe(telephone ? 'Date ▲' : 'Date opération [A-Z]');
+    expect((await references())[0]).toBe('CAI-2026-0001');
+
+    const enteteMontant = page.getByTestId('liste-module5').getByRole('columnheader', { name: /^Entrée caisse/ });
+    await enteteMontant.click();
+    // Ordre numérique : 9 000 avant 10 000.
+    expect(await references()).toEqual(['CAI-2026-0005', 'CAI-2026-0004', 'CAI-2026-0002', 'CAI-2026-0001', 'CAI-2026-0003']);
+    if (telephone) {
+      const totaux = page.getByTestId('ligne-totaux-module5');
+      expect(await totaux.textContent()).toContain('Total (5)');
+      expect(await totaux.textContent()).toContain('270 500 FCFA');
+    } else {
+      expect(await lignes(page, 'module5').first().textContent()).toContain('0 FCFA');
+    }
+  });
+
+  it('cherche sans accents et filtre par statut', async () => {
+    const { page } = banc;
+    await page.getByTestId('recherche-module5').fill('electricite');
+    expect(await texteCompte(page, 'module5')).toBe('1 élément');
+    expect(await references()).toEqual(['CAI-2026-0001']);
+    await page.getByTestId('recherche-module5').fill('pas de telle operation');
+    await page.getByText('Aucun résultat ne correspond à votre recherche ou à vos filtres.').waitFor();
+    await page.getByRole('button', { name: 'Effacer les filtres' }).click();
+    expect(await texteCompte(page, 'module5')).toBe('5 éléments');
+
+    await page.getByTestId('filtre-module5').selectOption('À pointer');
+    expect(await texteCompte(page, 'module5')).toBe('2 éléments');
+    expect((await references()).sort()).toEqual(['CAI-2026-0002', 'CAI-2026-0005']);
+    await page.getByTestId('filtre-module5').selectOption('TOUS');
+  });
+
+  it('la sélection survit au filtre ; la suppression groupée confirmée supprime les trois', async () => {
+    const { page } = banc;
+    for (const ref of ['CAI-2026-0001', 'CAI-2026-0002', 'CAI-2026-0003']) {
+      await page.getByRole('checkbox', { name: `Sélectionner ${ref}` }).check();
+    }
+    await page.getByTestId('filtre-module5').selectOption('À pointer');
+    expect(await texteCompte(page, 'module5')).toBe('2 éléments');
+    await page.getByRole('button', { name: 'Supprimer (3)' }).click();
+    const dialogue = page.getByRole('dialog');
+    expect(await dialogue.textContent()).toContain(
+      "Voulez-vous supprimer définitivement 3 élément(s) sélectionné(s) ? Cette opération est enregistrée dans le journal d'audit SHA-256.",
+    );
+    await capturer(page, `${nom}-confirmation-suppression`);
+    await page.getByTestId('confirmer-suppression').click();
+    await page.getByTestId('message-info-module').waitFor();
+    expect(await message(page)).toBe('3 élément(s) supprimé(s) définitivement.');
+    await page.getByTestId('filtre-module5').selectOption('TOUS');
+    expect(await texteCompte(page, 'module5')).toBe('2 éléments');
+    expect((await references()).sort()).toEqual(['CAI-2026-0004', 'CAI-2026-0005']);
+  });
+
+  it('garde recherche, filtre et tri du module quand on y revient', async () => {
+    const { page } = banc;
+    await page.getByTestId('recherche-module5').fill('prime');
+    await ouvrirModule(page, 'module1');
+    await ouvrirModule(page, 'module5');
+    expect(await page.getByTestId('recherche-module5').inputValue()).toBe('prime');
+    expect(await texteCompte(page, 'module5')).toBe('1 élément');
+  });
+
+  it('ne relève aucune erreur de page', () => {
+    expect(banc.erreurs).toEqual([]);
+  });
+});
