@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/store/detail/requetes_journal.h"
 #include "core/store/detail/schema.h"
 #include "core/store/essai_base.h"
 
@@ -76,13 +77,20 @@ TEST_F(BaseEssai, SchemaVersion1EnWalAvecLesTablesEtLesIndex) {
   }
 }
 
-TEST_F(BaseEssai, LeJournalSeLitDansLOrdreDeSonIndex) {
+TEST_F(BaseEssai, LeJournalSeLitParSonIndexSansToutTrier) {
+  // Sur un journal peuplé : aucune lecture dans l'ordre de la chaîne ne parcourt la table
+  // entière pour la trier (un ajout coûterait alors autant que le journal est long).
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(base->ajouterEntreeJournal("p", "MAJ_PARAMETRES", "structure", "x").ok());
   SqlBrut sql(fichier());
-  const std::string ordre = detail::expressionChamp("horodatage");
-  std::string plan;
-  for (const auto& l : sql.lignes("EXPLAIN QUERY PLAN SELECT donnees FROM journal ORDER BY " + ordre + ", id"))
-    plan += l.back() + "\n";
-  EXPECT_NE(plan.find("USING INDEX idx_journal_horodatage"), std::string::npos) << plan;
+  sql.executer("ANALYZE");
+  for (const std::string* requete :
+       {&detail::sqlDerniereEntree(), &detail::sqlEntreesRecentes(), &detail::sqlParcoursChaine()}) {
+    SCOPED_TRACE(*requete);
+    std::string plan;
+    for (const auto& l : sql.lignes("EXPLAIN QUERY PLAN " + *requete)) plan += l.back() + "\n";
+    EXPECT_NE(plan.find("USING INDEX idx_journal_horodatage"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("USE TEMP B-TREE FOR ORDER BY"), std::string::npos) << plan;
+  }
 }
 
 TEST_F(BaseEssai, LesDonneesSurviventALaReouverture) {

@@ -7,16 +7,47 @@
 #include "core/commun/aleatoire.h"
 #include "core/store/detail/etat_base.h"
 #include "core/store/detail/instant.h"
+#include "core/store/detail/requetes_journal.h"
 #include "core/store/detail/tombstones.h"
 
 namespace korvan {
 
 namespace {
 
+std::string champ(const char* c) { return detail::expressionChamp(c); }
+
+}  // namespace
+
+namespace detail {
+
 // L'ordre de la chaîne : horodatage puis id. Le texte de l'expression doit rester celui de
-// l'index pour que SQLite parcoure l'index au lieu de trier.
-const std::string kOrdreChaine = detail::expressionChamp("horodatage") + ", id";
-const std::string kOrdreChaineInverse = detail::expressionChamp("horodatage") + " DESC, id DESC";
+// l'index pour que SQLite puisse s'en servir.
+const std::string& sqlDerniereEntree() {
+  static const std::string sql = "SELECT " + champ("horodatage") + ", " + champ("hash_courant") +
+                                 " FROM journal INDEXED BY idx_journal_horodatage ORDER BY " + champ("horodatage") +
+                                 " DESC, id DESC LIMIT 1";
+  return sql;
+}
+
+const std::string& sqlEntreesRecentes() {
+  static const std::string sql = "SELECT donnees FROM journal INDEXED BY idx_journal_horodatage ORDER BY " +
+                                 champ("horodatage") + " DESC, id DESC LIMIT ?1";
+  return sql;
+}
+
+const std::string& sqlParcoursChaine() {
+  // Le moteur extrait les textes sans que chaque entrée soit reconstruite en objet JSON.
+  static const std::string sql = "SELECT " + champ("hash_precedent") + ", " + champ("horodatage") + ", " +
+                                 champ("utilisateur") + ", " + champ("action") + ", " + champ("cible") + ", " +
+                                 champ("details") + ", " + champ("hash_courant") +
+                                 " FROM journal INDEXED BY idx_journal_horodatage ORDER BY " + champ("horodatage") +
+                                 ", id";
+  return sql;
+}
+
+}  // namespace detail
+
+namespace {
 
 std::string hexadecimal(const unsigned char* octets, std::size_t n) {
   static constexpr char kChiffres[] = "0123456789abcdef";
@@ -72,9 +103,7 @@ EntreeJournal BaseDonnees::Etat::ajouterJournal(std::string_view utilisateur, st
   std::string precedent(kEmpreinteInitiale);
   std::int64_t ms = horloge.maintenantMs();
   {
-    auto q = cnx->requete("SELECT " + detail::expressionChamp("horodatage") + ", " +
-                          detail::expressionChamp("hash_courant") + " FROM journal ORDER BY " + kOrdreChaineInverse +
-                          " LIMIT 1");
+    auto q = cnx->requete(detail::sqlDerniereEntree());
     if (q.ligne()) {
       precedent = std::string(q.texte(1));
       // Horodatages strictement croissants : deux entrées ne partagent jamais une milliseconde
@@ -107,13 +136,7 @@ Resultat<EntreeJournal> BaseDonnees::ajouterEntreeJournal(std::string_view utili
 
 Resultat<VerificationJournal> BaseDonnees::verifierJournal() {
   return detail::proteger(*etat_, "Vérification du journal", false, [&] {
-    // Lecture en flux dans l'ordre de la chaîne ; le moteur extrait les six textes sans que
-    // chaque entrée soit reconstruite en objet JSON.
-    const auto champ = [](const char* c) { return detail::expressionChamp(c); };
-    auto q = etat_->cnx->requete("SELECT " + champ("hash_precedent") + ", " + champ("horodatage") + ", " +
-                                 champ("utilisateur") + ", " + champ("action") + ", " + champ("cible") + ", " +
-                                 champ("details") + ", " + champ("hash_courant") + " FROM journal ORDER BY " +
-                                 kOrdreChaine);
+    auto q = etat_->cnx->requete(detail::sqlParcoursChaine());
     VerificationJournal v;
     std::string attendu(kEmpreinteInitiale);
     std::size_t i = 0;
@@ -138,7 +161,7 @@ Resultat<VerificationJournal> BaseDonnees::verifierJournal() {
 Resultat<std::vector<EntreeJournal>> BaseDonnees::lireJournalRecent(std::size_t n) {
   return detail::proteger(*etat_, "Lecture du journal", false, [&] {
     std::vector<EntreeJournal> entrees;
-    auto q = etat_->cnx->requete("SELECT donnees FROM journal ORDER BY " + kOrdreChaineInverse + " LIMIT ?1");
+    auto q = etat_->cnx->requete(detail::sqlEntreesRecentes());
     q.lier(1, static_cast<std::int64_t>(n));
     while (q.ligne()) {
       const auto j = lireJson(q.texte(0));
