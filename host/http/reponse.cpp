@@ -3,7 +3,9 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "host/http/socket.h"
@@ -31,6 +33,22 @@ ReponseHttp ReponseHttp::texte(int statut, std::string corps) {
   return r;
 }
 
+std::size_t ReponseHttp::tailleCorps() const noexcept {
+  std::size_t n = corps.size();
+  for (const auto& m : suite)
+    if (m) n += m->size();
+  return n;
+}
+
+std::string ReponseHttp::corpsComplet() const {
+  std::string tout;
+  tout.reserve(tailleCorps());
+  tout += corps;
+  for (const auto& m : suite)
+    if (m) tout += *m;
+  return tout;
+}
+
 std::string_view phraseRaison(int statut) noexcept {
   switch (statut) {
     case 200: return "OK";
@@ -55,7 +73,7 @@ std::string teteReponse(const ReponseHttp& reponse) {
   tete += "\r\nContent-Type: ";
   tete += contientFinDeLigne(reponse.typeContenu) ? std::string("application/octet-stream") : reponse.typeContenu;
   tete += "\r\nContent-Length: ";
-  tete += std::to_string(reponse.corps.size());
+  tete += std::to_string(reponse.tailleCorps());
   tete += "\r\nCache-Control: no-store\r\nConnection: close\r\n";
   for (const auto& [nom, valeur] : reponse.entetesSupplementaires) {
     if (nom.empty() || contientFinDeLigne(nom) || nom.find(':') != std::string::npos || contientFinDeLigne(valeur))
@@ -71,16 +89,20 @@ std::string teteReponse(const ReponseHttp& reponse) {
 
 Resultat<void> ecrireReponse(int fd, const ReponseHttp& reponse) {
   const std::string tete = teteReponse(reponse);
-  iovec morceaux[2] = {
-      {const_cast<char*>(tete.data()), tete.size()},
-      {const_cast<char*>(reponse.corps.data()), reponse.corps.size()},
+  std::vector<iovec> morceaux;
+  morceaux.reserve(2 + reponse.suite.size());
+  const auto ajouter = [&](const std::string& s) {
+    if (!s.empty()) morceaux.push_back({const_cast<char*>(s.data()), s.size()});
   };
-  int premier = 0;
-  const int nombre = reponse.corps.empty() ? 1 : 2;
-  while (premier < nombre) {
+  ajouter(tete);
+  ajouter(reponse.corps);
+  for (const auto& m : reponse.suite)
+    if (m) ajouter(*m);
+  std::size_t premier = 0;
+  while (premier < morceaux.size()) {
     msghdr message{};
-    message.msg_iov = morceaux + premier;
-    message.msg_iovlen = static_cast<decltype(message.msg_iovlen)>(nombre - premier);
+    message.msg_iov = morceaux.data() + premier;
+    message.msg_iovlen = std::min<std::size_t>(morceaux.size() - premier, IOV_MAX);
     // MSG_NOSIGNAL : un pair parti ne doit pas tuer le processus par SIGPIPE.
     const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
     if (n < 0) {
@@ -88,11 +110,11 @@ Resultat<void> ecrireReponse(int fd, const ReponseHttp& reponse) {
       return erreur(CodeErreur::Interne, "Écriture de la réponse impossible : " + descriptionErreur(errno));
     }
     std::size_t reste = static_cast<std::size_t>(n);
-    while (premier < nombre && reste >= morceaux[premier].iov_len) {
+    while (premier < morceaux.size() && reste >= morceaux[premier].iov_len) {
       reste -= morceaux[premier].iov_len;
       ++premier;
     }
-    if (premier < nombre) {
+    if (premier < morceaux.size()) {
       morceaux[premier].iov_base = static_cast<char*>(morceaux[premier].iov_base) + reste;
       morceaux[premier].iov_len -= reste;
     }

@@ -6,6 +6,7 @@
 // Type valeur ; ecrireReponse() n'écrit que sur le descripteur reçu.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,12 @@ struct ReponseHttp {
   // Ajoutés après « Connection: close », dans l'ordre. Un nom ou une valeur contenant
   // CR ou LF est écarté plutôt que d'ouvrir une injection d'en-tête.
   std::vector<std::pair<std::string, std::string>> entetesSupplementaires;
+  // Morceaux immuables envoyés après `corps`, sans recopie : un grand texte partagé (le miroir
+  // du réseau local) part tel quel de plusieurs connexions à la fois.
+  std::vector<std::shared_ptr<const std::string>> suite;
+
+  std::size_t tailleCorps() const noexcept;
+  std::string corpsComplet() const;  // corps puis suite, recopiés (tests, fuzz)
 
   static ReponseHttp json(int statut, const Json& valeur);
   static ReponseHttp texte(int statut, std::string corps);

@@ -104,6 +104,20 @@ TEST_F(ServeurEcho, EnteteSupplementaireEtCorpsVide) {
             "Content-Security-Policy: default-src 'self'\r\n\r\n");
 }
 
+TEST(ServeurHttp, CorpsEnMorceauxPartages) {
+  const auto grand = std::make_shared<const std::string>(3'000'000, 'm');
+  auto s = ServeurHttp::ouvrir("127.0.0.1", 0, gestionnaireSimple([&](const RequeteHttp&) {
+    ReponseHttp r = ReponseHttp::texte(200, "debut-");
+    r.suite = {grand, nullptr, std::make_shared<const std::string>(""), std::make_shared<const std::string>("-fin")};
+    return r;
+  }));
+  ASSERT_TRUE(s);
+  const auto r = analyserReponse(echanger((*s)->port(), requete("GET", "/")));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r->entete("Content-Length"), std::to_string(6 + 3'000'000 + 4));
+  EXPECT_EQ(r->corps, "debut-" + *grand + "-fin");
+}
+
 TEST_F(ServeurEcho, LigneDeRequeteEtEntetes) {
   const auto j = envoyerJson(requete("GET", "/caf%C3%A9/a+b?x=%20&y", "",
                                      {{"Authorization", "bearer  jeton-1 "}, {"X-Korvan-Jeton", "s3cret"}}));

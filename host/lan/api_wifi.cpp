@@ -219,10 +219,13 @@ ReponseWifiPreparee snapshot(const RequeteHttp& requete, EtatServeurWifi& etat, 
 
 // ---- POST /api/wifi/mutate -----------------------------------------------------------------
 void retirerTombstones(Json& tombstones, std::string_view table, std::string_view id) {
-  Json restants = Json::array();
-  for (auto& t : tombstones)
-    if (!(texteOuVide(t, "table") == table && idDe(t) == id)) restants.push_back(std::move(t));
-  tombstones = std::move(restants);
+  auto& liste = tombstones.get_ref<Json::array_t&>();
+  liste.erase(std::remove_if(liste.begin(), liste.end(),
+                             [&](const Json& t) {
+                               const std::string* tt = texte(t, "table");
+                               return tt && *tt == table && idDe(t) == id;
+                             }),
+              liste.end());
 }
 
 ReponseWifiPreparee mutation(const RequeteHttp& requete, EtatServeurWifi& etat, ContexteApiWifi& contexte) {
@@ -253,10 +256,9 @@ ReponseWifiPreparee mutation(const RequeteHttp& requete, EtatServeurWifi& etat, 
     if (id.empty()) return refus(400, "Identifiant à supprimer manquant.");
     const std::string maintenant = contexte.maintenantIso();
     if (auto it = etat.tables.find(table); it != etat.tables.end() && it->is_array()) {
-      Json restantes = Json::array();
-      for (auto& f : *it)
-        if (idDe(f) != id) restantes.push_back(std::move(f));
-      *it = std::move(restantes);
+      auto& fiches = it->get_ref<Json::array_t&>();
+      fiches.erase(std::remove_if(fiches.begin(), fiches.end(), [&](const Json& f) { return idDe(f) == id; }),
+                   fiches.end());
     }
     retirerTombstones(etat.tombstones, table, id);
     etat.tombstones.push_back(Json{{"table", table}, {"id", id}, {"deleted_at", maintenant}, {"deleted_by", utilisateur}});
@@ -414,16 +416,13 @@ ReponseWifiPreparee traiterApiWifi(RouteWifi route, const RequeteHttp& requete, 
 
 ReponseHttp ReponseWifiPreparee::assembler() && {
   if (tables && tombstones) {
-    // Corps : la tête compacte sans son « } » final, puis les deux textes partagés.
-    std::string corps;
-    corps.reserve(reponse.corps.size() + tables->size() + tombstones->size() + 32);
-    corps.append(reponse.corps, 0, reponse.corps.size() - 1);
-    corps += ",\"tables\":";
-    corps += *tables;
-    corps += ",\"tombstones\":";
-    corps += *tombstones;
-    corps += '}';
-    reponse.corps = std::move(corps);
+    // Corps : la tête compacte sans son « } » final, puis les deux textes partagés, envoyés
+    // sans recopie.
+    static const auto kEntreDeux = std::make_shared<const std::string>(",\"tombstones\":");
+    static const auto kFin = std::make_shared<const std::string>("}");
+    reponse.corps.pop_back();
+    reponse.corps += ",\"tables\":";
+    reponse.suite = {std::move(tables), kEntreDeux, std::move(tombstones), kFin};
   }
   return std::move(reponse);
 }

@@ -45,8 +45,8 @@ enum class RouteWifi {
 // Méthodes comparées avec leur casse, chemins exactement (déjà décodés).
 RouteWifi routerRequeteWifi(std::string_view methode, std::string_view chemin, bool avec_document);
 
-// Réponse décidée sous le verrou. Pour le snapshot, le miroir n'est pas recopié sous le
-// verrou : on garde les textes partagés (immuables) et on assemble après l'avoir rendu.
+// Réponse décidée sous le verrou. Pour le snapshot, le miroir n'est pas recopié : on garde
+// ses textes partagés (immuables), joints à la réponse comme morceaux envoyés tels quels.
 struct ReponseWifiPreparee {
   ReponseHttp reponse;
   std::shared_ptr<const std::string> tables;      // non nuls : corps à compléter

@@ -55,10 +55,8 @@ void rejouer(Json& miroir, const Json& changement) {
     else fiches.push_back(*record);
   } else if (*type == "delete") {
     const std::string_view id = idDe(changement);
-    Json restantes = Json::array();
-    for (auto& f : fiches)
-      if (idDe(f) != id) restantes.push_back(std::move(f));
-    fiches = std::move(restantes);
+    auto& liste = fiches.get_ref<Json::array_t&>();
+    liste.erase(std::remove_if(liste.begin(), liste.end(), [&](const Json& f) { return idDe(f) == id; }), liste.end());
   }
 }
 

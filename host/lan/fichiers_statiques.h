@@ -16,7 +16,6 @@
 namespace korvan {
 
 // Recherche d'une ressource intégrée par chemin absolu (« /assets/app.js »).
-using RechercheRessource = std::function<std::optional<RessourceDecompressee>(std::string_view chemin)>;
 
 inline constexpr std::string_view kMarqueurHoteWifi = R"(<meta name="korvan-wifi-host" content="1" />)";
 
