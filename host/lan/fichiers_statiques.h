@@ -15,7 +15,9 @@
 
 namespace korvan {
 
-// Recherche d'une ressource intégrée par chemin absolu (« /assets/app.js »).
+// Recherche d'une ressource intégrée par chemin absolu (« /assets/app.js ») ; même alias que
+// host/ressources/ressources.h (une redéclaration identique est permise).
+using RechercheRessource = std::function<std::optional<RessourceDecompressee>(std::string_view chemin)>;
 
 inline constexpr std::string_view kMarqueurHoteWifi = R"(<meta name="korvan-wifi-host" content="1" />)";
 
