@@ -13,6 +13,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -31,6 +33,13 @@ namespace {
 using Chrono = std::chrono::steady_clock;
 
 double secondesDepuis(Chrono::time_point debut) { return std::chrono::duration<double>(Chrono::now() - debut).count(); }
+
+// Temps processeur du processus : moins sensible que la durée murale à la charge des autres.
+double secondesProcesseur() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 class Dossier {
  public:
@@ -138,11 +147,13 @@ int main() {
       mots >> debut >> fin;
       fin = std::min(fin, fiches.size());
       const auto t0 = Chrono::now();
+      const double c0 = secondesProcesseur();
       for (std::size_t i = debut; i < fin && reponse.is_null(); ++i) {
         auto r = base->enregistrerFiche("commandes_menuiserie", fiches[i], "proprietaire");
         if (!r) reponse = echec(r.message());
       }
-      if (reponse.is_null()) reponse = {{"fiches", fin - debut}, {"secondes", secondesDepuis(t0)}};
+      if (reponse.is_null())
+        reponse = {{"fiches", fin - debut}, {"secondes", secondesDepuis(t0)}, {"processeur", secondesProcesseur() - c0}};
     } else if (commande == "controler" && base) {
       auto v = base->verifierJournal();
       reponse = v ? v->versJson() : echec(v.message());
@@ -162,14 +173,16 @@ int main() {
         continue;
       }
       auto b = korvan::BaseDonnees::ouvrir(sous, korvan::horlogeSysteme());
-      std::vector<double> durees;
+      std::vector<double> durees, processeur;
       for (int essai = 0; essai < 3 && b; ++essai) {
         const auto t0 = Chrono::now();
+        const double c0 = secondesProcesseur();
         auto v = b.valeur()->verifierJournal();
+        processeur.push_back(secondesProcesseur() - c0);
         durees.push_back(secondesDepuis(t0));
         if (!v || !v->intact || v->total != n) reponse = echec("vérification inattendue");
       }
-      if (reponse.is_null()) reponse = {{"entrees", n}, {"secondes", durees}};
+      if (reponse.is_null()) reponse = {{"entrees", n}, {"secondes", durees}, {"processeur", processeur}};
     } else if (commande == "sonder") {
       reponse = sonder(dossier.chemin());
     } else {

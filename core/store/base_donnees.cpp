@@ -271,6 +271,17 @@ Resultat<void> BaseDonnees::vider(std::string_view table) {
   });
 }
 
+Resultat<Json> BaseDonnees::lireListeMeta(std::string_view cle) {
+  return detail::proteger(*etat_, "Lecture des réglages", false, [&] {
+    const auto entree = etat_->lire(*detail::trouverTable(kTableMeta), cle);
+    if (entree && entree->is_object()) {
+      const auto it = entree->find("valeur");
+      if (it != entree->end() && it->is_array()) return *it;
+    }
+    return Json::array();
+  });
+}
+
 Resultat<Json> BaseDonnees::compteursAccueil() {
   return detail::proteger(*etat_, "Comptage des fiches", false, [&] {
     Json compteurs = Json::object();

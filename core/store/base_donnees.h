@@ -105,6 +105,11 @@ class BaseDonnees {
   Resultat<void> poserPlusieurs(std::string_view table, const Json& enregistrements);
   Resultat<void> vider(std::string_view table);
 
+  // `valeur` d'une entrée de `meta` qui doit être une liste ("tombstones_sync",
+  // "invitations_equipe") : absente, illisible ou autre chose qu'une liste, elle compte pour
+  // une liste vide.
+  Resultat<Json> lireListeMeta(std::string_view cle);
+
   // Compteurs de l'accueil : pour chaque module, les fiches dont `est_formation` n'est pas
   // exactement true. {"module1": n, …, "module5": n, "total": n}.
   Resultat<Json> compteursAccueil();

@@ -233,6 +233,23 @@ TEST_F(BaseEssai, AccesSimpleLitEtPoseLesTablesAnnexes) {
   EXPECT_TRUE(journal().empty());  // les écritures simples ne journalisent rien
 }
 
+TEST_F(BaseEssai, ListesDeMetaLuesDefensivement) {
+  const Json invitations = Json::array({Json{{"code", "123456"}}, Json{{"code", "654321"}}});
+  ASSERT_TRUE(base->poser("meta", Json{{"cle", "invitations_equipe"}, {"valeur", invitations}}).ok());
+  EXPECT_EQ(base->lireListeMeta("invitations_equipe").valeur(), invitations);
+  EXPECT_EQ(base->lireListeMeta("absente").valeur(), Json::array());
+  SqlBrut sql(fichier());
+  for (const char* texte : {R"({"cle":"invitations_equipe","valeur":{"code":"1"}})",
+                            R"({"cle":"invitations_equipe","valeur":"[]"})", R"({"cle":"invitations_equipe"})",
+                            R"({"cle":"invitations_equipe","valeur":[)", R"([1,2])"}) {
+    SCOPED_TRACE(texte);
+    sql.executer(std::string("UPDATE meta SET donnees = '") + texte + "' WHERE cle = 'invitations_equipe'");
+    auto r = base->lireListeMeta("invitations_equipe");
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r.valeur(), Json::array());
+  }
+}
+
 TEST_F(BaseEssai, AccesSimpleGardeLOrdreEtTousLesMembres) {
   const Json compte = Json::parse(R"({"zeta":1,"id":"c1","alpha":{"y":2,"b":[3,"é"]},"role":"proprietaire","m":null})",
                                   nullptr, true, false);

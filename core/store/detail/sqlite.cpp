@@ -5,6 +5,7 @@ namespace korvan::detail {
 Requete::~Requete() {
   sqlite3_reset(st_);
   sqlite3_clear_bindings(st_);
+  if (occupee_ != nullptr) *occupee_ = false;
 }
 
 Requete& Requete::lier(int index, std::string_view texte) {
@@ -47,19 +48,26 @@ Connexion::~Connexion() {
   cache_.clear();
 }
 
+PtrRequete Connexion::preparer(const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  const int rc = sqlite3_prepare_v3(db_.get(), sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                    &st, nullptr);
+  PtrRequete requete(st);
+  if (rc != SQLITE_OK) lever(rc);
+  return requete;
+}
+
 Requete Connexion::requete(const std::string& sql) {
   auto it = cache_.find(sql);
-  if (it == cache_.end()) {
-    sqlite3_stmt* st = nullptr;
-    const int rc = sqlite3_prepare_v3(db_.get(), sql.c_str(), static_cast<int>(sql.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-    if (rc != SQLITE_OK) {
-      sqlite3_finalize(st);
-      lever(rc);
-    }
-    it = cache_.emplace(sql, PtrRequete(st)).first;
+  if (it == cache_.end()) it = cache_.emplace(sql, EntreeCache{preparer(sql), false}).first;
+  EntreeCache& entree = it->second;
+  if (entree.occupee) {
+    PtrRequete propre = preparer(sql);
+    sqlite3_stmt* st = propre.get();
+    return Requete(*this, st, nullptr, std::move(propre));
   }
-  return Requete(*this, it->second.get());
+  entree.occupee = true;
+  return Requete(*this, entree.requete.get(), &entree.occupee);
 }
 
 void Connexion::executer(const std::string& sql) {

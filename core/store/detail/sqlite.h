@@ -38,10 +38,12 @@ using PtrRequete = std::unique_ptr<sqlite3_stmt, FinaliserRequete>;
 class Connexion;
 
 // Requête préparée empruntée au cache : liée, parcourue, puis remise à zéro (liens effacés)
-// à sa destruction, prête pour le prochain emprunt.
+// à sa destruction, prête pour le prochain emprunt. Si le même texte est déjà emprunté (appel
+// imbriqué), l'emprunt reçoit une requête à lui, finalisée à la destruction.
 class Requete {
  public:
-  Requete(Connexion& cnx, sqlite3_stmt* st) : cnx_(&cnx), st_(st) {}
+  Requete(Connexion& cnx, sqlite3_stmt* st, bool* occupee, PtrRequete propre = nullptr)
+      : cnx_(&cnx), st_(st), occupee_(occupee), propre_(std::move(propre)) {}
   ~Requete();
   Requete(const Requete&) = delete;
   Requete& operator=(const Requete&) = delete;
@@ -61,6 +63,8 @@ class Requete {
  private:
   Connexion* cnx_;
   sqlite3_stmt* st_;
+  bool* occupee_;  // drapeau du cache, nul pour une requête propre
+  PtrRequete propre_;
 };
 
 class Connexion {
@@ -83,8 +87,14 @@ class Connexion {
   [[noreturn]] void lever(int code) const;
 
  private:
+  struct EntreeCache {
+    PtrRequete requete;
+    bool occupee = false;
+  };
+  PtrRequete preparer(const std::string& sql);
+
   PtrSqlite db_;
-  std::map<std::string, PtrRequete, std::less<>> cache_;
+  std::map<std::string, EntreeCache, std::less<>> cache_;
 };
 
 // Transaction d'écriture (BEGIN IMMEDIATE) : annulée à la destruction si valider() n'a pas
