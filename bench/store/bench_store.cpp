@@ -172,7 +172,10 @@ int main() {
         std::cout << echec("journal impossible à écrire").dump() << std::endl;
         continue;
       }
+      // L'ouverture contrôle l'intégrité du fichier (quick_check) : sa durée compte au démarrage.
+      const auto ouverture = Chrono::now();
       auto b = korvan::BaseDonnees::ouvrir(sous, korvan::horlogeSysteme());
+      const double secondesOuverture = secondesDepuis(ouverture);
       std::vector<double> durees, processeur;
       for (int essai = 0; essai < 3 && b; ++essai) {
         const auto t0 = Chrono::now();
@@ -182,7 +185,8 @@ int main() {
         durees.push_back(secondesDepuis(t0));
         if (!v || !v->intact || v->total != n) reponse = echec("vérification inattendue");
       }
-      if (reponse.is_null()) reponse = {{"entrees", n}, {"secondes", durees}, {"processeur", processeur}};
+      if (reponse.is_null()) reponse = {{"entrees", n}, {"secondes", durees}, {"processeur", processeur},
+                                              {"ouverture", secondesOuverture}};
     } else if (commande == "sonder") {
       reponse = sonder(dossier.chemin());
     } else {

@@ -90,11 +90,14 @@ try {
   const sondes = [(await natif.demander('sonder')).fdatasyncMs];
 
   const temps = { natif: 0 };
+  let processeurNatif = 0;
   for (const d of durabilites) temps[d] = 0;
   const pas = Math.ceil(nb / tranches);
   for (let debut = 0; debut < nb; debut += pas) {
     const fin = Math.min(nb, debut + pas);
-    temps.natif += (await natif.demander(`ecrire ${debut} ${fin}`)).secondes;
+    const tranche = await natif.demander(`ecrire ${debut} ${fin}`);
+    temps.natif += tranche.secondes;
+    processeurNatif += tranche.processeur;
     for (const d of durabilites) temps[d] += await page.evaluate(([x, a, b]) => window.ecrire(x, a, b), [d, debut, fin]);
   }
   sondes.push((await natif.demander('sonder')).fdatasyncMs);
@@ -114,10 +117,13 @@ try {
   for (const d of durabilites) {
     console.log(`  Rapport natif / IndexedDB ${d.padEnd(8)} : ${(temps[d] / temps.natif).toFixed(2)}×`);
   }
+  console.log(`  Temps processeur natif : ${(processeurNatif / nb * 1000).toFixed(3)} ms par écriture`);
   console.log(`  fdatasync de 4 Kio sur ce disque : ${sondes.map((x) => x.toFixed(3)).join(' ms au début, ')} ms à la fin`);
   console.log(`Vérification d'un journal de ${verification.entrees} entrées : ` +
-              `${verification.secondes.map((s) => s.toFixed(3)).join(' s, ')} s`);
-  console.log(JSON.stringify({ fiches: nb, secondes: temps, sondesFdatasyncMs: sondes, verification }));
+              `${verification.secondes.map((s) => s.toFixed(3)).join(' s, ')} s ` +
+              `(processeur ${verification.processeur.map((s) => s.toFixed(3)).join(' s, ')} s) ; ` +
+              `ouverture de cette base : ${verification.ouverture.toFixed(3)} s`);
+  console.log(JSON.stringify({ fiches: nb, secondes: temps, processeurNatif, sondesFdatasyncMs: sondes, verification }));
 } finally {
   natif.fermer();
   await navigateur.close();
