@@ -6,12 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "core/accounts/session.h"
+#include "core/commun/horloge.h"
+#include "core/store/base_donnees.h"
 #include "host/bridge/pool_taches.h"
+#include "host/commandes_comptes.h"
+#include "host/commandes_store.h"
 #include "host/bridge/table_commandes.h"
 #include "host/commandes_application.h"
 #include "host/demarrage.h"
 #include "host/fenetre/fenetre.h"
 #include "host/fichiers/commandes_fichiers.h"
+#include "host/lan/commandes_wifi.h"
+#include "host/lan/runtime_wifi.h"
 #include "host/plateforme/plateforme.h"
 #include "host/ressources/ressources.h"
 #include "host/serve/mode_serve.h"
@@ -20,9 +27,13 @@ namespace {
 
 using namespace korvan;
 
+// Ordre de destruction : la table (qui référence session et base) avant la session, la
+// session avant la base.
 struct ContexteApplication {
-  TableCommandes commandes;
   std::filesystem::path dossierDonnees;
+  std::unique_ptr<BaseDonnees> base;
+  std::unique_ptr<Session> session;
+  TableCommandes commandes;
 };
 
 // Arrêt fatal : un seul message, sur la sortie d'erreur, puis fin du processus.
@@ -37,7 +48,12 @@ int main(int argc, char** argv) {
   auto options = lireOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!options) arretFatal(options.message());
 
-  // Le contexte (identité, ressources, base, commandes) se construit sur un fil à grande pile.
+  // 1. Le serveur d'équipe, arrêté, avec ses valeurs par défaut (127.0.0.1, port 47820).
+  OptionsWifi optionsWifi;
+  optionsWifi.ressources = &trouverRessource;
+  auto runtimeWifi = std::make_unique<WifiRuntime>(std::move(optionsWifi));
+
+  // 2. Le contexte (identité, ressources, base, commandes) se construit sur un fil à grande pile.
   auto contexte = std::make_unique<ContexteApplication>();
   std::string echecConstruction;
   auto fil = executerSurFilGrandePile([&] {
@@ -46,7 +62,22 @@ int main(int argc, char** argv) {
       return;
     }
     contexte->dossierDonnees = dossierDonneesApplication(plateformeSysteme(), options->dossierDonnees);
+    auto base = BaseDonnees::ouvrir(contexte->dossierDonnees, horlogeSysteme());
+    if (!base) {
+      echecConstruction = base.message();
+      return;
+    }
+    contexte->base = std::move(base.valeur());
+    auto session = Session::demarrer(*contexte->base, horlogeSysteme());
+    if (!session) {
+      echecConstruction = session.message();
+      return;
+    }
+    contexte->session = std::move(session.valeur());
     enregistrerCommandesApplication(contexte->commandes);
+    enregistrerCommandesComptes(contexte->commandes, *contexte->session);
+    enregistrerCommandesStore(contexte->commandes, *contexte->base, resolveurAuteurSession(*contexte->session));
+    enregistrerCommandesWifi(contexte->commandes, *runtimeWifi);
     enregistrerCommandesFichiers(contexte->commandes, plateformeSysteme());
   });
   if (!fil) arretFatal(fil.message());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ struct RessourceDecompressee {
 
 // "/" (et le chemin vide) donnent "/index.html" ; un chemin absent de la table donne nullopt.
 std::optional<RessourceDecompressee> trouverRessource(std::string_view chemin);
+
+// Recherche injectable : trouverRessource dans le programme, une table en mémoire en essai.
+using RechercheRessource = std::function<std::optional<RessourceDecompressee>(std::string_view chemin)>;
 
 struct InfoRessource {
   std::string chemin;

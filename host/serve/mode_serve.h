@@ -21,7 +21,6 @@ namespace korvan {
 
 inline constexpr std::string_view kPrefixeCommande = "/__korvan/commande/";
 
-using RechercheRessource = std::function<std::optional<RessourceDecompressee>(std::string_view)>;
 
 struct ContexteServe {
   const TableCommandes& commandes;
