@@ -112,14 +112,19 @@ std::optional<RequeteHttp> analyserTete(std::string_view tete, const LimitesHttp
 
 std::optional<RequeteHttp> lireRequete(const SourceOctets& source, const LimitesHttp& limites) {
   const std::size_t taille = std::max<std::size_t>(1, limites.tailleLecture);
+  std::vector<char> bloc(taille);  // une lecture, ajoutée ensuite : pas de remise à zéro du tampon
+  const auto lire = [&](std::size_t demande) -> std::size_t {
+    const long n = source(bloc.data(), std::min(demande, taille));
+    return n <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), std::min(demande, taille));
+  };
+
   std::string tampon;
   std::size_t finTete = std::string::npos;
   for (;;) {
     const std::size_t avant = tampon.size();
-    tampon.resize(avant + taille);
-    const long n = source(tampon.data() + avant, taille);
-    if (n <= 0) return std::nullopt;
-    tampon.resize(avant + static_cast<std::size_t>(std::min<unsigned long>(static_cast<unsigned long>(n), taille)));
+    const std::size_t n = lire(taille);
+    if (n == 0) return std::nullopt;
+    tampon.append(bloc.data(), n);
     // La fin de tête peut chevaucher deux lectures : on repart trois octets avant.
     const std::size_t depart = avant >= kFinTete.size() - 1 ? avant - (kFinTete.size() - 1) : 0;
     const std::size_t trouve = tampon.find(kFinTete, depart);
@@ -140,15 +145,9 @@ std::optional<RequeteHttp> lireRequete(const SourceOctets& source, const Limites
   if (corps.size() < attendu) corps.reserve(attendu);
   while (corps.size() < attendu) {
     // On ne lit jamais au-delà de la longueur annoncée (plafonnée).
-    const std::size_t demande = std::min(taille, attendu - corps.size());
-    const std::size_t avant = corps.size();
-    corps.resize(avant + demande);
-    const long n = source(corps.data() + avant, demande);
-    if (n <= 0) {
-      corps.resize(avant);
-      break;
-    }
-    corps.resize(avant + std::min<std::size_t>(static_cast<std::size_t>(n), demande));
+    const std::size_t n = lire(attendu - corps.size());
+    if (n == 0) break;
+    corps.append(bloc.data(), n);
   }
   if (corps.size() > attendu) corps.resize(attendu);
   requete->corps = std::move(corps);
