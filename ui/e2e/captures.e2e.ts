@@ -31,7 +31,8 @@ async function debordements(page: Page): Promise<string[]> {
     for (const el of Array.from(document.querySelectorAll<HTMLElement>('#root *'))) {
       const style = getComputedStyle(el);
       if (style.display === 'none' || style.visibility === 'hidden' || el.closest('.tableau-defilant, .onglets')) continue;
-      if (el.scrollWidth > el.clientWidth + 1 && el.clientWidth > 0 && style.overflowX !== 'auto') {
+      // Les textes réservés aux lecteurs d'écran (boîte de 1 px) ne comptent pas.
+      if (el.scrollWidth > el.clientWidth + 1 && el.clientWidth > 1 && style.overflowX !== 'auto') {
         fautifs.push(`${el.tagName.toLowerCase()}.${el.className} « ${(el.textContent ?? '').slice(0, 40)} »`);
       }
     }

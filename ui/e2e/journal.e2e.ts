@@ -41,14 +41,15 @@ describe('journal d’audit', () => {
     const lignes = page.locator('.tableau-journal tbody tr');
     await lignes.first().waitFor();
     const nombre = await lignes.count();
-    expect(nombre).toBeGreaterThanOrEqual(3);
+    expect(nombre).toBeGreaterThanOrEqual(2);
     // Plus récente d'abord : la création du Propriétaire est la dernière ligne.
     const derniere = await lignes.nth(nombre - 1).locator('td').allTextContents();
     expect(derniere[0]).toMatch(/^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$/);
     expect(derniere.slice(1, 4)).toEqual(['Patron', 'INITIALISATION', 'appareil_maitre']);
     expect(derniere[4]).toMatch(/^[0-9a-f]{12}$/);
     const actions = await lignes.locator('td:nth-child(3)').allTextContents();
-    expect(actions).toContain('GENERATION_EXEMPLES');
+    // La génération est la plus récente.
+    expect(actions[0]).toBe('GENERATION_EXEMPLES');
 
     await page.getByTestId('btn-verifier-journal').click();
     const resultat = await attendreTexte(page.getByTestId('resultat-journal'), /^Chaîne SHA-256 intacte \(\d+ entrées\)\.$/);

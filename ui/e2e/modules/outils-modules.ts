@@ -127,5 +127,7 @@ export async function outil(page: Page, testId: string): Promise<Locator> {
 export async function capturer(page: Page, nom: string): Promise<void> {
   const dossier = process.env.KORVAN_CAPTURES;
   if (!dossier) return;
+  // En haut de page : l'en-tête collant ne se dessine pas au milieu d'une capture pleine page.
+  await page.evaluate(() => window.scrollTo(0, 0));
   await page.screenshot({ path: path.join(dossier, `${nom}.png`), fullPage: true });
 }
