@@ -62,17 +62,21 @@ void servirConnexion(const std::shared_ptr<Partage>& partage, Descripteur recue)
 
   const int fd = connexion.get();
   const OptionsServeurHttp& options = partage->options;
-  if (!configurerConnexion(fd, options.limites)) return;
-  const auto requete = lireRequete(fd, options.limites);
-  if (!requete) return;  // tête mal formée ou incomplète : fermeture sans réponse
-
-  EcrivainReponse ecrivain(fd);
+  // Aucune exception ne sort du fil (mémoire épuisée comprise) : la connexion est fermée.
   try {
-    partage->gestionnaire(*requete, ecrivain);
+    if (!configurerConnexion(fd, options.limites)) return;
+    const auto requete = lireRequete(fd, options.limites);
+    if (!requete) return;  // tête mal formée ou incomplète : fermeture sans réponse
+
+    EcrivainReponse ecrivain(fd);
+    try {
+      partage->gestionnaire(*requete, ecrivain);
+    } catch (...) {
+      if (!ecrivain.envoyee()) (void)ecrivain.envoyer(ReponseHttp::texte(500, "Internal Server Error"));
+    }
+    if (ecrivain.envoyee()) drainer(fd, options.drainageMax);
   } catch (...) {
-    if (!ecrivain.envoyee()) (void)ecrivain.envoyer(ReponseHttp::texte(500, "Internal Server Error"));
   }
-  if (ecrivain.envoyee()) drainer(fd, options.drainageMax);
 }
 
 void boucleAcceptation(const std::shared_ptr<Partage>& partage, Descripteur ecoute) {
@@ -108,7 +112,7 @@ void boucleAcceptation(const std::shared_ptr<Partage>& partage, Descripteur ecou
     }
     try {
       std::thread(servirConnexion, partage, std::move(connexion)).detach();
-    } catch (const std::system_error&) {
+    } catch (...) {
       // Fil impossible : la connexion (déjà déplacée ou non) est fermée sans réponse.
       std::lock_guard verrou(p.m);
       --p.actives;
