@@ -75,7 +75,7 @@ const serveur = createServer((req, res) => {
 });
 await new Promise((ok) => serveur.listen(0, '127.0.0.1', ok));
 const navigateur = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
+  executablePath: process.env.KORVAN_CHROMIUM || '/usr/bin/chromium',
   args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
          '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 });
