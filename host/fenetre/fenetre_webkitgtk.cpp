@@ -201,14 +201,18 @@ class FenetreWebKit final : public Fenetre {
   static gboolean sonderAutoTest(gpointer donnees) {
     auto* self = static_cast<FenetreWebKit*>(donnees);
     if (++self->sondages_ > 150) {
-      std::printf("AUTOTEST ECHEC : écran de démarrage absent\n");
+      std::printf("AUTOTEST ECHEC : aucun premier écran\n");
       std::fflush(stdout);
       gtk_widget_destroy(self->fenetre_);
       return G_SOURCE_REMOVE;
     }
+    // Premier écran réel du démarrage (création du Propriétaire, déverrouillage, accueil) :
+    // il n'apparaît qu'après les réponses du cœur. Un écran d'erreur est un échec.
     const char* script =
-        "(() => { const e = document.querySelector('[data-testid=\"ecran-demarrage\"]');"
-        " return e ? e.textContent : ''; })()";
+        "(() => { if (document.querySelector('[data-testid=\"ecran-demarrage-erreur\"]')) return 'ERREUR';"
+        " const e = document.querySelector('[data-testid=\"ecran-creation-proprietaire\"],"
+        " [data-testid=\"ecran-connexion\"], [data-testid=\"accueil\"]');"
+        " return e ? e.getAttribute('data-testid') + ' : ' + e.innerText.slice(0, 160).replace(/\\s+/g, ' ') : ''; })()";
     webkit_web_view_evaluate_javascript(
         self->vue_, script, -1, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* resultat, gpointer d) {
@@ -221,7 +225,7 @@ class FenetreWebKit final : public Fenetre {
           g_object_unref(valeur);
           if (!contenu.empty() && !s->autoTestFini_) {
             s->autoTestFini_ = true;
-            std::printf("AUTOTEST OK : %s\n", contenu.c_str());
+            std::printf(contenu == "ERREUR" ? "AUTOTEST ECHEC : %s\n" : "AUTOTEST OK : %s\n", contenu.c_str());
             std::fflush(stdout);
             // Laisse le temps d'une capture d'écran avant de fermer.
             g_timeout_add(1500, [](gpointer f) -> gboolean {

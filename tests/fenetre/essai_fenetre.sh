@@ -30,8 +30,9 @@ for _ in $(seq 1 150); do
   grep -q '^AUTOTEST' "$travail/sortie.txt" && break
   sleep 0.2
 done
-grep -q '^AUTOTEST OK' "$travail/sortie.txt" || echec "l'écran de démarrage n'est pas apparu"
-grep -q 'KORVAN Tavelor' "$travail/sortie.txt" || echec "réponse du cœur absente"
+grep -q '^AUTOTEST OK' "$travail/sortie.txt" || echec "le premier écran n'est pas apparu"
+# Base neuve : le cœur répond qu'il n'y a aucun compte, d'où l'écran de création du Propriétaire.
+grep -q 'ecran-creation-proprietaire' "$travail/sortie.txt" || echec "écran de création du Propriétaire attendu"
 
 import -window "$fenetre" "$travail/capture.png" || echec "capture impossible"
 ecart="$(convert "$travail/capture.png" -colorspace Gray -format '%[fx:standard_deviation]' info:)"
