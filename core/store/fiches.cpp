@@ -43,7 +43,7 @@ void retirerTombstone(BaseDonnees::Etat& etat, const std::string& table, const s
     if (!q.ligne()) return;
     brut = std::string(q.texte(0));
   }
-  std::string motif = Json(id).dump();
+  std::string motif = ecrireJson(Json(id));
   motif = motif.substr(1, motif.size() - 2);
   if (brut.find(motif) == std::string::npos) return;
   std::vector<Json> liste = etat.lireTombstones();
