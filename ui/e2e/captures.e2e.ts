@@ -85,6 +85,8 @@ describe('captures de revue', () => {
     await page.waitForFunction(() => Array.from(document.images).every((i) => i.complete && i.naturalWidth > 0));
     for (const t of tailles) await capturer(page, 'apropos', t);
 
+    // Les tiroirs, depuis l'accueil (seul écran de la capture à barre du bas).
+    await page.getByTestId('btn-accueil-contextuel').click();
     await page.setViewportSize(TAILLES.telephone);
     await page.getByTestId('btn-nav-plus').click();
     await page.getByTestId('drawer-plus').waitFor();
