@@ -143,6 +143,20 @@ describe('chrome', () => {
     expect(p.verrouiller).toHaveBeenCalled();
   });
 
+  it('retour de l’en-tête : absent sur l’accueil, ailleurs il revient', async () => {
+    monter('proprietaire', 800);
+    expect(screen.queryByTestId('btn-retour-header')).toBeNull();
+    fireEvent.click(screen.getByTestId('nav-aide'));
+    fireEvent.click(screen.getByTestId('nav-apropos'));
+    await act(async () => fireEvent.click(screen.getByTestId('btn-retour-header')));
+    expect(screen.getByTestId('ecran-aide')).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByTestId('btn-accueil-contextuel')));
+    expect(screen.getByTestId('accueil')).toBeTruthy();
+    // Accueil en racine : la pile est vide, retour ne fait plus rien.
+    await act(async () => void window.dispatchEvent(new Event('korvan-back')));
+    expect(screen.getByTestId('accueil')).toBeTruthy();
+  });
+
   it('cadenas : libellé et info-bulle ; noms des modules selon la largeur', () => {
     monter('proprietaire', 800);
     const cadenas = screen.getByTestId('bouton-verrouiller');
