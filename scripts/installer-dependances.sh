@@ -26,7 +26,7 @@ paquets=(
   libcairo2-dev libpango1.0-dev
   # tests : GoogleTest, sanitizers et fuzzing (clang), navigateur, fenêtre sous Xvfb
   libgtest-dev libgmock-dev clang libclang-rt-14-dev
-  chromium xvfb xauth xdotool x11-utils imagemagick poppler-utils
+  chromium xvfb xauth xdotool x11-utils imagemagick poppler-utils sqlite3
   # mesures (bench/)
   wrk nginx
 )
