@@ -89,7 +89,12 @@ export function estTelephone(page: Page): boolean {
 export async function ouvrirModule(page: Page, id: string): Promise<void> {
   if (!estTelephone(page)) {
     await page.getByTestId(`nav-${id}`).click();
-  } else if (['module1', 'module2', 'module3'].includes(id)) {
+    await page.getByTestId(`module-${id}`).waitFor();
+    return;
+  }
+  // Le clavier virtuel supposé ouvert (saisie active) cache la barre du bas : on quitte la saisie.
+  await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+  if (['module1', 'module2', 'module3'].includes(id)) {
     await page.getByTestId(`bas-${id}`).click();
   } else {
     await page.getByTestId('btn-nav-plus').click();

@@ -195,98 +195,98 @@ export function ChampDate({ champ, devise, valeur, erreurEnregistrement, surChan
             choisir(isoVersAffichage(e.target.value));
           }}
         />
+        {ouvert && (
+          <div
+            className="korvan-cal-popover"
+            role="dialog"
+            data-testid={`calendrier-popover-${cle}`}
+            aria-label={`Calendrier ${champ.libelle}`}
+          >
+            <div className="korvan-cal__haut">
+              <button
+                type="button"
+                data-testid={`cal-decennie-moins-${cle}`}
+                title="Reculer de 10 ans"
+                onClick={() => setMontre((m) => ({ ...m, annee: reculerDecennie(m.annee) }))}
+              >
+                -10a
+              </button>
+              <select
+                data-testid={`cal-mois-${cle}`}
+                aria-label="Mois"
+                value={montre.mois}
+                onChange={(e) => setMontre((m) => ({ ...m, mois: Number(e.target.value) }))}
+              >
+                {MOIS_CALENDRIER.map((nom, i) => (
+                  <option key={nom} value={i + 1}>
+                    {nom}
+                  </option>
+                ))}
+              </select>
+              <select
+                data-testid={`cal-annee-${cle}`}
+                aria-label="Année"
+                value={montre.annee}
+                onChange={(e) => setMontre((m) => ({ ...m, annee: Number(e.target.value) }))}
+              >
+                {ANNEES_CALENDRIER.map((a) => (
+                  <option key={a} value={a}>
+                    {a}
+                  </option>
+                ))}
+              </select>
+              <button
+                type="button"
+                data-testid={`cal-decennie-plus-${cle}`}
+                title="Avancer de 10 ans"
+                onClick={() => setMontre((m) => ({ ...m, annee: avancerDecennie(m.annee) }))}
+              >
+                +10a
+              </button>
+            </div>
+            <div className="korvan-cal__grille" role="grid">
+              {JOURS_SEMAINE.map((j) => (
+                <span key={j} className="korvan-cal__jour-semaine" role="columnheader">
+                  {j}
+                </span>
+              ))}
+              {cases.map((jour, i) =>
+                jour === null ? (
+                  <span key={`vide-${i}`} className="korvan-cal__vide" />
+                ) : (
+                  <button
+                    key={jour}
+                    type="button"
+                    className={jour === jourEvidence ? 'korvan-cal__jour korvan-cal__jour--choisi' : 'korvan-cal__jour'}
+                    aria-pressed={jour === jourEvidence}
+                    onClick={() => choisir(dateChoisie(montre, jour))}
+                  >
+                    {jour}
+                  </button>
+                ),
+              )}
+            </div>
+            <div className="korvan-cal__bas">
+              <button
+                type="button"
+                onClick={() => {
+                  surChangement(dateDuJour(maintenant()));
+                  setMessage(null);
+                  setOuvert(false);
+                }}
+              >
+                Aujourd'hui
+              </button>
+              <button type="button" title="Sélecteur système" onClick={ouvrirSysteme}>
+                Système
+              </button>
+              <button type="button" onClick={() => setOuvert(false)}>
+                Fermer
+              </button>
+            </div>
+          </div>
+        )}
       </div>
-      {ouvert && (
-        <div
-          className="korvan-cal-popover"
-          role="dialog"
-          data-testid={`calendrier-popover-${cle}`}
-          aria-label={`Calendrier ${champ.libelle}`}
-        >
-          <div className="korvan-cal__haut">
-            <button
-              type="button"
-              data-testid={`cal-decennie-moins-${cle}`}
-              title="Reculer de 10 ans"
-              onClick={() => setMontre((m) => ({ ...m, annee: reculerDecennie(m.annee) }))}
-            >
-              -10a
-            </button>
-            <select
-              data-testid={`cal-mois-${cle}`}
-              aria-label="Mois"
-              value={montre.mois}
-              onChange={(e) => setMontre((m) => ({ ...m, mois: Number(e.target.value) }))}
-            >
-              {MOIS_CALENDRIER.map((nom, i) => (
-                <option key={nom} value={i + 1}>
-                  {nom}
-                </option>
-              ))}
-            </select>
-            <select
-              data-testid={`cal-annee-${cle}`}
-              aria-label="Année"
-              value={montre.annee}
-              onChange={(e) => setMontre((m) => ({ ...m, annee: Number(e.target.value) }))}
-            >
-              {ANNEES_CALENDRIER.map((a) => (
-                <option key={a} value={a}>
-                  {a}
-                </option>
-              ))}
-            </select>
-            <button
-              type="button"
-              data-testid={`cal-decennie-plus-${cle}`}
-              title="Avancer de 10 ans"
-              onClick={() => setMontre((m) => ({ ...m, annee: avancerDecennie(m.annee) }))}
-            >
-              +10a
-            </button>
-          </div>
-          <div className="korvan-cal__grille" role="grid">
-            {JOURS_SEMAINE.map((j) => (
-              <span key={j} className="korvan-cal__jour-semaine" role="columnheader">
-                {j}
-              </span>
-            ))}
-            {cases.map((jour, i) =>
-              jour === null ? (
-                <span key={`vide-${i}`} className="korvan-cal__vide" />
-              ) : (
-                <button
-                  key={jour}
-                  type="button"
-                  className={jour === jourEvidence ? 'korvan-cal__jour korvan-cal__jour--choisi' : 'korvan-cal__jour'}
-                  aria-pressed={jour === jourEvidence}
-                  onClick={() => choisir(dateChoisie(montre, jour))}
-                >
-                  {jour}
-                </button>
-              ),
-            )}
-          </div>
-          <div className="korvan-cal__bas">
-            <button
-              type="button"
-              onClick={() => {
-                surChangement(dateDuJour(maintenant()));
-                setMessage(null);
-                setOuvert(false);
-              }}
-            >
-              Aujourd'hui
-            </button>
-            <button type="button" title="Sélecteur système" onClick={ouvrirSysteme}>
-              Système
-            </button>
-            <button type="button" onClick={() => setOuvert(false)}>
-              Fermer
-            </button>
-          </div>
-        </div>
-      )}
       {messageMontre !== null && (
         <p className="champ-module__erreur" id={idMessage} data-testid={`erreur-date-${cle}`} role="alert">
           {messageMontre}

@@ -29,12 +29,16 @@ export interface Colonne {
   champ: ChampModule | undefined;
   libelle: string;
   montant: boolean;
+  // Montants, nombres et dates restent sur une ligne.
+  insecable: boolean;
 }
 
 export function colonnesLarges(module: ConfigModule): Colonne[] {
   return module.colonnes.slice(0, 6).map((cle) => {
     const champ = module.champs.find((c) => c.cle === cle);
-    return { cle, champ, libelle: champ?.libelle ?? cle, montant: estColonneMontant(champ) };
+    const montant = estColonneMontant(champ);
+    const insecable = montant || champ?.type === 'date' || champ?.type === 'entier' || champ?.type === 'calcule';
+    return { cle, champ, libelle: champ?.libelle ?? cle, montant, insecable };
   });
 }
 
@@ -92,7 +96,7 @@ const LigneLarge = memo(function LigneLarge({
       {colonnes.map((c, i) => (
         <td
           key={c.cle}
-          className={cleCiblee === c.cle ? 'cellule-liste cellule-liste--ciblee' : 'cellule-liste'}
+          className={`cellule-liste${c.insecable || i === 0 ? ' cellule-liste--insecable' : ''}${cleCiblee === c.cle ? ' cellule-liste--ciblee' : ''}`}
           style={styleCellule(alignement(id, c.cle, c.champ?.type ?? ''))}
           onClick={(e: MouseEvent) => e.detail <= 1 && actions.cliqueCellule(id, c.cle)}
           onDoubleClick={() => actions.doubleCliqueCellule(id, c.cle)}

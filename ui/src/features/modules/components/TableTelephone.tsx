@@ -30,6 +30,11 @@ function contenu(colonne: ColonneTelephone, fiche: Fiche, devise: string) {
   return colonne.estArgent ? formaterMontant(valeur, devise) : texteStocke(valeur);
 }
 
+// Montants, nombres et dates restent sur une ligne ; le texte et les badges se replient.
+function insecable(c: ColonneTelephone): boolean {
+  return c.estArgent || c.champ?.type === 'entier' || c.champ?.type === 'date';
+}
+
 interface ProprietesLigne {
   fiche: Fiche;
   colonnes: readonly ColonneTelephone[];
@@ -48,7 +53,7 @@ const LigneTelephone = memo(function LigneTelephone({ fiche, colonnes, selection
         <input type="checkbox" checked={selectionnee} aria-label={`Sélectionner ${titre}`} onChange={() => actions.cocher(id)} />
       </td>
       {colonnes.map((c, i) => (
-        <td key={c.cle} className={`cellule-liste cellule-tel alignement-${c.alignement}`} onClick={() => actions.ouvrir(fiche)}>
+        <td key={c.cle} className={`cellule-liste cellule-tel alignement-${c.alignement}${insecable(c) ? ' cellule-tel--insecable' : ''}`} onClick={() => actions.ouvrir(fiche)}>
           {i === 0 && estExemple(fiche) && <span className="badge-exemple">EX</span>}
           {contenu(c, fiche, devise)}
         </td>
@@ -141,7 +146,7 @@ export function TableTelephone(p: ProprietesTableTelephone) {
             <tr className="ligne-totaux" data-testid={`ligne-totaux-${module.id}`}>
               <td className="col-case" />
               {colonnes.map((c, i) => (
-                <td key={c.cle} className={`cellule-tel alignement-${c.alignement}`}>
+                <td key={c.cle} className={`cellule-tel alignement-${c.alignement}${insecable(c) ? ' cellule-tel--insecable' : ''}`}>
                   {i === 0 ? p.totaux?.libelle : (p.totaux?.montants[c.cle] ?? '')}
                 </td>
               ))}

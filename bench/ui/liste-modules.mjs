@@ -1,0 +1,214 @@
+// Vitesse de l'écran de module sur une grande table, dans Chromium sans tête contre
+// korvan-tavelor --serve : 5 000 commandes dans le module 1, puis
+//   1. de l'appui sur le module dans la barre latérale à la liste dessinée (premières lignes
+//      peintes), et jusqu'à la dernière des 5 000 lignes présente dans le tableau ;
+//   2. d'une frappe dans la recherche à la liste filtrée dessinée (plusieurs frappes, médiane et
+//      maximum), et d'un effacement qui ramène les 5 000 lignes ;
+//   3. en référence, dans la même page : un tableau HTML brut des 5 000 lignes visibles (mêmes
+//      textes, sans React ni règles), du début de sa construction à sa peinture.
+// Les temps sont pris dans la page (performance.now), de l'événement à la peinture suivante
+// (deux images d'animation après le changement du DOM).
+//   node bench/ui/liste-modules.mjs [exécutable] [fiches] [répétitions]
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
+
+const ici = dirname(fileURLToPath(import.meta.url));
+const require = createRequire(join(ici, '../../ui/package.json'));
+const { chromium } = require('playwright-core');
+
+const [executable = join(ici, '../../build/korvan-tavelor'), nbTexte = '5000', repetitionsTexte = '5'] = process.argv.slice(2);
+const nb = Number(nbTexte);
+const repetitions = Number(repetitionsTexte);
+const JETON = 'jeton-banc-interface-0123456789abcdef';
+
+// Fiches du module 1, déterministes (statuts variés, montants calculés).
+const ouvrages = ['Lit bois massif (2 ou 3 places)', 'Table à manger + chaises', 'Porte pleine / Isoplane',
+                  'Fenêtre bois & persiennes', 'Armoire / Dressing / Buffet'];
+const statuts = ['Devis validé / Débit bois', 'En assemblage / Rabotage', 'Vernissage & Finition', 'Livré & Soldé'];
+const quartiers = ['Poto-Poto', 'Bacongo', 'Moungali', 'Ouenzé', 'Talangaï', 'Mfilou', 'Makélékélé'];
+function fiche(i) {
+  const quantite = 1 + (i % 6), prix = 25000 + (i % 40) * 5000, verse = (i % 3) * 50000, total = quantite * prix;
+  return {
+    numero_commande: `COM-2026-${String(i % 10000).padStart(4, '0')}`,
+    date_commande: `${String(1 + (i % 28)).padStart(2, '0')}/${String(1 + (i % 12)).padStart(2, '0')}/2026`,
+    date_livraison: `${String(1 + ((i + 7) % 28)).padStart(2, '0')}/${String(1 + ((i + 3) % 12)).padStart(2, '0')}/2027`,
+    nom_client: `Client ${i} (quartier ${quartiers[i % quartiers.length]})`,
+    ouvrage_bois: ouvrages[i % ouvrages.length],
+    essence_bois: 'Iroko massif',
+    quantite, prix_unitaire: prix, montant_total: total, montant_verse: verse,
+    reste_a_payer: Math.max(0, total - verse),
+    mode_paiement: 'Espèces',
+    statut: statuts[i % statuts.length],
+    observations: 'Dimensions 190 x 90 cm, vernis satiné deux couches, pose comprise au domicile du client.',
+  };
+}
+
+function lancerServeur(dossier) {
+  const enfant = spawn(executable, ['--serve', '--port', '0', '--data-dir', dossier], {
+    env: { ...process.env, KORVAN_JETON: JETON, USERPROFILE: dossier },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  return new Promise((ok, echec) => {
+    const lignes = createInterface({ input: enfant.stdout });
+    lignes.on('line', (l) => {
+      const m = /^http:\/\/127\.0\.0\.1:(\d+)\/#jeton=/.exec(l.trim());
+      if (m) ok({ enfant, origine: `http://127.0.0.1:${m[1]}`, adresse: l.trim() });
+    });
+    enfant.once('exit', (code) => echec(new Error(`korvan-tavelor --serve arrêté (code ${code})`)));
+  });
+}
+
+async function commande(origine, nom, args) {
+  const r = await fetch(`${origine}/__korvan/commande/${nom}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', 'X-Korvan-Jeton': JETON },
+    body: JSON.stringify(args),
+  });
+  const corps = await r.json();
+  if (!corps.ok) throw new Error(`${nom} : ${corps.erreur}`);
+  return corps.resultat;
+}
+
+const mediane = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const ms = (x) => `${x.toFixed(1)} ms`;
+
+const dossier = mkdtempSync(join(tmpdir(), 'korvan-banc-interface-'));
+const { enfant, origine, adresse } = await lancerServeur(dossier);
+const navigateur = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+         '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+});
+
+try {
+  await commande(origine, 'creer_proprietaire', { identifiant: 'Banc', pin: '135790' });
+  const debutPose = performance.now();
+  // Quatre écritures en vol : le cœur sert chaque commande sur son fil.
+  let suivante = 0;
+  await Promise.all(Array.from({ length: 4 }, async () => {
+    while (suivante < nb) {
+      const i = suivante++;
+      await commande(origine, 'enregistrer_fiche', { table: 'commandes_menuiserie', fiche: fiche(i) });
+    }
+  }));
+  const poseS = (performance.now() - debutPose) / 1000;
+
+  const page = await (await navigateur.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+  const erreurs = [];
+  page.on('pageerror', (e) => erreurs.push(e.message));
+  await page.goto(adresse);
+  await page.getByTestId('accueil').waitFor();
+
+  // Outils de mesure posés dans la page.
+  await page.evaluate(() => {
+    const peinture = () => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
+    const attendre = (condition) => new Promise((ok) => {
+      if (condition()) { ok(); return; }
+      const obs = new MutationObserver(() => { if (condition()) { obs.disconnect(); ok(); } });
+      obs.observe(document.body, { childList: true, subtree: true, characterData: true });
+    });
+    const lignesListe = () => document.querySelectorAll('[data-testid="liste-module1"] tbody tr').length;
+    window.__banc = { peinture, attendre, lignesListe };
+  });
+
+  const ouvertures = [], toutes = [];
+  for (let r = 0; r < repetitions; r++) {
+    await page.getByTestId('nav-accueil').click();
+    await page.getByTestId('accueil').waitFor();
+    const [dessin, complet] = await page.evaluate(async (total) => {
+      const b = window.__banc;
+      const bouton = document.querySelector('[data-testid="nav-module1"]');
+      const t0 = performance.now();
+      bouton.click();
+      await b.attendre(() => b.lignesListe() > 0);
+      await b.peinture();
+      const t1 = performance.now();
+      await b.attendre(() => b.lignesListe() >= total);
+      await b.peinture();
+      return [t1 - t0, performance.now() - t0];
+    }, nb);
+    ouvertures.push(dessin);
+    toutes.push(complet);
+  }
+
+  // Frappes dans la recherche : vraie saisie clavier. React applique une saisie pendant
+  // l'événement même ; le temps va de l'appui (keydown) à la peinture qui suit l'événement input.
+  const recherche = page.getByTestId('recherche-module1');
+  await recherche.click();
+  await page.evaluate(() => {
+    window.__mesures = [];
+    document.addEventListener('keydown', (e) => { window.__debutFrappe = e.timeStamp; }, true);
+    document.addEventListener('input', () => {
+      const debut = window.__debutFrappe;
+      window.__banc.peinture().then(() => window.__mesures.push(performance.now() - debut));
+    }, true);
+  });
+  const frappes = [];
+  for (const texte of ['client 4242', 'poto', 'livré & soldé']) {
+    await recherche.fill('');
+    await page.waitForTimeout(300);
+    await page.evaluate(() => { window.__mesures = []; });
+    for (const caractere of texte) {
+      await page.keyboard.type(caractere);
+      await page.waitForTimeout(120);
+    }
+    const mesures = await page.evaluate(() => window.__mesures);
+    [...texte].forEach((_, i) => frappes.push({ texte: texte.slice(0, i + 1), ms: mesures[i] ?? NaN }));
+  }
+  const effacements = [];
+  for (let r = 0; r < repetitions; r++) {
+    await recherche.fill('client 4242');
+    await page.waitForTimeout(300);
+    await page.evaluate(() => { window.__mesures = []; });
+    await page.keyboard.press('Control+A');
+    await page.keyboard.press('Backspace');
+    await page.waitForTimeout(300);
+    effacements.push(await page.evaluate(() => window.__mesures.at(-1) ?? NaN));
+  }
+
+  // Référence : tableau HTML brut des 5 000 lignes, mêmes textes, construit d'un coup.
+  await recherche.fill('');
+  await page.waitForTimeout(500);
+  const reference = await page.evaluate(async (total) => {
+    const b = window.__banc;
+    await b.attendre(() => b.lignesListe() >= total);
+    const textes = [...document.querySelectorAll('[data-testid="liste-module1"] tbody tr')].map((tr) =>
+      [...tr.querySelectorAll('td')].map((td) => td.textContent));
+    const hote = document.createElement('div');
+    document.body.appendChild(hote);
+    const t0 = performance.now();
+    const table = document.createElement('table');
+    const corps = document.createElement('tbody');
+    for (const ligne of textes) {
+      const tr = document.createElement('tr');
+      for (const t of ligne) { const td = document.createElement('td'); td.textContent = t; tr.appendChild(td); }
+      corps.appendChild(tr);
+    }
+    table.appendChild(corps);
+    hote.appendChild(table);
+    await b.peinture();
+    const duree = performance.now() - t0;
+    hote.remove();
+    return duree;
+  }, nb);
+
+  const valides = frappes.filter((f) => Number.isFinite(f.ms));
+  console.log(`Écran de module, ${nb} commandes dans le module 1 (Chromium sans tête, 1280 × 800, ${repetitions} répétitions) :`);
+  console.log(`  pose des fiches par enregistrer_fiche (4 en vol)        ${poseS.toFixed(1)} s`);
+  console.log(`  ouverture du module → liste dessinée                     médiane ${ms(mediane(ouvertures))}, max ${ms(Math.max(...ouvertures))}`);
+  console.log(`  ouverture du module → les ${nb} lignes dans le tableau   médiane ${ms(mediane(toutes))}, max ${ms(Math.max(...toutes))}`);
+  console.log(`  frappe dans la recherche → liste filtrée dessinée        médiane ${ms(mediane(valides.map((f) => f.ms)))}, max ${ms(Math.max(...valides.map((f) => f.ms)))} (${valides.length} frappes)`);
+  console.log(`  effacement de la recherche → liste complète redessinée   médiane ${ms(mediane(effacements))}, max ${ms(Math.max(...effacements))}`);
+  console.log(`  référence : tableau HTML brut de ${nb} lignes, peint      ${ms(reference)}`);
+  if (erreurs.length) console.log(`  erreurs de la page : ${erreurs.join(' | ')}`);
+  console.log(JSON.stringify({ fiches: nb, poseS, ouvertures, toutes, frappes, effacements, reference }));
+} finally {
+  await navigateur.close();
+  enfant.kill('SIGTERM');
+  rmSync(dossier, { recursive: true, force: true });
+}
