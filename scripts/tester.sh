@@ -20,7 +20,7 @@ etape() {
 }
 
 # L'exécutable normal sert à l'essai de bout en bout et à celui de la fenêtre.
-cmake --preset defaut >/dev/null && cmake --build --preset defaut || exit 1
+cmake --preset defaut >/dev/null && cmake --build --preset defaut --target korvan-tavelor || exit 1
 cmake --preset asan >/dev/null && cmake --build --preset asan || exit 1
 
 etape "Tests C++ (ctest, ASan+UBSan)" ctest --preset asan
