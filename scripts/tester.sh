@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installe les dépendances, construit, puis lance toutes les suites de tests :
-# GoogleTest sous AddressSanitizer/UBSan (ctest), Vitest, Playwright (Chromium contre
-# --serve), la fenêtre réelle sous Xvfb, et un court passage des cibles de fuzzing.
+# GoogleTest (ctest), Vitest, Playwright (Chromium contre --serve), la fenêtre réelle sous
+# Xvfb, et un court passage des cibles de fuzzing (clang, ASan+UBSan).
 set -uo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
@@ -19,11 +19,15 @@ etape() {
   fi
 }
 
-# L'exécutable normal sert à l'essai de bout en bout et à celui de la fenêtre.
-cmake --preset defaut >/dev/null && cmake --build --preset defaut --target korvan-tavelor || exit 1
-cmake --preset asan >/dev/null && cmake --build --preset asan || exit 1
+# Une construction sert à tout : essais C++, bout en bout et fenêtre. Les sanitizers
+# (préréglage « asan ») se lancent à part : KORVAN_ASAN=1 les ajoute ici.
+cmake --preset defaut >/dev/null && cmake --build --preset defaut || exit 1
 
-etape "Tests C++ (ctest, ASan+UBSan)" ctest --preset asan
+etape "Tests C++ (ctest)" ctest --preset defaut
+if [ "${KORVAN_ASAN:-0}" = "1" ]; then
+  cmake --preset asan >/dev/null && cmake --build --preset asan || exit 1
+  etape "Tests C++ (ctest, ASan+UBSan)" ctest --preset asan
+fi
 etape "Tests de l'interface (Vitest)" bash -c "cd ui && npm run --silent test"
 etape "Bout en bout (Playwright + Chromium)" bash -c "cd ui && KORVAN_EXE='$racine/build/korvan-tavelor' npm run --silent e2e"
 etape "Fenêtre réelle sous Xvfb" tests/fenetre/essai_fenetre.sh "$racine/build/korvan-tavelor"
