@@ -1,7 +1,8 @@
 // Vitesse de l'écran de module sur une grande table, dans Chromium sans tête contre
 // korvan-tavelor --serve : 5 000 commandes dans le module 1, puis
 //   1. de l'appui sur le module dans la barre latérale à la liste dessinée (premières lignes
-//      peintes), et jusqu'à la dernière des 5 000 lignes présente dans le tableau ;
+//      peintes), la première fois (lecture de la table par le cœur comprise) puis les fois
+//      suivantes, et jusqu'à la dernière des 5 000 lignes présente dans le tableau ;
 //   2. d'une frappe dans la recherche à la liste filtrée dessinée (plusieurs frappes, médiane et
 //      maximum), et d'un effacement qui ramène les 5 000 lignes ;
 //   3. en référence, dans la même page : un tableau HTML brut des 5 000 lignes visibles (mêmes
@@ -102,6 +103,12 @@ try {
   const erreurs = [];
   page.on('pageerror', (e) => erreurs.push(e.message));
   await page.goto(adresse);
+  // Un onglet neuf n'a pas la session de l'onglet qui a créé le compte : déverrouillage par le PIN.
+  await page.locator('[data-testid="accueil"], [data-testid="ecran-connexion"]').first().waitFor();
+  if (await page.getByTestId('ecran-connexion').count()) {
+    await page.getByTestId('login-pin').fill('135790');
+    await page.getByTestId('bouton-deverrouiller').click();
+  }
   await page.getByTestId('accueil').waitFor();
 
   // Outils de mesure posés dans la page.
@@ -112,7 +119,7 @@ try {
       const obs = new MutationObserver(() => { if (condition()) { obs.disconnect(); ok(); } });
       obs.observe(document.body, { childList: true, subtree: true, characterData: true });
     });
-    const lignesListe = () => document.querySelectorAll('[data-testid="liste-module1"] tbody tr').length;
+    const lignesListe = () => document.querySelectorAll('[data-testid="liste-module1"] .groupe-lignes [role="row"]').length;
     window.__banc = { peinture, attendre, lignesListe };
   });
 
@@ -135,6 +142,9 @@ try {
     ouvertures.push(dessin);
     toutes.push(complet);
   }
+  // Part de la lecture de la table (requête au cœur, réponse comprise) dans la première ouverture.
+  const lectures = await page.evaluate(() =>
+    performance.getEntriesByType('resource').filter((e) => e.name.endsWith('/lire_table_module')).map((e) => e.duration));
 
   // Frappes dans la recherche : vraie saisie clavier. React applique une saisie pendant
   // l'événement même ; le temps va de l'appui (keydown) à la peinture qui suit l'événement input.
@@ -177,8 +187,8 @@ try {
   const reference = await page.evaluate(async (total) => {
     const b = window.__banc;
     await b.attendre(() => b.lignesListe() >= total);
-    const textes = [...document.querySelectorAll('[data-testid="liste-module1"] tbody tr')].map((tr) =>
-      [...tr.querySelectorAll('td')].map((td) => td.textContent));
+    const textes = [...document.querySelectorAll('[data-testid="liste-module1"] .groupe-lignes [role="row"]')].map((tr) =>
+      [...tr.querySelectorAll('[role="cell"]')].map((td) => td.textContent));
     const hote = document.createElement('div');
     document.body.appendChild(hote);
     const t0 = performance.now();
@@ -200,9 +210,12 @@ try {
   const valides = frappes.filter((f) => Number.isFinite(f.ms));
   console.log(`Écran de module, ${nb} commandes dans le module 1 (Chromium sans tête, 1280 × 800, ${repetitions} répétitions) :`);
   console.log(`  pose des fiches par enregistrer_fiche (4 en vol)        ${poseS.toFixed(1)} s`);
-  console.log(`  ouverture du module → liste dessinée                     médiane ${ms(mediane(ouvertures))}, max ${ms(Math.max(...ouvertures))}`);
+  const [premiere, ...suivantes] = ouvertures;
+  console.log(`  première ouverture → liste dessinée (lecture du cœur)    ${ms(premiere)}, dont lecture lire_table_module ${ms(lectures[0] ?? NaN)}`);
+  console.log(`  ouvertures suivantes → liste dessinée                    médiane ${ms(mediane(suivantes))}, max ${ms(Math.max(...suivantes))}`);
   console.log(`  ouverture du module → les ${nb} lignes dans le tableau   médiane ${ms(mediane(toutes))}, max ${ms(Math.max(...toutes))}`);
   console.log(`  frappe dans la recherche → liste filtrée dessinée        médiane ${ms(mediane(valides.map((f) => f.ms)))}, max ${ms(Math.max(...valides.map((f) => f.ms)))} (${valides.length} frappes)`);
+  console.log(`    détail : ${valides.map((f) => `« ${f.texte} » ${f.ms.toFixed(0)}`).join(', ')}`);
   console.log(`  effacement de la recherche → liste complète redessinée   médiane ${ms(mediane(effacements))}, max ${ms(Math.max(...effacements))}`);
   console.log(`  référence : tableau HTML brut de ${nb} lignes, peint      ${ms(reference)}`);
   if (erreurs.length) console.log(`  erreurs de la page : ${erreurs.join(' | ')}`);

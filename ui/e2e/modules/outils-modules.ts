@@ -105,7 +105,7 @@ export async function ouvrirModule(page: Page, id: string): Promise<void> {
 
 /** Lignes de données du tableau de la liste (en-tête et totaux exclus). */
 export function lignes(page: Page, id: string): Locator {
-  return page.getByTestId(`liste-${id}`).locator('tbody tr');
+  return page.getByTestId(`liste-${id}`).locator('.groupe-lignes [role="row"]');
 }
 
 export async function texteCompte(page: Page, id: string): Promise<string> {
@@ -118,7 +118,7 @@ export async function message(page: Page): Promise<string> {
 
 /** Ouvre la fiche de la ligne : « Ouvrir » sur écran large, un toucher sur une cellule sur téléphone. */
 export async function ouvrirFicheLigne(page: Page, ligne: Locator): Promise<void> {
-  if (estTelephone(page)) await ligne.locator('td').nth(1).click();
+  if (estTelephone(page)) await ligne.locator('[role="cell"]').nth(1).click();
   else await ligne.getByRole('button', { name: 'Ouvrir' }).click();
 }
 

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { trouverModule } from '@/shared/modules/modules-atelier';
 import type { ConfigModule } from '@/shared/modules/types';
 import { oublierContextesListe } from '@/features/modules/hooks/contextes-liste';
+import { oublierFichesLues } from '@/features/modules/hooks/useFichesModule';
 import { stockageMemoire } from '@/features/modules/preferences/stockage-memoire';
 import { EVENEMENT_RETOUR_MODULE } from '@/features/modules/components/EcranModule';
 import { magasinMemoire, rendreEcran } from '@/features/modules/components/essai-ecran';
@@ -44,6 +45,7 @@ function largeur(px: number) {
 
 beforeEach(() => {
   oublierContextesListe();
+  oublierFichesLues();
   window.scrollTo = vi.fn() as unknown as typeof window.scrollTo;
   largeur(1280);
 });
@@ -70,7 +72,7 @@ describe('liste', () => {
     fireEvent.click(entete, { detail: 1 });
     expect(entete.textContent).toBe('Date opération [A-Z]');
     expect(lignesCorps('module5')[0]?.textContent).toContain('CAI-2');
-    expect(within(screen.getByTestId('liste-module5')).getByText('7 FCFA')).toBeTruthy();
+    expect(lignesCorps('module5')[0]?.textContent).toContain('7 FCFA');
   });
 
   it('statuts en badges colorés dans la colonne statut', async () => {

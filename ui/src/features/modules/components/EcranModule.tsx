@@ -31,7 +31,7 @@ import type { StockagePreferences } from '@/features/modules/preferences/stockag
 import { validerFormulaire } from '@/features/modules/domain/validation-formulaire';
 import { changerValeur, etatCreation, etatEdition, ficheAEcrire, valeursCalculees, type EtatFormulaire } from '@/features/modules/formulaire/etat-formulaire';
 import { ecrireContexteListe, lireContexteListe } from '@/features/modules/hooks/contextes-liste';
-import { filtrer, trier } from '@/features/modules/hooks/lignes-visibles-rapides';
+import { filtrer, preparerRecherche, trier } from '@/features/modules/hooks/lignes-visibles-rapides';
 import { useDispositionTelephone } from '@/features/modules/hooks/useDispositionTelephone';
 import { useFichesModule, type TablesExternes } from '@/features/modules/hooks/useFichesModule';
 import { useRenduProgressif } from '@/features/modules/hooks/useRenduProgressif';
@@ -169,6 +169,8 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
   // ---- Lignes visibles -------------------------------------------------------------------
   const triees = useMemo(() => trier(module, fiches, tri.triColonne, tri.triSens), [module, fiches, tri]);
   const visibles = useMemo(() => filtrer(module, triees, filtreStatut, recherche), [module, triees, filtreStatut, recherche]);
+  // Les textes cherchés se préparent dès le chargement, pendant que la liste se dessine.
+  useEffect(() => preparerRecherche(fiches), [fiches]);
   const cartes = useMemo(() => cartesIndicateurs(module, visibles, devise), [module, visibles, devise]);
   const totaux = useMemo(() => (telephone ? totauxTelephone(colonnesTel, visibles, devise) : null), [telephone, colonnesTel, visibles, devise]);
 

@@ -2,16 +2,22 @@
 // libellés complets (marque de tri), une ligne par fiche visible, colonne « Actions ». Les
 // alignements et marges de chaque cellule viennent des réglages du module ; en mode alignement,
 // un clic cible l'en-tête ou la cellule au lieu de trier.
-import { memo, type CSSProperties, type MouseEvent } from 'react';
+//
+// Le tableau est une grille ARIA (role table, row, cell) à colonnes fixes, ses lignes rangées en
+// groupes que le navigateur ne met pas en page hors de l'écran : un tableau HTML de milliers de
+// lignes se remet tout entier en page à chaque ligne ajoutée ou retirée.
+import { memo, useMemo, type CSSProperties, type MouseEvent } from 'react';
 import type { ChampModule, ConfigModule } from '@/shared/modules/types';
+import { Icone } from '@/shared/icone/Icone';
 import type { Fiche } from '@/features/modules/api/acces-fiches';
 import { estColonneMontant, texteCellule, texteStocke } from '@/features/modules/domain/colonne-montant';
 import { estExemple } from '@/features/modules/domain/exemple';
 import { titreFiche } from '@/features/modules/domain/titre-fiche';
 import type { SensTri } from '@/features/modules/domain/tri';
-import { LIGNE_ENTETE, MARGES_CELLULE, type AlignementEffectif } from '@/features/modules/preferences/reglages-alignement';
+import { LIGNE_ENTETE, type AlignementEffectif } from '@/features/modules/preferences/reglages-alignement';
 import { BadgeStatut } from '@/features/modules/components/BadgeStatut';
-import { Icone } from '@/shared/icone/Icone';
+import { TexteMontant } from '@/features/modules/components/TexteMontant';
+import { grouperLignes, modeleColonnes, poidsColonne } from '@/features/modules/components/groupes-lignes';
 
 export type AlignementDe = (idLigne: string, cle: string, type: string) => AlignementEffectif;
 
@@ -20,8 +26,9 @@ export interface CibleAlignement {
   cle: string;
 }
 
-function styleCellule(a: AlignementEffectif): CSSProperties {
-  return { textAlign: a.h, verticalAlign: a.v, padding: MARGES_CELLULE[a.pad] };
+// Alignements par classes : une classe se pose bien plus vite qu'un objet de style par cellule.
+function classesAlignement(a: AlignementEffectif): string {
+  return `al-h-${a.h} al-v-${a.v} al-pad-${a.pad}`;
 }
 
 export interface Colonne {
@@ -72,7 +79,8 @@ function contenuCellule(colonne: Colonne, fiche: Fiche, devise: string) {
     const texte = texteStocke(valeur);
     return texte === '' ? null : <BadgeStatut statut={texte} />;
   }
-  return texteCellule(colonne.champ, valeur, devise);
+  const texte = texteCellule(colonne.champ, valeur, devise);
+  return colonne.montant ? <TexteMontant texte={texte} /> : texte;
 }
 
 const LigneLarge = memo(function LigneLarge({
@@ -89,30 +97,30 @@ const LigneLarge = memo(function LigneLarge({
   const id = texteStocke(fiche.id);
   const titre = titreFiche(fiche);
   return (
-    <tr className={selectionnee ? 'ligne-liste ligne-liste--selectionnee' : 'ligne-liste'}>
-      <td className="col-case">
+    <div role="row" className={selectionnee ? 'rangee-liste rangee-liste--selectionnee' : 'rangee-liste'} aria-selected={selectionnee}>
+      <div role="cell" className="col-case">
         <input type="checkbox" checked={selectionnee} aria-label={`Sélectionner ${titre}`} onChange={() => actions.cocher(id)} />
-      </td>
+      </div>
       {colonnes.map((c, i) => (
-        <td
+        <div
+          role="cell"
           key={c.cle}
-          className={`cellule-liste${c.insecable || i === 0 ? ' cellule-liste--insecable' : ''}${cleCiblee === c.cle ? ' cellule-liste--ciblee' : ''}`}
-          style={styleCellule(alignement(id, c.cle, c.champ?.type ?? ''))}
+          className={`cellule-liste ${classesAlignement(alignement(id, c.cle, c.champ?.type ?? ''))}${c.insecable || i === 0 ? ' cellule-liste--insecable' : ''}${cleCiblee === c.cle ? ' cellule-liste--ciblee' : ''}`}
           onClick={(e: MouseEvent) => e.detail <= 1 && actions.cliqueCellule(id, c.cle)}
           onDoubleClick={() => actions.doubleCliqueCellule(id, c.cle)}
         >
           {i === 0 && estExemple(fiche) && <span className="badge-exemple">EXEMPLE</span>}
           {contenuCellule(c, fiche, devise)}
-        </td>
+        </div>
       ))}
-      <td className="col-actions">
-        <button type="button" className="bouton bouton--petit" onClick={() => actions.ouvrir(fiche)}>
+      <div role="cell" className="col-actions">
+        <button type="button" className="bouton bouton--petit bouton--secondaire" onClick={() => actions.ouvrir(fiche)}>
           Ouvrir
         </button>
         {peutEcrire && (
           <button
             type="button"
-            className="bouton bouton--petit bouton--icone"
+            className="bouton bouton--petit bouton--secondaire bouton--icone"
             data-testid={`modifier-ligne-${idModule}`}
             aria-label={`Modifier ${titre}`}
             title="Modifier"
@@ -121,8 +129,8 @@ const LigneLarge = memo(function LigneLarge({
             <Icone nom="crayon" taille={16} />
           </button>
         )}
-      </td>
-    </tr>
+      </div>
+    </div>
   );
 });
 
@@ -148,46 +156,62 @@ export function TableLarge(p: ProprietesTableLarge) {
   const { module, colonnes, actions } = p;
   const infobulle = p.modeAlignement ? 'Cliquer pour aligner cette colonne' : 'Cliquer pour trier (double-clic pour aligner)';
   const rendues = p.limite < p.lignes.length ? p.lignes.slice(0, p.limite) : p.lignes;
+  const groupes = useMemo(() => grouperLignes(rendues), [rendues]);
+  const modele = useMemo(
+    () =>
+      modeleColonnes(
+        '44px',
+        colonnes.map((c, i) => poidsColonne(c.champ?.type, i === 0, c.montant)),
+        p.peutEcrire ? '136px' : '96px',
+      ),
+    [colonnes, p.peutEcrire],
+  );
   return (
-    <div className="table-defilement">
-      <table className={p.modeAlignement ? 'table-liste table-liste--alignement' : 'table-liste'} data-testid={`liste-${module.id}`}>
-        <thead>
-          <tr>
-            <th className="col-case">
-              <input type="checkbox" aria-label="Tout sélectionner" checked={p.toutCoche} onChange={actions.toutCocher} />
-            </th>
-            {colonnes.map((c) => {
-              const trie = p.triColonne === c.cle;
-              const ciblee = p.cible?.idLigne === LIGNE_ENTETE && p.cible.cle === c.cle;
-              return (
-                <th
-                  key={c.cle}
-                  scope="col"
-                  title={infobulle}
-                  className={ciblee ? 'entete-colonne entete-colonne--ciblee' : 'entete-colonne'}
-                  style={styleCellule(p.alignement(LIGNE_ENTETE, c.cle, c.champ?.type ?? ''))}
-                  aria-sort={trie ? (p.triSens === 'asc' ? 'ascending' : 'descending') : undefined}
-                  tabIndex={0}
-                  onClick={(e: MouseEvent) => e.detail <= 1 && actions.cliqueEntete(c.cle)}
-                  onDoubleClick={() => actions.doubleCliqueEntete(c.cle)}
-                  onKeyDown={(e) => {
-                    if (e.key !== 'Enter' && e.key !== ' ') return;
-                    e.preventDefault();
-                    actions.cliqueEntete(c.cle);
-                  }}
-                >
-                  {c.libelle}
-                  {trie ? (p.triSens === 'asc' ? ' [A-Z]' : ' [Z-A]') : ''}
-                </th>
-              );
-            })}
-            <th className="col-actions" scope="col">
-              Actions
-            </th>
-          </tr>
-        </thead>
-        <tbody>
-          {rendues.map((fiche) => {
+    <div
+      role="table"
+      aria-label={module.nom}
+      aria-rowcount={p.lignes.length + 1}
+      className={p.modeAlignement ? 'table-liste table-liste--alignement' : 'table-liste'}
+      data-testid={`liste-${module.id}`}
+      style={{ '--colonnes-liste': modele } as CSSProperties}
+    >
+      <div role="rowgroup" className="table-liste__tete">
+        <div role="row" className="rangee-liste rangee-liste--entete">
+          <div role="columnheader" className="col-case">
+            <input type="checkbox" aria-label="Tout sélectionner" checked={p.toutCoche} onChange={actions.toutCocher} />
+          </div>
+          {colonnes.map((c) => {
+            const trie = p.triColonne === c.cle;
+            const ciblee = p.cible?.idLigne === LIGNE_ENTETE && p.cible.cle === c.cle;
+            return (
+              <div
+                role="columnheader"
+                key={c.cle}
+                title={infobulle}
+                className={`entete-colonne ${classesAlignement(p.alignement(LIGNE_ENTETE, c.cle, c.champ?.type ?? ''))}${ciblee ? ' entete-colonne--ciblee' : ''}`}
+                aria-sort={trie ? (p.triSens === 'asc' ? 'ascending' : 'descending') : undefined}
+                tabIndex={0}
+                onClick={(e: MouseEvent) => e.detail <= 1 && actions.cliqueEntete(c.cle)}
+                onDoubleClick={() => actions.doubleCliqueEntete(c.cle)}
+                onKeyDown={(e) => {
+                  if (e.key !== 'Enter' && e.key !== ' ') return;
+                  e.preventDefault();
+                  actions.cliqueEntete(c.cle);
+                }}
+              >
+                {c.libelle}
+                {trie && <span className="marque-tri">{p.triSens === 'asc' ? ' [A-Z]' : ' [Z-A]'}</span>}
+              </div>
+            );
+          })}
+          <div role="columnheader" className="col-actions">
+            Actions
+          </div>
+        </div>
+      </div>
+      {groupes.map((groupe, g) => (
+        <div role="rowgroup" className="groupe-lignes" key={g}>
+          {groupe.map((fiche) => {
             const id = texteStocke(fiche.id);
             return (
               <LigneLarge
@@ -204,8 +228,8 @@ export function TableLarge(p: ProprietesTableLarge) {
               />
             );
           })}
-        </tbody>
-      </table>
+        </div>
+      ))}
     </div>
   );
 }

@@ -1,7 +1,7 @@
 // Tableau de la liste sur téléphone : case à cocher, trois colonnes à en-têtes courts (marque
 // de tri ▲ ▼), bouton « ⋮ » des actions de la ligne, ligne des totaux. Un toucher sur une
-// cellule de données ouvre la fiche.
-import { memo } from 'react';
+// cellule de données ouvre la fiche. Même grille ARIA par groupes que le tableau large.
+import { memo, useMemo, type CSSProperties } from 'react';
 import type { ConfigModule } from '@/shared/modules/types';
 import type { Fiche } from '@/features/modules/api/acces-fiches';
 import type { ColonneTelephone } from '@/features/modules/domain/colonnes-telephone';
@@ -12,6 +12,8 @@ import { titreFiche } from '@/features/modules/domain/titre-fiche';
 import type { TotauxTelephone } from '@/features/modules/domain/totaux-telephone';
 import type { SensTri } from '@/features/modules/domain/tri';
 import { BadgeStatut } from '@/features/modules/components/BadgeStatut';
+import { TexteMontant } from '@/features/modules/components/TexteMontant';
+import { grouperLignes, modeleColonnes, poidsColonne } from '@/features/modules/components/groupes-lignes';
 
 export interface ActionsTableTelephone {
   cocher(id: string): void;
@@ -27,12 +29,16 @@ function contenu(colonne: ColonneTelephone, fiche: Fiche, devise: string) {
     const texte = texteStocke(valeur);
     return texte === '' ? null : <BadgeStatut statut={texte} />;
   }
-  return colonne.estArgent ? formaterMontant(valeur, devise) : texteStocke(valeur);
+  return colonne.estArgent ? <TexteMontant texte={formaterMontant(valeur, devise)} /> : texteStocke(valeur);
 }
 
-// Montants, nombres et dates restent sur une ligne ; le texte et les badges se replient.
+// Nombres et dates restent sur une ligne ; le texte et les badges se replient.
 function insecable(c: ColonneTelephone): boolean {
-  return c.estArgent || c.champ?.type === 'entier' || c.champ?.type === 'date';
+  return c.champ?.type === 'entier' || c.champ?.type === 'date';
+}
+
+function classesCellule(c: ColonneTelephone): string {
+  return `cellule-liste cellule-tel alignement-${c.alignement}${insecable(c) ? ' cellule-tel--insecable' : ''}`;
 }
 
 interface ProprietesLigne {
@@ -48,17 +54,17 @@ const LigneTelephone = memo(function LigneTelephone({ fiche, colonnes, selection
   const id = texteStocke(fiche.id);
   const titre = titreFiche(fiche);
   return (
-    <tr className={selectionnee ? 'ligne-liste ligne-liste--selectionnee' : 'ligne-liste'}>
-      <td className="col-case">
+    <div role="row" className={selectionnee ? 'rangee-liste rangee-liste--selectionnee' : 'rangee-liste'} aria-selected={selectionnee}>
+      <div role="cell" className="col-case">
         <input type="checkbox" checked={selectionnee} aria-label={`Sélectionner ${titre}`} onChange={() => actions.cocher(id)} />
-      </td>
+      </div>
       {colonnes.map((c, i) => (
-        <td key={c.cle} className={`cellule-liste cellule-tel alignement-${c.alignement}${insecable(c) ? ' cellule-tel--insecable' : ''}`} onClick={() => actions.ouvrir(fiche)}>
+        <div role="cell" key={c.cle} className={classesCellule(c)} onClick={() => actions.ouvrir(fiche)}>
           {i === 0 && estExemple(fiche) && <span className="badge-exemple">EX</span>}
           {contenu(c, fiche, devise)}
-        </td>
+        </div>
       ))}
-      <td className="col-menu">
+      <div role="cell" className="col-menu">
         <button
           type="button"
           className="bouton-menu-ligne"
@@ -68,8 +74,8 @@ const LigneTelephone = memo(function LigneTelephone({ fiche, colonnes, selection
         >
           ⋮
         </button>
-      </td>
-    </tr>
+      </div>
+    </div>
   );
 });
 
@@ -90,43 +96,55 @@ export interface ProprietesTableTelephone {
 export function TableTelephone(p: ProprietesTableTelephone) {
   const { module, colonnes, actions } = p;
   const rendues = p.limite < p.lignes.length ? p.lignes.slice(0, p.limite) : p.lignes;
+  const groupes = useMemo(() => grouperLignes(rendues), [rendues]);
+  const modele = useMemo(
+    () => modeleColonnes('34px', colonnes.map((c, i) => (c.estArgent ? 1.3 : poidsColonne(c.champ?.type, i === 0, false))), '38px'),
+    [colonnes],
+  );
   return (
-    <div className="table-defilement">
-      <table className="table-liste table-telephone" data-testid={`liste-${module.id}`}>
-        <thead>
-          <tr>
-            <th className="col-case">
-              <input type="checkbox" aria-label="Tout sélectionner" checked={p.toutCoche} onChange={actions.toutCocher} />
-            </th>
-            {colonnes.map((c) => {
-              const trie = p.triColonne === c.cle;
-              return (
-                <th
-                  key={c.cle}
-                  scope="col"
-                  className={`entete-colonne alignement-${c.alignement}`}
-                  title={c.champ?.libelle ?? c.cle}
-                  aria-sort={trie ? (p.triSens === 'asc' ? 'ascending' : 'descending') : undefined}
-                  tabIndex={0}
-                  onClick={() => actions.trier(c.cle)}
-                  onKeyDown={(e) => {
-                    if (e.key !== 'Enter' && e.key !== ' ') return;
-                    e.preventDefault();
-                    actions.trier(c.cle);
-                  }}
-                >
-                  {c.entete}
-                  {trie ? (p.triSens === 'asc' ? ' ▲' : ' ▼') : ''}
-                </th>
-              );
-            })}
-            <th className="col-menu" scope="col">
-              ⋮
-            </th>
-          </tr>
-        </thead>
-        <tbody>
-          {rendues.map((fiche) => {
+    <div
+      role="table"
+      aria-label={module.nom}
+      aria-rowcount={p.lignes.length + 1}
+      className="table-liste table-telephone"
+      data-testid={`liste-${module.id}`}
+      style={{ '--colonnes-liste': modele } as CSSProperties}
+    >
+      <div role="rowgroup" className="table-liste__tete">
+        <div role="row" className="rangee-liste rangee-liste--entete">
+          <div role="columnheader" className="col-case">
+            <input type="checkbox" aria-label="Tout sélectionner" checked={p.toutCoche} onChange={actions.toutCocher} />
+          </div>
+          {colonnes.map((c) => {
+            const trie = p.triColonne === c.cle;
+            return (
+              <div
+                role="columnheader"
+                key={c.cle}
+                className={`entete-colonne alignement-${c.alignement}`}
+                title={c.champ?.libelle ?? c.cle}
+                aria-sort={trie ? (p.triSens === 'asc' ? 'ascending' : 'descending') : undefined}
+                tabIndex={0}
+                onClick={() => actions.trier(c.cle)}
+                onKeyDown={(e) => {
+                  if (e.key !== 'Enter' && e.key !== ' ') return;
+                  e.preventDefault();
+                  actions.trier(c.cle);
+                }}
+              >
+                {c.entete}
+                {trie && <span className="marque-tri">{p.triSens === 'asc' ? ' ▲' : ' ▼'}</span>}
+              </div>
+            );
+          })}
+          <div role="columnheader" className="col-menu">
+            ⋮
+          </div>
+        </div>
+      </div>
+      {groupes.map((groupe, g) => (
+        <div role="rowgroup" className="groupe-lignes" key={g}>
+          {groupe.map((fiche) => {
             const id = texteStocke(fiche.id);
             return (
               <LigneTelephone
@@ -140,21 +158,21 @@ export function TableTelephone(p: ProprietesTableTelephone) {
               />
             );
           })}
-        </tbody>
-        {p.totaux && (
-          <tfoot>
-            <tr className="ligne-totaux" data-testid={`ligne-totaux-${module.id}`}>
-              <td className="col-case" />
-              {colonnes.map((c, i) => (
-                <td key={c.cle} className={`cellule-tel alignement-${c.alignement}${insecable(c) ? ' cellule-tel--insecable' : ''}`}>
-                  {i === 0 ? p.totaux?.libelle : (p.totaux?.montants[c.cle] ?? '')}
-                </td>
-              ))}
-              <td className="col-menu" />
-            </tr>
-          </tfoot>
-        )}
-      </table>
+        </div>
+      ))}
+      {p.totaux && (
+        <div role="rowgroup" className="table-liste__pied">
+          <div role="row" className="rangee-liste ligne-totaux" data-testid={`ligne-totaux-${module.id}`}>
+            <div role="cell" className="col-case" />
+            {colonnes.map((c, i) => (
+              <div role="cell" key={c.cle} className={classesCellule(c)}>
+                {i === 0 ? p.totaux?.libelle : c.estArgent ? <TexteMontant texte={p.totaux?.montants[c.cle] ?? ''} /> : ''}
+              </div>
+            ))}
+            <div role="cell" className="col-menu" />
+          </div>
+        </div>
+      )}
     </div>
   );
 }

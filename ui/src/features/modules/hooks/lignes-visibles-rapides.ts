@@ -18,8 +18,39 @@ function texteCherche(fiche: ValeursFiche): string {
   return t;
 }
 
-export function trier<T extends ValeursFiche>(module: ConfigModule, fiches: readonly T[], triColonne: string, triSens: SensTri): T[] {
-  return trierFiches(module, fiches, triColonne, triSens);
+// Tris déjà faits de chaque liste chargée : revenir sur un module ne retrie pas ses fiches.
+const trisFaits = new WeakMap<readonly object[], Map<string, readonly object[]>>();
+
+export function trier<T extends ValeursFiche>(module: ConfigModule, fiches: readonly T[], triColonne: string, triSens: SensTri): readonly T[] {
+  let parTri = trisFaits.get(fiches);
+  if (!parTri) {
+    parTri = new Map();
+    trisFaits.set(fiches, parTri);
+  }
+  const cle = `${module.id}|${triColonne}|${triSens}`;
+  const fait = parTri.get(cle) as readonly T[] | undefined;
+  if (fait) return fait;
+  const triees = trierFiches(module, fiches, triColonne, triSens);
+  parTri.set(cle, triees);
+  return triees;
+}
+
+/**
+ * Prépare, par petites tranches pendant les temps morts de la page, le texte cherché de chaque
+ * fiche : la première frappe dans la recherche n'a plus à tout normaliser. Rend l'annulation.
+ */
+export function preparerRecherche(fiches: readonly ValeursFiche[], tranche = 250): () => void {
+  let i = 0;
+  let minuterie: ReturnType<typeof setTimeout> | undefined;
+  const suite = () => {
+    const fin = Math.min(fiches.length, i + tranche);
+    for (; i < fin; i++) texteCherche(fiches[i] as ValeursFiche);
+    if (i < fiches.length) minuterie = setTimeout(suite, 0);
+  };
+  minuterie = setTimeout(suite, 0);
+  return () => {
+    if (minuterie !== undefined) clearTimeout(minuterie);
+  };
 }
 
 /** Filtre de statut puis recherche, sur des fiches déjà triées. */

@@ -7,6 +7,27 @@ import type { ConfigModule } from '@/shared/modules/types';
 import type { AccesFiches, Fiche } from '@/features/modules/api/acces-fiches';
 import { ordonnerParModification } from '@/features/modules/domain/tri';
 
+// Dernières fiches lues de chaque table (et mode) tant que la page vit : revenir sur un module
+// montre aussitôt ses lignes pendant que la lecture fraîche arrive.
+const dernieresLues = new Map<string, readonly Fiche[]>();
+
+/** Pour les essais : repartir d'une page neuve. */
+export function oublierFichesLues(): void {
+  dernieresLues.clear();
+}
+
+// Même suite de fiches : mêmes ids, dans le même ordre, aux mêmes versions et instants de
+// modification (le magasin change l'un et l'autre à chaque écriture).
+function memesFiches(a: readonly Fiche[], b: readonly Fiche[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) {
+    const x = a[i] as Fiche;
+    const y = b[i] as Fiche;
+    if (x.id !== y.id || x.version_enregistrement !== y.version_enregistrement || x.modifie_le !== y.modifie_le) return false;
+  }
+  return true;
+}
+
 export type TablesExternes = Readonly<Record<string, readonly Fiche[] | undefined>>;
 
 function estFormation(f: Fiche): boolean {
@@ -29,11 +50,12 @@ export function useFichesModule(
   acces: AccesFiches,
   tablesExternes: TablesExternes | undefined,
 ): FichesModule {
-  const [fiches, setFiches] = useState<readonly Fiche[]>([]);
-  const [chargement, setChargement] = useState(true);
-  const [charge, setCharge] = useState(false);
-  const numero = useRef(0);
   const externe = tablesExternes !== undefined && !formation;
+  const cleMemoire = `${module.table}|${formation ? 'formation' : 'normal'}`;
+  const [fiches, setFiches] = useState<readonly Fiche[]>(() => (externe ? undefined : dernieresLues.get(cleMemoire)) ?? []);
+  const [chargement, setChargement] = useState(true);
+  const [charge, setCharge] = useState(() => !externe && dernieresLues.has(cleMemoire));
+  const numero = useRef(0);
   const tablesRef = useRef(tablesExternes);
   tablesRef.current = tablesExternes;
 
@@ -50,10 +72,17 @@ export function useFichesModule(
     const r = await acces.lireTable(module.table, formation);
     if (n !== numero.current) return;
     // Une lecture en échec laisse les lignes déjà montrées.
-    if (r.ok) setFiches(ordonnerParModification(r.valeur));
+    if (r.ok) {
+      const ordonnees = ordonnerParModification(r.valeur);
+      // Rien n'a changé depuis la lecture précédente : les mêmes lignes restent, sans nouveau dessin.
+      const precedentes = dernieresLues.get(cleMemoire);
+      const retenues = precedentes && memesFiches(precedentes, ordonnees) ? precedentes : ordonnees;
+      dernieresLues.set(cleMemoire, retenues);
+      setFiches(retenues);
+    }
     setChargement(false);
     setCharge(true);
-  }, [acces, externe, formation, module.table]);
+  }, [acces, externe, formation, module.table, cleMemoire]);
 
   useEffect(() => {
     void charger();

@@ -26,7 +26,9 @@ describe('rendu par tranches', () => {
     expect(result.current).toBe(PREMIERE_TRANCHE);
     p.image();
     expect(result.current).toBe(PREMIERE_TRANCHE + TRANCHE_SUIVANTE);
-    p.image();
+    for (let i = 0; i < 10 && result.current < 1000; i++) p.image();
+    expect(result.current).toBe(1000);
+    // Rien ne reste planifié une fois le total atteint.
     p.image();
     expect(result.current).toBe(1000);
   });

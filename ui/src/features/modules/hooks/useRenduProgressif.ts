@@ -1,17 +1,25 @@
 // Rendu par tranches des longues listes : toutes les lignes visibles finissent dans le tableau
 // (ni pagination ni virtualisation), mais seule la première tranche est dessinée tout de suite ;
 // les suivantes arrivent image après image, sans bloquer la frappe dans la recherche.
-import { useEffect, useState } from 'react';
+import { startTransition, useEffect, useState } from 'react';
 
-export const PREMIERE_TRANCHE = 80;
-export const TRANCHE_SUIVANTE = 400;
+export const PREMIERE_TRANCHE = 60;
+export const TRANCHE_SUIVANTE = 150;
 
 type Planifier = (action: () => void) => () => void;
 
+// La tranche suivante se dessine après la peinture de l'image en cours : la première tranche
+// s'affiche sans attendre les suivantes.
 const planifierImage: Planifier = (action) => {
   if (typeof requestAnimationFrame === 'function') {
-    const id = requestAnimationFrame(() => action());
-    return () => cancelAnimationFrame(id);
+    let minuterie: ReturnType<typeof setTimeout> | undefined;
+    const id = requestAnimationFrame(() => {
+      minuterie = setTimeout(action, 0);
+    });
+    return () => {
+      cancelAnimationFrame(id);
+      if (minuterie !== undefined) clearTimeout(minuterie);
+    };
   }
   const id = setTimeout(action, 16);
   return () => clearTimeout(id);
@@ -32,7 +40,10 @@ export function useRenduProgressif(total: number, identite: unknown, minimum = 0
   }
   useEffect(() => {
     if (limite >= total) return;
-    return planifier(() => setEtat((e) => (e.identite === identite ? { identite, limite: e.limite + TRANCHE_SUIVANTE } : e)));
+    // En transition : le dessin d'une tranche s'interrompt pour laisser passer une frappe.
+    return planifier(() =>
+      startTransition(() => setEtat((e) => (e.identite === identite ? { identite, limite: e.limite + TRANCHE_SUIVANTE } : e))),
+    );
   }, [limite, total, identite, planifier]);
   return Math.min(limite, total);
 }
