@@ -131,6 +131,51 @@ describe.each([
     expect(await texteCompte(page, 'module5')).toBe('1 élément');
   });
 
+  it('aligne une colonne (écran large) ou ouvre les actions d’une ligne (téléphone)', async () => {
+    const { page } = banc;
+    await page.getByTestId('recherche-module5').fill('');
+    if (!estTelephone(page)) {
+      const entete = page.getByTestId('liste-module5').getByRole('columnheader', { name: /^Motif & ouvrage/ });
+      await entete.dblclick();
+      const barre = page.getByTestId('barre-alignement-cellules');
+      await barre.waitFor();
+      expect(await page.getByTestId('align-cible-label').textContent()).toBe('En-tête · Motif & ouvrage');
+      expect(await page.getByTestId('align-portee-colonne').getAttribute('aria-pressed')).toBe('true');
+      // Le double clic n'a pas changé le tri.
+      expect(await page.getByTestId('liste-module5').getByRole('columnheader', { name: /^Entrée caisse/ }).textContent()).toBe(
+        'Entrée caisse [A-Z]',
+      );
+      await page.getByTestId('align-h-right').click();
+      await page.getByTestId('align-pad-confort').click();
+      expect(await page.getByTestId('alignement-cellules-module5').textContent()).toBe('Alignement (1)');
+      const cellule = lignes(page, 'module5').first().getByRole('cell').nth(4);
+      expect(await cellule.evaluate((e) => getComputedStyle(e).textAlign)).toBe('right');
+      expect(await cellule.evaluate((e) => getComputedStyle(e).paddingLeft)).toBe('16px');
+      await capturer(page, `${nom}-alignement`);
+      expect(JSON.parse((await page.evaluate(() => localStorage.getItem('korvan-table-align-v1'))) ?? '{}')).toEqual({
+        module5: { densiteGlobale: 'normal', colonnes: { libelle_operation: { h: 'right', pad: 'confort' } }, cellules: {} },
+      });
+      await page.getByTestId('align-reset').click();
+      expect(await page.getByTestId('alignement-cellules-module5').textContent()).toBe('Alignement');
+      await page.getByTestId('alignement-cellules-module5').click();
+      expect(await barre.count()).toBe(0);
+    } else {
+      await page.getByTestId('btn-outils-mobile').click();
+      await capturer(page, `${nom}-outils`);
+      await page.getByTestId('btn-outils-mobile').click();
+      await page.getByRole('button', { name: 'Actions pour CAI-2026-0005' }).click();
+      const menu = page.getByTestId('menu-actions-ligne-module5');
+      await menu.waitFor();
+      expect(await menu.getAttribute('aria-label')).toBe('Actions — CAI-2026-0005');
+      await capturer(page, `${nom}-actions-ligne`);
+      await page.getByTestId('action-ouvrir-module5').click();
+      await page.getByTestId('fiche-module5').waitFor();
+      await capturer(page, `${nom}-fiche-caisse`);
+      await page.getByTestId('btn-fermer-vue-module').click();
+      await page.getByTestId('liste-module5').waitFor();
+    }
+  });
+
   it('ne relève aucune erreur de page', () => {
     expect(banc.erreurs).toEqual([]);
   });

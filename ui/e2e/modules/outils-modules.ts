@@ -133,6 +133,8 @@ export async function capturer(page: Page, nom: string): Promise<void> {
   const dossier = process.env.KORVAN_CAPTURES;
   if (!dossier) return;
   // En haut de page : l'en-tête collant ne se dessine pas au milieu d'une capture pleine page.
+  // Et toutes les lignes dessinées : hors de l'écran, le navigateur ne les peint pas.
   await page.evaluate(() => window.scrollTo(0, 0));
+  await page.addStyleTag({ content: '.groupe-lignes { content-visibility: visible !important; }' });
   await page.screenshot({ path: path.join(dossier, `${nom}.png`), fullPage: true });
 }

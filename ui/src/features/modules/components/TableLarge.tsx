@@ -105,7 +105,7 @@ const LigneLarge = memo(function LigneLarge({
         <div
           role="cell"
           key={c.cle}
-          className={`cellule-liste ${classesAlignement(alignement(id, c.cle, c.champ?.type ?? ''))}${c.insecable || i === 0 ? ' cellule-liste--insecable' : ''}${cleCiblee === c.cle ? ' cellule-liste--ciblee' : ''}`}
+          className={`cellule-liste ${classesAlignement(alignement(id, c.cle, c.champ?.type ?? ''))}${c.insecable ? ' cellule-liste--insecable' : ''}${cleCiblee === c.cle ? ' cellule-liste--ciblee' : ''}`}
           onClick={(e: MouseEvent) => e.detail <= 1 && actions.cliqueCellule(id, c.cle)}
           onDoubleClick={() => actions.doubleCliqueCellule(id, c.cle)}
         >
@@ -167,69 +167,71 @@ export function TableLarge(p: ProprietesTableLarge) {
     [colonnes, p.peutEcrire],
   );
   return (
-    <div
-      role="table"
-      aria-label={module.nom}
-      aria-rowcount={p.lignes.length + 1}
-      className={p.modeAlignement ? 'table-liste table-liste--alignement' : 'table-liste'}
-      data-testid={`liste-${module.id}`}
-      style={{ '--colonnes-liste': modele } as CSSProperties}
-    >
-      <div role="rowgroup" className="table-liste__tete">
-        <div role="row" className="rangee-liste rangee-liste--entete">
-          <div role="columnheader" className="col-case">
-            <input type="checkbox" aria-label="Tout sélectionner" checked={p.toutCoche} onChange={actions.toutCocher} />
-          </div>
-          {colonnes.map((c) => {
-            const trie = p.triColonne === c.cle;
-            const ciblee = p.cible?.idLigne === LIGNE_ENTETE && p.cible.cle === c.cle;
-            return (
-              <div
-                role="columnheader"
-                key={c.cle}
-                title={infobulle}
-                className={`entete-colonne ${classesAlignement(p.alignement(LIGNE_ENTETE, c.cle, c.champ?.type ?? ''))}${ciblee ? ' entete-colonne--ciblee' : ''}`}
-                aria-sort={trie ? (p.triSens === 'asc' ? 'ascending' : 'descending') : undefined}
-                tabIndex={0}
-                onClick={(e: MouseEvent) => e.detail <= 1 && actions.cliqueEntete(c.cle)}
-                onDoubleClick={() => actions.doubleCliqueEntete(c.cle)}
-                onKeyDown={(e) => {
-                  if (e.key !== 'Enter' && e.key !== ' ') return;
-                  e.preventDefault();
-                  actions.cliqueEntete(c.cle);
-                }}
-              >
-                {c.libelle}
-                {trie && <span className="marque-tri">{p.triSens === 'asc' ? ' [A-Z]' : ' [Z-A]'}</span>}
-              </div>
-            );
-          })}
-          <div role="columnheader" className="col-actions">
-            Actions
+    <div className="table-defilement">
+      <div
+        role="table"
+        aria-label={module.nom}
+        aria-rowcount={p.lignes.length + 1}
+        className={p.modeAlignement ? 'table-liste table-liste--alignement' : 'table-liste'}
+        data-testid={`liste-${module.id}`}
+        style={{ '--colonnes-liste': modele } as CSSProperties}
+      >
+        <div role="rowgroup" className="table-liste__tete">
+          <div role="row" className="rangee-liste rangee-liste--entete">
+            <div role="columnheader" className="col-case">
+              <input type="checkbox" aria-label="Tout sélectionner" checked={p.toutCoche} onChange={actions.toutCocher} />
+            </div>
+            {colonnes.map((c) => {
+              const trie = p.triColonne === c.cle;
+              const ciblee = p.cible?.idLigne === LIGNE_ENTETE && p.cible.cle === c.cle;
+              return (
+                <div
+                  role="columnheader"
+                  key={c.cle}
+                  title={infobulle}
+                  className={`entete-colonne ${classesAlignement(p.alignement(LIGNE_ENTETE, c.cle, c.champ?.type ?? ''))}${ciblee ? ' entete-colonne--ciblee' : ''}`}
+                  aria-sort={trie ? (p.triSens === 'asc' ? 'ascending' : 'descending') : undefined}
+                  tabIndex={0}
+                  onClick={(e: MouseEvent) => e.detail <= 1 && actions.cliqueEntete(c.cle)}
+                  onDoubleClick={() => actions.doubleCliqueEntete(c.cle)}
+                  onKeyDown={(e) => {
+                    if (e.key !== 'Enter' && e.key !== ' ') return;
+                    e.preventDefault();
+                    actions.cliqueEntete(c.cle);
+                  }}
+                >
+                  {c.libelle}
+                  {trie && <span className="marque-tri">{p.triSens === 'asc' ? ' [A-Z]' : ' [Z-A]'}</span>}
+                </div>
+              );
+            })}
+            <div role="columnheader" className="col-actions">
+              Actions
+            </div>
           </div>
         </div>
+        {groupes.map((groupe, g) => (
+          <div role="rowgroup" className="groupe-lignes" key={g}>
+            {groupe.map((fiche) => {
+              const id = texteStocke(fiche.id);
+              return (
+                <LigneLarge
+                  key={id}
+                  fiche={fiche}
+                  colonnes={colonnes}
+                  selectionnee={p.selection.has(id)}
+                  devise={p.devise}
+                  peutEcrire={p.peutEcrire}
+                  alignement={p.alignement}
+                  cleCiblee={p.cible && p.cible.idLigne === id ? p.cible.cle : null}
+                  actions={actions}
+                  idModule={module.id}
+                />
+              );
+            })}
+          </div>
+        ))}
       </div>
-      {groupes.map((groupe, g) => (
-        <div role="rowgroup" className="groupe-lignes" key={g}>
-          {groupe.map((fiche) => {
-            const id = texteStocke(fiche.id);
-            return (
-              <LigneLarge
-                key={id}
-                fiche={fiche}
-                colonnes={colonnes}
-                selectionnee={p.selection.has(id)}
-                devise={p.devise}
-                peutEcrire={p.peutEcrire}
-                alignement={p.alignement}
-                cleCiblee={p.cible && p.cible.idLigne === id ? p.cible.cle : null}
-                actions={actions}
-                idModule={module.id}
-              />
-            );
-          })}
-        </div>
-      ))}
     </div>
   );
 }
