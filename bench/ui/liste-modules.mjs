@@ -5,13 +5,15 @@
 //      suivantes, et jusqu'à la dernière des 5 000 lignes présente dans le tableau ;
 //   2. d'une frappe dans la recherche à la liste filtrée dessinée (plusieurs frappes, médiane et
 //      maximum), et d'un effacement qui ramène les 5 000 lignes ;
-//   3. en référence, dans la même page : un tableau HTML brut des 5 000 lignes visibles (mêmes
+//   3. un import CSV de 5 000 lignes par l'interface : durée, tâches longues de la page,
+//      progression annoncée ;
+//   4. en référence, dans la même page : un tableau HTML brut des 5 000 lignes visibles (mêmes
 //      textes, sans React ni règles), du début de sa construction à sa peinture.
 // Les temps sont pris dans la page (performance.now), de l'événement à la peinture suivante
 // (deux images d'animation après le changement du DOM).
 //   node bench/ui/liste-modules.mjs [exécutable] [fiches] [répétitions]
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -207,6 +209,32 @@ try {
     return duree;
   }, nb);
 
+  // Import CSV de 5 000 lignes dans le module 2 par l'interface : une écriture du cœur par ligne ;
+  // la page doit rester réactive (tâches longues relevées) et annoncer sa progression.
+  const csv = join(dossier, 'import-5000.csv');
+  const lignesCsv = ['code_ouvrage;designation;categorie;cout_revient;prix_unitaire;delai_jours;statut'];
+  for (let i = 0; i < nb; i++) lignesCsv.push(`;Modèle ${i} "sur mesure";Chambre (Lits, Chevets, Armoires);${1000 + i};${2500 + i};${1 + (i % 30)};Actif`);
+  writeFileSync(csv, lignesCsv.join('\r\n'));
+  await page.getByTestId('nav-module2').click();
+  await page.getByTestId('module-module2').waitFor();
+  await page.evaluate(() => {
+    window.__longues = [];
+    new PerformanceObserver((l) => window.__longues.push(...l.getEntries().map((e) => e.duration))).observe({ type: 'longtask' });
+  });
+  const debutImport = performance.now();
+  await page.locator('input[type="file"]').setInputFiles(csv);
+  const progressions = new Set();
+  const attendu = `${nb} ligne(s) importée(s) depuis le fichier CSV.`;
+  for (;;) {
+    const p = await page.getByTestId('progression-import').textContent({ timeout: 50 }).catch(() => null);
+    if (p) progressions.add(p);
+    if ((await page.getByText(attendu).count()) > 0) break;
+    await page.waitForTimeout(250);
+  }
+  const importS = (performance.now() - debutImport) / 1000;
+  const longues = await page.evaluate(() => window.__longues);
+  const compteModule2 = await page.getByTestId('compte-module2').textContent();
+
   const valides = frappes.filter((f) => Number.isFinite(f.ms));
   console.log(`Écran de module, ${nb} commandes dans le module 1 (Chromium sans tête, 1280 × 800, ${repetitions} répétitions) :`);
   console.log(`  pose des fiches par enregistrer_fiche (4 en vol)        ${poseS.toFixed(1)} s`);
@@ -217,9 +245,11 @@ try {
   console.log(`  frappe dans la recherche → liste filtrée dessinée        médiane ${ms(mediane(valides.map((f) => f.ms)))}, max ${ms(Math.max(...valides.map((f) => f.ms)))} (${valides.length} frappes)`);
   console.log(`    détail : ${valides.map((f) => `« ${f.texte} » ${f.ms.toFixed(0)}`).join(', ')}`);
   console.log(`  effacement de la recherche → liste complète redessinée   médiane ${ms(mediane(effacements))}, max ${ms(Math.max(...effacements))}`);
+  console.log(`  import CSV de ${nb} lignes (une écriture par ligne)     ${importS.toFixed(1)} s ; ${progressions.size} états de progression vus ; « ${compteModule2} »`);
+  console.log(`    tâches longues (> 50 ms) pendant l'import : ${longues.length}, la plus longue ${ms(Math.max(0, ...longues))}`);
   console.log(`  référence : tableau HTML brut de ${nb} lignes, peint      ${ms(reference)}`);
   if (erreurs.length) console.log(`  erreurs de la page : ${erreurs.join(' | ')}`);
-  console.log(JSON.stringify({ fiches: nb, poseS, ouvertures, toutes, frappes, effacements, reference }));
+  console.log(JSON.stringify({ fiches: nb, poseS, ouvertures, toutes, frappes, effacements, reference, importS, longues }));
 } finally {
   await navigateur.close();
   enfant.kill('SIGTERM');

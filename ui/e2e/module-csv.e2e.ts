@@ -6,6 +6,7 @@ import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   BUREAU,
+  commande,
   creerProprietaire,
   lignes,
   message,
@@ -74,6 +75,26 @@ describe('export puis import CSV', () => {
       await page.getByTestId('btn-fermer-vue-module').click();
       await page.getByTestId('liste-module1').waitFor();
     }
+  });
+
+  it('montre les exemples avec leur badge, et les indicateurs les ignorent dès qu’une vraie fiche est visible', async () => {
+    const { page } = banc;
+    await commande(banc, 'generer_exemples');
+    await ouvrirModule(page, 'module3');
+    await page.getByTestId('liste-module3').waitFor();
+    expect(await texteCompte(page, 'module3')).toBe('3 éléments (exemples)');
+    expect(await page.getByTestId('liste-module3').getByText('EXEMPLE', { exact: true }).count()).toBe(3);
+    const valeurStock = page.locator('.carte-indicateur', { hasText: 'Valeur totale du stock' });
+    // 18 × 14 500 + 3 × 16 000 + les panneaux : la somme des exemples tant qu'ils sont seuls.
+    expect(await valeurStock.textContent()).not.toContain(' 0 FCFA');
+    await poserFiches(banc, 'stock_bois_quincaillerie', [
+      { code_matiere: 'STO-2026-0001', designation: 'Planches iroko de réserve', categorie: 'Planches & Chevrons (Iroko, Sipo, Sapelli)', stock_actuel: 2, seuil_alerte: 1, prix_unitaire: 1000, valeur_stock: 2000, statut: 'Disponible' },
+    ]);
+    await ouvrirModule(page, 'module1');
+    await ouvrirModule(page, 'module3');
+    await page.getByTestId('recherche-module3').fill('iroko');
+    expect(await texteCompte(page, 'module3')).toBe('2 éléments');
+    expect(await valeurStock.locator('.carte-indicateur__valeur').textContent()).toBe('2 000 FCFA');
   });
 
   it('ne relève aucune erreur de page', () => {

@@ -11,6 +11,7 @@ import {
   lignes,
   message,
   ouvrirBanc,
+  ouvrirFicheLigne,
   ouvrirModule,
   poserFiches,
   texteCompte,
@@ -174,6 +175,37 @@ describe.each([
       await page.getByTestId('btn-fermer-vue-module').click();
       await page.getByTestId('liste-module5').waitFor();
     }
+  });
+
+  it('revient à la même hauteur de liste après une fiche ouverte', async () => {
+    const { page } = banc;
+    if (estTelephone(page)) return;
+    await poserFiches(
+      banc,
+      'catalogue_ouvrages',
+      Array.from({ length: 60 }, (_, i) => ({
+        code_ouvrage: `CAT-2026-${String(i).padStart(4, '0')}`,
+        designation: `Modèle ${i}`,
+        categorie: 'Chambre (Lits, Chevets, Armoires)',
+        cout_revient: 1000 * i,
+        prix_unitaire: 2000 * i,
+        marge_unitaire: 1000 * i,
+        delai_jours: 7,
+        statut: 'Actif',
+      })),
+    );
+    await ouvrirModule(page, 'module2');
+    await page.getByTestId('liste-module2').waitFor();
+    const ligne = lignes(page, 'module2').nth(40);
+    await ligne.scrollIntoViewIfNeeded();
+    const avant = await page.evaluate(() => window.scrollY);
+    expect(avant).toBeGreaterThan(800);
+    await ouvrirFicheLigne(page, ligne);
+    await page.getByTestId('fiche-module2').waitFor();
+    expect(await page.evaluate(() => window.scrollY)).toBe(0);
+    await page.getByTestId('btn-retour-vue-module').click();
+    await page.getByTestId('liste-module2').waitFor();
+    expect(Math.abs((await page.evaluate(() => window.scrollY)) - avant)).toBeLessThanOrEqual(2);
   });
 
   it('ne relève aucune erreur de page', () => {
