@@ -98,7 +98,7 @@ export async function ouvrirModule(page: Page, id: string): Promise<void> {
     await page.getByTestId(`bas-${id}`).click();
   } else {
     await page.getByTestId('btn-nav-plus').click();
-    await page.getByTestId('drawer-plus').getByRole('button', { name: new RegExp(id === 'module4' ? 'Apprentis' : 'Caisse') }).first().click();
+    await page.getByTestId(`plus-${id}`).click();
   }
   await page.getByTestId(`module-${id}`).waitFor();
 }

@@ -19,7 +19,7 @@ export function poidsColonne(type: string | undefined, premiere: boolean, montan
     case 'entier':
       return 0.75;
     case 'statut':
-      return 1.25;
+      return 1.4;
     case 'select':
       return 1.3;
     case 'textarea':
