@@ -665,6 +665,10 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
                   Supprimer ({selection.size})
                 </button>
               )}
+              {/* Les documents A4 se branchent avec le module des documents. */}
+              <button type="button" className="bouton bouton--secondaire" disabled>
+                Exporter PDF sélection
+              </button>
             </div>
           )}
 
@@ -845,6 +849,12 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
                 Modifier l'enregistrement
               </button>
             )}
+            <button type="button" className="bouton bouton--action" data-testid={`action-pdf-ligne-${module.id}`} disabled>
+              Consulter / PDF A4 interne
+            </button>
+            <button type="button" className="bouton bouton--action" disabled>
+              Imprimer A4
+            </button>
             {droits.peutSupprimer && (
               <button
                 type="button"
