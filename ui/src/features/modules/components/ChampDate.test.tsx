@@ -95,6 +95,26 @@ describe('champ date : frappe', () => {
   });
 });
 
+describe('champ date : double toucher', () => {
+  it('deux touchers à moins de 320 ms sélectionnent la partie sous le curseur, pas deux touchers espacés', async () => {
+    render(<Banc initiale="20/11/2026" />);
+    const toucher = (instant: number) => {
+      const e = new MouseEvent('pointerup', { bubbles: true });
+      Object.defineProperty(e, 'pointerType', { value: 'touch' });
+      Object.defineProperty(e, 'timeStamp', { value: instant });
+      act(() => void saisie().dispatchEvent(e));
+    };
+    saisie().setSelectionRange(4, 4);
+    toucher(1000);
+    toucher(1500);
+    await act(() => new Promise((r) => setTimeout(r, 5)));
+    expect([saisie().selectionStart, saisie().selectionEnd]).toEqual([4, 4]);
+    toucher(1800);
+    await act(() => new Promise((r) => setTimeout(r, 5)));
+    expect([saisie().selectionStart, saisie().selectionEnd]).toEqual([3, 5]);
+  });
+});
+
 describe('champ date : calendrier', () => {
   it('s’ouvre sur le mois de la date valide, semaine du lundi, jour mis en évidence ; un choix écrit la date et ferme', () => {
     const surValeur = vi.fn();
