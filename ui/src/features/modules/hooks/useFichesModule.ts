@@ -16,6 +16,28 @@ export function oublierFichesLues(): void {
   dernieresLues.clear();
 }
 
+/**
+ * Lit d'avance, l'une après l'autre, les tables des modules pas encore lues (mode normal) :
+ * la première ouverture d'un module montre alors aussitôt ses lignes, relues à l'ouverture.
+ * Rend l'annulation ; une lecture en échec est simplement ignorée.
+ */
+export function prechargerFiches(acces: AccesFiches, modules: readonly ConfigModule[]): () => void {
+  let annule = false;
+  void (async () => {
+    for (const module of modules) {
+      const cle = `${module.table}|normal`;
+      if (annule) return;
+      if (dernieresLues.has(cle)) continue;
+      const r = await acces.lireTable(module.table, false);
+      if (annule) return;
+      if (r.ok && !dernieresLues.has(cle)) dernieresLues.set(cle, ordonnerParModification(r.valeur));
+    }
+  })();
+  return () => {
+    annule = true;
+  };
+}
+
 // Même suite de fiches : mêmes ids, dans le même ordre, aux mêmes versions et instants de
 // modification (le magasin change l'un et l'autre à chaque écriture).
 function memesFiches(a: readonly Fiche[], b: readonly Fiche[]): boolean {
