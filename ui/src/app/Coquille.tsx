@@ -27,6 +27,7 @@ import { droitsDuRole } from '@/shared/comptes/droits';
 import type { CompteursAccueil } from '@/shared/donnees/formes';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { modulesAtelier } from '@/shared/modules/modules-atelier';
+import { prechargerModules } from '@/features/modules/hooks/precharger';
 
 export const EVENEMENT_RETOUR = 'korvan-back';
 export const EVENEMENT_RETOUR_MODULE = 'korvan-back-module';
@@ -81,6 +82,9 @@ export function Coquille(p: ProprietesCoquille) {
   // Les gestionnaires d'événements de la fenêtre lisent l'état le plus récent.
   const etat = useRef({ nav, enAttente, tiroirOuvert: tiroirModules || tiroirPlus });
   etat.current = { nav, enAttente, tiroirOuvert: tiroirModules || tiroirPlus };
+
+  // Les tables des modules sont lues d'avance : la première ouverture d'un module est immédiate.
+  useEffect(() => (secondaire ? undefined : prechargerModules(modules)), [secondaire, modules]);
 
   const { rafraichirCompteurs, surChangementEcran } = p;
   useEffect(() => {
