@@ -10,7 +10,7 @@
 //   4. en référence, dans la même page : un tableau HTML brut des 5 000 lignes visibles (mêmes
 //      textes, sans React ni règles), du début de sa construction à sa peinture.
 // Les temps sont pris dans la page (performance.now), de l'événement à la peinture suivante
-// (deux images d'animation après le changement du DOM).
+// (une image d'animation puis une tâche : la peinture de l'image a eu lieu).
 //   node bench/ui/liste-modules.mjs [exécutable] [fiches] [répétitions]
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -115,7 +115,8 @@ try {
 
   // Outils de mesure posés dans la page.
   await page.evaluate(() => {
-    const peinture = () => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
+    // Après la peinture de l'image qui suit : une image d'animation, puis une tâche.
+    const peinture = () => new Promise((ok) => requestAnimationFrame(() => setTimeout(ok, 0)));
     const attendre = (condition) => new Promise((ok) => {
       if (condition()) { ok(); return; }
       const obs = new MutationObserver(() => { if (condition()) { obs.disconnect(); ok(); } });
@@ -154,9 +155,15 @@ try {
   await recherche.click();
   await page.evaluate(() => {
     window.__mesures = [];
+    window.__dernierInput = -1;
     document.addEventListener('keydown', (e) => { window.__debutFrappe = e.timeStamp; }, true);
-    document.addEventListener('input', () => {
+    // Un caractère hors du clavier (é) arrive sans keydown : le temps part alors de beforeinput.
+    document.addEventListener('beforeinput', (e) => {
+      if (!(window.__debutFrappe > window.__dernierInput)) window.__debutFrappe = e.timeStamp;
+    }, true);
+    document.addEventListener('input', (e) => {
       const debut = window.__debutFrappe;
+      window.__dernierInput = e.timeStamp;
       window.__banc.peinture().then(() => window.__mesures.push(performance.now() - debut));
     }, true);
   });
