@@ -2,7 +2,8 @@
 // korvan-tavelor --serve : 5 000 commandes dans le module 1, puis
 //   1. de l'appui sur le module dans la barre latérale à la liste dessinée (premières lignes
 //      peintes), la première fois (lecture de la table par le cœur comprise) puis les fois
-//      suivantes, et jusqu'à la dernière des 5 000 lignes présente dans le tableau ;
+//      suivantes, et après un rechargement suivi de quelques secondes sur l'accueil (tables lues
+//      d'avance par la coquille), et jusqu'à la dernière des 5 000 lignes dans le tableau ;
 //   2. d'une frappe dans la recherche à la liste filtrée dessinée (plusieurs frappes, médiane et
 //      maximum), et d'un effacement qui ramène les 5 000 lignes ;
 //   3. un import CSV de 5 000 lignes par l'interface : durée, tâches longues de la page,
@@ -113,8 +114,8 @@ try {
   }
   await page.getByTestId('accueil').waitFor();
 
-  // Outils de mesure posés dans la page.
-  await page.evaluate(() => {
+  // Outils de mesure posés dans la page (à reposer après un rechargement).
+  const poserOutils = () => page.evaluate(() => {
     // Après la peinture de l'image qui suit : une image d'animation, puis une tâche.
     const peinture = () => new Promise((ok) => requestAnimationFrame(() => setTimeout(ok, 0)));
     const attendre = (condition) => new Promise((ok) => {
@@ -125,29 +126,38 @@ try {
     const lignesListe = () => document.querySelectorAll('[data-testid="liste-module1"] .groupe-lignes [role="row"]').length;
     window.__banc = { peinture, attendre, lignesListe };
   });
+  await poserOutils();
+  const ouvrirModule1 = () => page.evaluate(async (total) => {
+    const b = window.__banc;
+    const bouton = document.querySelector('[data-testid="nav-module1"]');
+    const t0 = performance.now();
+    bouton.click();
+    await b.attendre(() => b.lignesListe() > 0);
+    await b.peinture();
+    const t1 = performance.now();
+    await b.attendre(() => b.lignesListe() >= total);
+    await b.peinture();
+    return [t1 - t0, performance.now() - t0];
+  }, nb);
 
   const ouvertures = [], toutes = [];
   for (let r = 0; r < repetitions; r++) {
     await page.getByTestId('nav-accueil').click();
     await page.getByTestId('accueil').waitFor();
-    const [dessin, complet] = await page.evaluate(async (total) => {
-      const b = window.__banc;
-      const bouton = document.querySelector('[data-testid="nav-module1"]');
-      const t0 = performance.now();
-      bouton.click();
-      await b.attendre(() => b.lignesListe() > 0);
-      await b.peinture();
-      const t1 = performance.now();
-      await b.attendre(() => b.lignesListe() >= total);
-      await b.peinture();
-      return [t1 - t0, performance.now() - t0];
-    }, nb);
+    const [dessin, complet] = await ouvrirModule1();
     ouvertures.push(dessin);
     toutes.push(complet);
   }
   // Part de la lecture de la table (requête au cœur, réponse comprise) dans la première ouverture.
   const lectures = await page.evaluate(() =>
     performance.getEntriesByType('resource').filter((e) => e.name.endsWith('/lire_table_module')).map((e) => e.duration));
+
+  // Page rechargée, quelques secondes sur l'accueil : la coquille a lu les tables d'avance.
+  await page.reload();
+  await page.getByTestId('accueil').waitFor();
+  await page.waitForTimeout(4000);
+  await poserOutils();
+  const [apresLectureAvance] = await ouvrirModule1();
 
   // Frappes dans la recherche : vraie saisie clavier. React applique une saisie pendant
   // l'événement même ; le temps va de l'appui (keydown) à la peinture qui suit l'événement input.
@@ -247,6 +257,7 @@ try {
   console.log(`  pose des fiches par enregistrer_fiche (4 en vol)        ${poseS.toFixed(1)} s`);
   const [premiere, ...suivantes] = ouvertures;
   console.log(`  première ouverture → liste dessinée (lecture du cœur)    ${ms(premiere)}, dont lecture lire_table_module ${ms(lectures[0] ?? NaN)}`);
+  console.log(`  première ouverture après 4 s sur l'accueil (lecture d'avance faite) ${ms(apresLectureAvance)}`);
   console.log(`  ouvertures suivantes → liste dessinée                    médiane ${ms(mediane(suivantes))}, max ${ms(Math.max(...suivantes))}`);
   console.log(`  ouverture du module → les ${nb} lignes dans le tableau   médiane ${ms(mediane(toutes))}, max ${ms(Math.max(...toutes))}`);
   console.log(`  frappe dans la recherche → liste filtrée dessinée        médiane ${ms(mediane(valides.map((f) => f.ms)))}, max ${ms(Math.max(...valides.map((f) => f.ms)))} (${valides.length} frappes)`);
@@ -256,7 +267,7 @@ try {
   console.log(`    tâches longues (> 50 ms) pendant l'import : ${longues.length}, la plus longue ${ms(Math.max(0, ...longues))}`);
   console.log(`  référence : tableau HTML brut de ${nb} lignes, peint      ${ms(reference)}`);
   if (erreurs.length) console.log(`  erreurs de la page : ${erreurs.join(' | ')}`);
-  console.log(JSON.stringify({ fiches: nb, poseS, ouvertures, toutes, frappes, effacements, reference, importS, longues }));
+  console.log(JSON.stringify({ fiches: nb, poseS, ouvertures, apresLectureAvance, toutes, frappes, effacements, reference, importS, longues }));
 } finally {
   await navigateur.close();
   enfant.kill('SIGTERM');
