@@ -1,7 +1,5 @@
 #include "host/commandes_store.h"
 
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "core/modules/module.h"
@@ -10,25 +8,6 @@
 
 namespace korvan {
 namespace {
-
-// `est_formation` « pris comme booléen », à la manière de l'interface : absent, null, false,
-// 0 et "" sont faux ; tout le reste est vrai.
-bool commeBooleen(const Json& fiche, const char* cle) {
-  const auto it = fiche.find(cle);
-  if (it == fiche.end() || it->is_null()) return false;
-  if (it->is_boolean()) return it->get<bool>();
-  if (it->is_number()) {
-    const double v = it->get<double>();
-    return v != 0.0 && !std::isnan(v);
-  }
-  if (it->is_string()) return !it->get_ref<const std::string&>().empty();
-  return true;
-}
-
-std::string texteOuVide(const Json& fiche, const char* cle) {
-  const auto it = fiche.find(cle);
-  return it != fiche.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 Resultat<std::string> tableDeModule(const Json& args) {
   std::string table = args.at("table").get<std::string>();
@@ -66,22 +45,19 @@ void enregistrerCommandesStore(TableCommandes& table, BaseDonnees& base, Resolve
         }});
   };
 
-  inscrire("lire_table_module", {{"table", TypeArgument::Texte, true}, {"formation", TypeArgument::Booleen, false}},
-           [&base](const Json& args, const std::string&) -> Resultat<Json> {
-             auto t = tableDeModule(args);
-             if (!t) return t.err();
-             auto toutes = base.lireTout(t.valeur());
-             if (!toutes) return toutes.err();
-             // Le mode formation ne montre que les fiches de formation, le mode normal jamais.
-             const bool formation = drapeau(args, "formation");
-             std::vector<Json> fiches;
-             for (auto& f : toutes.valeur())
-               if (f.is_object() && commeBooleen(f, "est_formation") == formation) fiches.push_back(std::move(f));
-             std::stable_sort(fiches.begin(), fiches.end(), [](const Json& a, const Json& b) {
-               return texteOuVide(a, "modifie_le") > texteOuVide(b, "modifie_le");
-             });
-             return Json(std::move(fiches));
-           });
+  // La liste d'un module part en texte tel qu'il est stocké : filtre (mode formation ou non)
+  // et tri par `modifie_le` décroissant sont faits par la base.
+  table.enregistrer(Commande{
+      "lire_table_module",
+      {{"table", TypeArgument::Texte, true}, {"formation", TypeArgument::Booleen, false}},
+      {},
+      [&base, resoudreAuteur](const Json& args) -> Resultat<std::string> {
+        auto auteur = resoudreAuteur("lire_table_module", args);
+        if (!auteur) return auteur.err();
+        auto t = tableDeModule(args);
+        if (!t) return t.err();
+        return base.lireFichesModule(t.valeur(), drapeau(args, "formation"));
+      }});
 
   inscrire("enregistrer_fiche",
            {{"table", TypeArgument::Texte, true},

@@ -299,4 +299,43 @@ Resultat<Json> BaseDonnees::compteursAccueil() {
   });
 }
 
+// --- Liste d'un module ------------------------------------------------------------------------
+
+namespace {
+
+// `est_formation` pris comme booléen, comme l'interface le lit. Une fiche illisible ou qui
+// n'est pas un objet ne sort jamais (CASE : json_type n'est appelé que sur un texte valide).
+constexpr const char* kFiltreFormation =
+    "CASE WHEN json_valid(donnees) AND json_type(donnees) = 'object' THEN"
+    " (CASE json_type(donnees, '$.est_formation')"
+    "    WHEN 'true' THEN 1 WHEN 'false' THEN 0 WHEN 'null' THEN 0"
+    "    WHEN 'integer' THEN json_extract(donnees, '$.est_formation') <> 0"
+    "    WHEN 'real' THEN json_extract(donnees, '$.est_formation') <> 0"
+    "    WHEN 'text' THEN length(json_extract(donnees, '$.est_formation')) > 0"
+    "    WHEN 'array' THEN 1 WHEN 'object' THEN 1 ELSE 0 END) = ?1"
+    " ELSE 0 END";
+
+// Tri par `modifie_le` en texte (absent ou d'un autre type : texte vide), octet par octet.
+constexpr const char* kCleTri =
+    "CASE json_type(donnees, '$.modifie_le') WHEN 'text' THEN json_extract(donnees, '$.modifie_le') ELSE '' END";
+
+}  // namespace
+
+Resultat<std::string> BaseDonnees::lireFichesModule(std::string_view table, bool formation) {
+  return detail::proteger(*etat_, "Lecture de la table", false, [&] {
+    const DefinitionTable& t = tableLisible(table);
+    if (t.module == nullptr) throw ErreurMagasin(CodeErreur::Invalide, "Table de module inconnue : " + t.nom);
+    auto q = etat_->cnx->requete("SELECT donnees FROM " + t.nom + " WHERE " + kFiltreFormation + " ORDER BY " +
+                                 kCleTri + " DESC, rowid");
+    q.lier(1, std::int64_t{formation ? 1 : 0});
+    std::string texte = "[";
+    while (q.ligne()) {
+      if (texte.size() > 1) texte.push_back(',');
+      texte.append(q.texte(0));
+    }
+    texte.push_back(']');
+    return texte;
+  });
+}
+
 }  // namespace korvan

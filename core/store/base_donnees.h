@@ -114,6 +114,13 @@ class BaseDonnees {
   // exactement true. {"module1": n, …, "module5": n, "total": n}.
   Resultat<Json> compteursAccueil();
 
+  // Fiches d'une table de module pour la liste, en texte JSON (tableau) tel qu'il est stocké :
+  // seules les fiches de formation (`formation`) ou seules les autres, `est_formation` pris
+  // comme booléen (absent, null, false, 0 et "" sont faux), `modifie_le` décroissant puis
+  // ordre d'insertion. Filtre et tri se font dans SQLite : rien n'est relu en objets, c'est
+  // la lecture la plus demandée de l'application.
+  Resultat<std::string> lireFichesModule(std::string_view table, bool formation);
+
   // --- Journal d'audit -------------------------------------------------------------------------
 
   // Ajoute une entrée dans sa propre transaction.

@@ -46,13 +46,33 @@ std::vector<std::string> TableCommandes::noms() const {
   return n;
 }
 
-Resultat<Json> TableCommandes::appeler(std::string_view nom, const Json& args) const {
+namespace {
+
+// Une exception échappée d'une commande devient une erreur, jamais une fin du processus.
+template <typename F>
+auto sansException(F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const std::exception& e) {
+    return erreur(CodeErreur::Interne, std::string("Erreur interne : ") + e.what());
+  } catch (...) {
+    return erreur(CodeErreur::Interne, "Erreur interne");
+  }
+}
+
+const Json& argumentsObjet(const Json& args) {
+  static const Json kVide = Json::object();
+  return args.is_object() ? args : kVide;
+}
+
+}  // namespace
+
+Resultat<const Commande*> TableCommandes::verifier(std::string_view nom, const Json& args) const {
   const auto it = commandes_.find(nom);
   if (it == commandes_.end()) return erreur(CodeErreur::Introuvable, "Commande inconnue : " + std::string(nom));
   const Commande& commande = it->second;
-  static const Json kVide = Json::object();
-  const Json& a = args.is_object() ? args : kVide;
   if (!args.is_object() && !args.is_null()) return erreur(CodeErreur::Invalide, "Arguments invalides : objet attendu");
+  const Json& a = argumentsObjet(args);
   for (const auto& attendu : commande.arguments) {
     const auto trouve = a.find(attendu.nom);
     if (trouve == a.end() || trouve->is_null()) {
@@ -61,13 +81,36 @@ Resultat<Json> TableCommandes::appeler(std::string_view nom, const Json& args) c
     }
     if (!typeConvient(*trouve, attendu.type)) return erreur(CodeErreur::Invalide, "Argument invalide : " + attendu.nom);
   }
-  try {
-    return commande.executer(a);
-  } catch (const std::exception& e) {
-    return erreur(CodeErreur::Interne, std::string("Erreur interne : ") + e.what());
-  } catch (...) {
-    return erreur(CodeErreur::Interne, "Erreur interne");
-  }
+  return &commande;
+}
+
+
+Resultat<Json> TableCommandes::appeler(std::string_view nom, const Json& args) const {
+  auto commande = verifier(nom, args);
+  if (!commande) return commande.err();
+  const Commande& c = *commande.valeur();
+  const Json& a = argumentsObjet(args);
+  return sansException([&]() -> Resultat<Json> {
+    if (c.executer) return c.executer(a);
+    auto texte = c.executerTexte(a);
+    if (!texte) return texte.err();
+    auto lu = lireJson(texte.valeur());
+    if (!lu) return erreur(CodeErreur::Interne, "Erreur interne : réponse illisible de " + c.nom);
+    return std::move(*lu);
+  });
+}
+
+Resultat<std::string> TableCommandes::appelerEnTexte(std::string_view nom, const Json& args) const {
+  auto commande = verifier(nom, args);
+  if (!commande) return commande.err();
+  const Commande& c = *commande.valeur();
+  const Json& a = argumentsObjet(args);
+  return sansException([&]() -> Resultat<std::string> {
+    if (c.executerTexte) return c.executerTexte(a);
+    auto resultat = c.executer(a);
+    if (!resultat) return resultat.err();
+    return ecrireJson(resultat.valeur());
+  });
 }
 
 }  // namespace korvan

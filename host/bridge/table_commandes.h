@@ -34,11 +34,15 @@ struct ArgumentAttendu {
 };
 
 using ExecutionCommande = std::function<Resultat<Json>(const Json& args)>;
+// Variante pour les grosses réponses déjà en texte JSON (la liste d'un module) : le texte part
+// tel quel vers l'interface, sans passer par des objets.
+using ExecutionTexte = std::function<Resultat<std::string>(const Json& args)>;
 
 struct Commande {
   std::string nom;
   std::vector<ArgumentAttendu> arguments;
-  ExecutionCommande executer;
+  ExecutionCommande executer;   // l'une des deux exécutions est posée
+  ExecutionTexte executerTexte{};
 };
 
 class TableCommandes {
@@ -53,8 +57,12 @@ class TableCommandes {
   // Invalide (« Argument manquant : <nom> » / « Argument invalide : <nom> »). Une exception
   // échappée d'une commande devient une erreur Interne, jamais une fin du processus.
   Resultat<Json> appeler(std::string_view nom, const Json& args) const;
+  // Même chose, résultat en texte JSON compact : ce que les transports envoient.
+  Resultat<std::string> appelerEnTexte(std::string_view nom, const Json& args) const;
 
  private:
+  Resultat<const Commande*> verifier(std::string_view nom, const Json& args) const;
+
   std::map<std::string, Commande, std::less<>> commandes_;
 };
 

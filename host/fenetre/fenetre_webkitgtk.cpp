@@ -178,9 +178,9 @@ class FenetreWebKit final : public Fenetre {
         attente->json = "Appel invalide : objet {commande, args} attendu";
       } else {
         const Json args = message->value("args", Json::object());
-        auto resultat = self->commandes_.appeler((*message)["commande"].get<std::string>(), args);
+        auto resultat = self->commandes_.appelerEnTexte((*message)["commande"].get<std::string>(), args);
         attente->ok = resultat.ok();
-        attente->json = resultat.ok() ? ecrireJson(resultat.valeur()) : resultat.message();
+        attente->json = resultat.ok() ? std::move(resultat.valeur()) : resultat.message();
       }
       g_main_context_invoke(nullptr, &envoyerReponse, attente);
     });

@@ -1,6 +1,7 @@
 #include "host/serve/mode_serve.h"
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <pthread.h>
 
@@ -28,9 +29,15 @@ ReponseHttp executerCommande(const RequeteHttp& requete, const ContexteServe& co
     if (!lu) return refus(200, "Arguments invalides : JSON attendu");
     args = std::move(*lu);
   }
-  auto resultat = contexte.commandes.appeler(nom, args);
+  auto resultat = contexte.commandes.appelerEnTexte(nom, args);
   if (!resultat) return refus(200, resultat.message());
-  return reponseCommande(200, Json{{"ok", true}, {"resultat", std::move(resultat.valeur())}});
+  // Le résultat est déjà du JSON : il part entre les deux bouts de l'enveloppe, sans recopie.
+  ReponseHttp r;
+  r.typeContenu = std::string(kTypeJson);
+  r.corps = R"({"ok":true,"resultat":)";
+  r.suite.push_back(std::make_shared<const std::string>(std::move(resultat.valeur())));
+  r.suite.push_back(std::make_shared<const std::string>("}"));
+  return r;
 }
 
 }  // namespace

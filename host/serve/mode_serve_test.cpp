@@ -64,7 +64,7 @@ TEST_F(ModeServe, CommandesEtJeton) {
   for (const auto& c : cas) {
     auto r = repondreServe(requete(c.methode, c.chemin, c.corps, c.entetes), contexte());
     EXPECT_EQ(r.statut, c.statut) << c.chemin << " " << c.corps;
-    EXPECT_EQ(r.corps, c.corpsAttendu) << c.chemin << " " << c.corps;
+    EXPECT_EQ(r.corpsComplet(), c.corpsAttendu) << c.chemin << " " << c.corps;
   }
   EXPECT_EQ(executions_, 1);  // seul l'appel complet et autorisé a exécuté la commande
 }
