@@ -19,12 +19,12 @@ etape() {
   fi
 }
 
-# Une construction sert à tout : essais C++, bout en bout et fenêtre. Les sanitizers
-# (préréglage « asan ») se lancent à part : KORVAN_ASAN=1 les ajoute ici.
+# Une construction sert à tout : essais C++, bout en bout et fenêtre. Les essais C++ repassent
+# ensuite sous AddressSanitizer + UBSan (préréglage « asan ») ; KORVAN_ASAN=0 les saute.
 cmake --preset defaut >/dev/null && cmake --build --preset defaut || exit 1
 
 etape "Tests C++ (ctest)" ctest --preset defaut
-if [ "${KORVAN_ASAN:-0}" = "1" ]; then
+if [ "${KORVAN_ASAN:-1}" = "1" ]; then
   cmake --preset asan >/dev/null && cmake --build --preset asan || exit 1
   etape "Tests C++ (ctest, ASan+UBSan)" ctest --preset asan
 fi
