@@ -302,6 +302,26 @@ describe('formulaire', () => {
     expect(screen.getByTestId('fiche-module1').textContent).toContain('Version 2');
   });
 
+  it('orientation des fiches : lue à l’entrée du module, gardée dès le choix, sans toucher celle des listes', async () => {
+    const stockage = stockageMemoire({ 'korvan-doc-orientation-v1': '{"fiche":"landscape","liste":"n’importe quoi"}' });
+    const acces = magasinMemoire({ commandes_menuiserie: [commande(1)] });
+    rendreEcran(module1, { acces, stockage });
+    await screen.findByTestId('liste-module1');
+    expect(screen.getByTestId('orientation-liste-landscape').getAttribute('aria-pressed')).toBe('true');
+    fireEvent.click(screen.getByText('Ouvrir'));
+    const selecteur = screen.getByTestId('orientation-fiche-selecteur');
+    expect(selecteur.textContent).toBe('Orientation :PortraitPaysage');
+    expect(screen.getByTestId('orientation-fiche-landscape').getAttribute('aria-pressed')).toBe('true');
+    fireEvent.click(screen.getByTestId('orientation-fiche-portrait'));
+    expect(screen.getByTestId('orientation-fiche-portrait').getAttribute('aria-pressed')).toBe('true');
+    expect(JSON.parse(stockage.valeurs.get('korvan-doc-orientation-v1') ?? '{}')).toMatchObject({ fiche: 'portrait' });
+    cleanup();
+    rendreEcran(module1, { acces, stockage });
+    await screen.findByTestId('liste-module1');
+    fireEvent.click(screen.getByText('Ouvrir'));
+    expect(screen.getByTestId('orientation-fiche-portrait').getAttribute('aria-pressed')).toBe('true');
+  });
+
   it('supprimer depuis la fiche ferme la fiche', async () => {
     const acces = magasinMemoire({ commandes_menuiserie: [commande(1), commande(2)] });
     rendreEcran(module1, { acces });

@@ -533,6 +533,11 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
       ? alignementEffectif(reglages, cible.idLigne, cible.cle, colonneCible.champ?.type ?? '')
       : { h: 'left', v: 'middle', pad: reglages.densiteGlobale };
 
+  function choisirOrientationFiche(o: Orientation) {
+    memoriserOrientation(stockage, 'fiche', o);
+    setOrientations((prec) => ({ ...prec, fiche: o }));
+  }
+
   function choisirOrientationListe(o: Orientation) {
     memoriserOrientation(stockage, 'liste', o);
     orientationListeChangee.current = true;
@@ -775,6 +780,8 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
           telephone={telephone}
           peutEcrire={droits.peutEcrire}
           peutSupprimer={droits.peutSupprimer}
+          orientation={orientations.fiche}
+          surOrientation={choisirOrientationFiche}
           surModifier={() => ouvrirEdition(ficheOuverte)}
           surSupprimer={() => demanderSuppression([texteStocke(ficheOuverte.id)], `cette fiche (${module.objetCentral})`)}
         />

@@ -8,7 +8,9 @@ import type { Fiche } from '@/features/modules/api/acces-fiches';
 import { estColonneMontant, texteStocke } from '@/features/modules/domain/colonne-montant';
 import { formaterMontant } from '@/features/modules/domain/nombres';
 import { presenterChamp } from '@/features/modules/domain/presentation-champ';
+import type { Orientation } from '@/features/modules/preferences/orientations';
 import { BadgeStatut } from '@/features/modules/components/BadgeStatut';
+import { SelecteurOrientation } from '@/features/modules/components/SelecteurOrientation';
 
 // Au-delà, une valeur prend toute la largeur de la fiche.
 const LONGUEUR_DEMI_LARGEUR = 26;
@@ -21,6 +23,9 @@ export interface ProprietesVueFiche {
   telephone: boolean;
   peutEcrire: boolean;
   peutSupprimer: boolean;
+  // Orientation des fiches imprimées, gardée dès qu'elle est choisie.
+  orientation: Orientation;
+  surOrientation(orientation: Orientation): void;
   surModifier(): void;
   surSupprimer(): void;
 }
@@ -32,7 +37,8 @@ export function referenceFiche(module: ConfigModule, fiche: Fiche): string {
   return texteStocke(fiche.id).slice(0, 8);
 }
 
-export function VueFiche({ module, fiche, devise, paysCode, telephone, peutEcrire, peutSupprimer, surModifier, surSupprimer }: ProprietesVueFiche) {
+export function VueFiche(p: ProprietesVueFiche) {
+  const { module, fiche, devise, paysCode, telephone, peutEcrire, peutSupprimer, surModifier, surSupprimer } = p;
   const statut = champStatut(module);
   const texteStatut = statut ? texteStocke(fiche[statut.cle]) : '';
   const version = texteStocke(fiche.version_enregistrement);
@@ -84,6 +90,7 @@ export function VueFiche({ module, fiche, devise, paysCode, telephone, peutEcrir
             Modifier
           </button>
         )}
+        <SelecteurOrientation prefixe="orientation-fiche" sorte="fiche" valeur={p.orientation} complet={false} surChoix={p.surOrientation} />
       </div>
     </section>
   );
