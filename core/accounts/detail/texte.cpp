@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/commun/utf8.h"
+
 namespace korvan::detail {
 namespace {
 
@@ -35,24 +37,6 @@ PointCode lire(std::string_view t, std::size_t i) {
   }
   if (v < minimum || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return {};
   return {v, n, true};
-}
-
-void ecrire(std::string& s, char32_t c) {
-  if (c < 0x80) {
-    s.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 bool estEspace(char32_t c) {
@@ -108,7 +92,7 @@ std::string enMinuscules(std::string_view texte) {
   for (std::size_t i = 0; i < texte.size();) {
     const auto p = lire(texte, i);
     if (p.valide)
-      ecrire(s, minuscule(p.valeur));
+      ajouterUtf8(s, minuscule(p.valeur));
     else
       s.push_back(texte[i]);
     i += p.longueur;

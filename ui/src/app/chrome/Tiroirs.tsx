@@ -49,6 +49,49 @@ function actifModule(p: Commun, m: ConfigModule) {
   return p.ecran === 'module' && p.moduleId === m.id;
 }
 
+// Entrées de modules, préfixe des identifiants d'essai propre à chaque tiroir.
+function EntreesModules({ p, modules, prefixe }: { p: Commun; modules: readonly ConfigModule[]; prefixe: string }) {
+  return modules.map((m) => (
+    <Entree key={m.id} actif={actifModule(p, m)} icone={m.icone} testId={`${prefixe}-${m.id}`} onClick={() => p.ouvrirModule(m.id)}>
+      {m.nom}
+    </Entree>
+  ));
+}
+
+function SectionOutils({ p }: { p: Commun }) {
+  return (
+    <Section titre="Administration & Outils">
+      {p.outils.map((e) => (
+        <Entree key={e.ecran} actif={p.ecran === e.ecran} icone={e.icone} testId={e.testId} onClick={() => p.ouvrirEcran(e.ecran, e.racine)}>
+          {e.libelle}
+        </Entree>
+      ))}
+    </Section>
+  );
+}
+
+// Thème puis verrouillage (ou déconnexion d'un appareil collaborateur).
+function EntreesSession({ p, prefixe, libelleVerrou }: { p: Commun; prefixe: string; libelleVerrou: string }) {
+  return (
+    <>
+      <Entree
+        actif={false}
+        icone={p.theme === 'clair' ? 'mode-sombre' : 'mode-clair'}
+        testId={`${prefixe}-theme`}
+        onClick={() => {
+          p.basculerTheme();
+          p.fermer();
+        }}
+      >
+        {p.theme === 'clair' ? 'Mode sombre' : 'Mode clair'}
+      </Entree>
+      <Entree actif={false} icone={p.secondaire ? 'deconnexion' : 'cadenas'} testId={`${prefixe}-verrouiller`} onClick={p.verrouiller}>
+        {p.secondaire ? 'Déconnexion Wi-Fi' : libelleVerrou}
+      </Entree>
+    </>
+  );
+}
+
 export function TiroirModules(p: Commun & { modules: readonly ConfigModule[] }) {
   return (
     <>
@@ -60,34 +103,11 @@ export function TiroirModules(p: Commun & { modules: readonly ConfigModule[] }) 
           </Entree>
         </Section>
         <Section titre="Modules métier">
-          {p.modules.map((m) => (
-            <Entree key={m.id} actif={actifModule(p, m)} icone={m.icone} testId={`drawer-${m.id}`} onClick={() => p.ouvrirModule(m.id)}>
-              {m.nom}
-            </Entree>
-          ))}
+          <EntreesModules p={p} modules={p.modules} prefixe="drawer" />
         </Section>
-        <Section titre="Administration & Outils">
-          {p.outils.map((e) => (
-            <Entree key={e.ecran} actif={p.ecran === e.ecran} icone={e.icone} testId={e.testId} onClick={() => p.ouvrirEcran(e.ecran, e.racine)}>
-              {e.libelle}
-            </Entree>
-          ))}
-        </Section>
+        <SectionOutils p={p} />
         <Section titre="Session & Affichage">
-          <Entree
-            actif={false}
-            icone={p.theme === 'clair' ? 'mode-sombre' : 'mode-clair'}
-            testId="drawer-theme"
-            onClick={() => {
-              p.basculerTheme();
-              p.fermer();
-            }}
-          >
-            {p.theme === 'clair' ? 'Mode sombre' : 'Mode clair'}
-          </Entree>
-          <Entree actif={false} icone={p.secondaire ? 'deconnexion' : 'cadenas'} testId="drawer-verrouiller" onClick={p.verrouiller}>
-            {p.secondaire ? 'Déconnexion Wi-Fi' : 'Verrouiller la session'}
-          </Entree>
+          <EntreesSession p={p} prefixe="drawer" libelleVerrou="Verrouiller la session" />
         </Section>
       </nav>
     </>
@@ -100,34 +120,11 @@ export function TiroirPlus(p: Commun & { autresModules: readonly ConfigModule[] 
       <div className="voile-tiroir" onClick={p.fermer} aria-hidden="true" />
       <nav className="tiroir tiroir--plus" data-testid="drawer-plus" aria-label="Menu Plus">
         <Section titre="Autres modules">
-          {p.autresModules.map((m) => (
-            <Entree key={m.id} actif={actifModule(p, m)} icone={m.icone} testId={`plus-${m.id}`} onClick={() => p.ouvrirModule(m.id)}>
-              {m.nom}
-            </Entree>
-          ))}
+          <EntreesModules p={p} modules={p.autresModules} prefixe="plus" />
         </Section>
-        <Section titre="Administration & Outils">
-          {p.outils.map((e) => (
-            <Entree key={e.ecran} actif={p.ecran === e.ecran} icone={e.icone} testId={e.testId} onClick={() => p.ouvrirEcran(e.ecran, e.racine)}>
-              {e.libelle}
-            </Entree>
-          ))}
-        </Section>
+        <SectionOutils p={p} />
         <Section titre="Affichage & Session">
-          <Entree
-            actif={false}
-            icone={p.theme === 'clair' ? 'mode-sombre' : 'mode-clair'}
-            testId="plus-theme"
-            onClick={() => {
-              p.basculerTheme();
-              p.fermer();
-            }}
-          >
-            {p.theme === 'clair' ? 'Mode sombre' : 'Mode clair'}
-          </Entree>
-          <Entree actif={false} icone={p.secondaire ? 'deconnexion' : 'cadenas'} testId="plus-verrouiller" onClick={p.verrouiller}>
-            {p.secondaire ? 'Déconnexion Wi-Fi' : 'Verrouiller'}
-          </Entree>
+          <EntreesSession p={p} prefixe="plus" libelleVerrou="Verrouiller" />
         </Section>
       </nav>
     </>

@@ -533,15 +533,10 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
       ? alignementEffectif(reglages, cible.idLigne, cible.cle, colonneCible.champ?.type ?? '')
       : { h: 'left', v: 'middle', pad: reglages.densiteGlobale };
 
-  function choisirOrientationFiche(o: Orientation) {
-    memoriserOrientation(stockage, 'fiche', o);
-    setOrientations((prec) => ({ ...prec, fiche: o }));
-  }
-
-  function choisirOrientationListe(o: Orientation) {
-    memoriserOrientation(stockage, 'liste', o);
-    orientationListeChangee.current = true;
-    setOrientations((prec) => ({ ...prec, liste: o }));
+  function choisirOrientation(sorte: 'fiche' | 'liste', o: Orientation) {
+    memoriserOrientation(stockage, sorte, o);
+    if (sorte === 'liste') orientationListeChangee.current = true;
+    setOrientations((prec) => ({ ...prec, [sorte]: o }));
   }
 
   // ---- Rendu -----------------------------------------------------------------------------
@@ -591,7 +586,7 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
           peutEcrire={droits.peutEcrire}
           nombreVisibles={visibles.length}
           orientationListe={orientations.liste}
-          surOrientation={choisirOrientationListe}
+          surOrientation={(o) => choisirOrientation('liste', o)}
           nombreReglages={nombreReglages(reglages)}
           modeAlignement={modeAlignement}
           surAlignement={basculerAlignement}
@@ -781,7 +776,7 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
           peutEcrire={droits.peutEcrire}
           peutSupprimer={droits.peutSupprimer}
           orientation={orientations.fiche}
-          surOrientation={choisirOrientationFiche}
+          surOrientation={(o) => choisirOrientation('fiche', o)}
           surModifier={() => ouvrirEdition(ficheOuverte)}
           surSupprimer={() => demanderSuppression([texteStocke(ficheOuverte.id)], `cette fiche (${module.objetCentral})`)}
         />
