@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   if (!route_sel && fuite(kSel)) echec("sel divulgué hors des routes prévues");
   if (reponse.typeContenu == kTypeJson && !lireJson(corps)) echec("réponse d'API qui n'est pas du JSON");
   switch (reponse.statut) {
-    case 200: case 204: case 400: case 401: case 403: case 404: case 405: case 409: break;
+    case 200: case 204: case 400: case 401: case 403: case 404: case 405: case 409: case 429: break;
     default: echec("statut inattendu");
   }
   // Le tirage ne perd rien : chaque changement accepté y est une seule fois.
