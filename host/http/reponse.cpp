@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstring>
 
-#include "host/http/socket.h"
+#include "core/commun/erreur_systeme.h"
 
 namespace korvan {
 namespace {
@@ -59,6 +59,7 @@ std::string_view phraseRaison(int statut) noexcept {
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 409: return "Conflict";
+    case 429: return "Too Many Requests";
     default: return "Internal Server Error";
   }
 }
@@ -107,7 +108,7 @@ Resultat<void> ecrireReponse(int fd, const ReponseHttp& reponse) {
     const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return erreur(CodeErreur::Interne, "Écriture de la réponse impossible : " + descriptionErreur(errno));
+      return erreur(CodeErreur::Interne, "Écriture de la réponse impossible : " + descriptionErreurSysteme(errno));
     }
     std::size_t reste = static_cast<std::size_t>(n);
     while (premier < morceaux.size() && reste >= morceaux[premier].iov_len) {

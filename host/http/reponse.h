@@ -40,7 +40,8 @@ struct ReponseHttp {
 };
 
 // 200 OK, 204 No Content, 400 Bad Request, 401 Unauthorized, 403 Forbidden, 404 Not Found,
-// 405 Method Not Allowed, 409 Conflict ; tout autre code : Internal Server Error.
+// 405 Method Not Allowed, 409 Conflict, 429 Too Many Requests ; tout autre code :
+// Internal Server Error.
 std::string_view phraseRaison(int statut) noexcept;
 
 // Octets exacts de la tête, ligne vide finale comprise.

@@ -110,48 +110,96 @@ std::optional<RequeteHttp> analyserTete(std::string_view tete, const LimitesHttp
   return requete;
 }
 
-std::optional<RequeteHttp> lireRequete(const SourceOctets& source, const LimitesHttp& limites) {
-  const std::size_t taille = std::max<std::size_t>(1, limites.tailleLecture);
-  std::vector<char> bloc(taille);  // une lecture, ajoutée ensuite : pas de remise à zéro du tampon
-  const auto lire = [&](std::size_t demande) -> std::size_t {
-    const long n = source(bloc.data(), std::min(demande, taille));
-    return n <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), std::min(demande, taille));
-  };
+LecteurRequete::LecteurRequete(const LimitesHttp& limites) : limites_(limites) {}
 
-  std::string tampon;
-  std::size_t finTete = std::string::npos;
-  for (;;) {
-    const std::size_t avant = tampon.size();
-    const std::size_t n = lire(taille);
-    if (n == 0) return std::nullopt;
-    tampon.append(bloc.data(), n);
-    // La fin de tête peut chevaucher deux lectures : on repart trois octets avant.
-    const std::size_t depart = avant >= kFinTete.size() - 1 ? avant - (kFinTete.size() - 1) : 0;
-    const std::size_t trouve = tampon.find(kFinTete, depart);
-    if (trouve != std::string::npos) {
-      finTete = trouve + kFinTete.size();
+std::size_t LecteurRequete::aLire() const noexcept {
+  const std::size_t taille = std::max<std::size_t>(1, limites_.tailleLecture);
+  if (etat_ != Etat::EnCours) return 0;
+  if (!requete_) return taille;
+  return std::min(taille, requete_->longueurContenu - requete_->corps.size());
+}
+
+void LecteurRequete::ajouterAuCorps(std::string_view octets) {
+  std::string& corps = requete_->corps;
+  const std::size_t attendu = requete_->longueurContenu;
+  octets = octets.substr(0, attendu - corps.size());
+  if (corps.size() + octets.size() > corps.capacity()) {
+    // Croissance géométrique bornée par la longueur annoncée, prise à mesure que les octets
+    // arrivent. Nouvelle chaîne plutôt que reserve() : celui-ci peut doubler la capacité
+    // au-delà de ce qui est demandé.
+    std::string plus;
+    plus.reserve(std::min(attendu, std::max(corps.size() + octets.size(), 2 * corps.capacity())));
+    plus.append(corps);
+    corps.swap(plus);
+  }
+  corps.append(octets);
+  if (corps.size() >= attendu) etat_ = Etat::Complete;
+}
+
+LecteurRequete::Etat LecteurRequete::ajouter(std::string_view octets) {
+  if (etat_ != Etat::EnCours || octets.empty()) return etat_;
+  if (requete_) {
+    ajouterAuCorps(octets);
+    return etat_;
+  }
+  const std::size_t avant = tete_.size();
+  tete_.append(octets);
+  // La fin de tête peut chevaucher deux lectures : on repart trois octets avant.
+  const std::size_t depart = avant >= kFinTete.size() - 1 ? avant - (kFinTete.size() - 1) : 0;
+  const std::size_t trouve = tete_.find(kFinTete, depart);
+  if (trouve == std::string::npos) {
+    if (tete_.size() > limites_.teteMax) {
+      etat_ = Etat::Rejetee;
+      std::string().swap(tete_);
+    }
+    return etat_;
+  }
+  const std::size_t finTete = trouve + kFinTete.size();
+  requete_ = analyserTete(std::string_view(tete_).substr(0, finTete), limites_);
+  if (!requete_) {
+    etat_ = Etat::Rejetee;
+    std::string().swap(tete_);
+    return etat_;
+  }
+  const std::string reste = tete_.substr(finTete);
+  std::string().swap(tete_);
+  if (requete_->longueurContenu == 0) {
+    etat_ = Etat::Complete;
+    return etat_;
+  }
+  ajouterAuCorps(reste);
+  return etat_;
+}
+
+LecteurRequete::Etat LecteurRequete::finDeFlux() {
+  if (etat_ == Etat::EnCours) {
+    etat_ = requete_ ? Etat::Complete : Etat::Rejetee;
+    std::string().swap(tete_);
+  }
+  return etat_;
+}
+
+RequeteHttp LecteurRequete::prendre() {
+  RequeteHttp requete = std::move(*requete_);
+  requete_.reset();
+  return requete;
+}
+
+std::optional<RequeteHttp> lireRequete(const SourceOctets& source, const LimitesHttp& limites) {
+  LecteurRequete lecteur(limites);
+  // Une lecture, ajoutée ensuite : pas de remise à zéro d'un tampon par lecture.
+  std::vector<char> bloc(std::max<std::size_t>(1, limites.tailleLecture));
+  while (lecteur.etat() == LecteurRequete::Etat::EnCours) {
+    const std::size_t demande = std::min(lecteur.aLire(), bloc.size());
+    const long n = source(bloc.data(), demande);
+    if (n <= 0) {
+      lecteur.finDeFlux();
       break;
     }
-    if (tampon.size() > limites.teteMax) return std::nullopt;
+    lecteur.ajouter(std::string_view(bloc.data(), std::min(static_cast<std::size_t>(n), demande)));
   }
-
-  auto requete = analyserTete(std::string_view(tampon).substr(0, finTete), limites);
-  if (!requete) return std::nullopt;
-
-  std::string corps = tampon.substr(finTete);
-  tampon.clear();
-  tampon.shrink_to_fit();
-  const std::size_t attendu = requete->longueurContenu;
-  if (corps.size() < attendu) corps.reserve(attendu);
-  while (corps.size() < attendu) {
-    // On ne lit jamais au-delà de la longueur annoncée (plafonnée).
-    const std::size_t n = lire(attendu - corps.size());
-    if (n == 0) break;
-    corps.append(bloc.data(), n);
-  }
-  if (corps.size() > attendu) corps.resize(attendu);
-  requete->corps = std::move(corps);
-  return requete;
+  if (lecteur.etat() != LecteurRequete::Etat::Complete) return std::nullopt;
+  return lecteur.prendre();
 }
 
 std::optional<RequeteHttp> lireRequete(int fd, const LimitesHttp& limites) {

@@ -164,13 +164,123 @@ TEST(LireRequete, TeteTropLongueOuSourceFermee) {
   }
 }
 
+using Etat = LecteurRequete::Etat;
+
+// Nourrit un lecteur morceau par morceau, en respectant aLire() comme le fait le serveur.
+Etat nourrir(LecteurRequete& l, std::string_view octets) {
+  while (!octets.empty() && l.etat() == Etat::EnCours) {
+    const std::size_t n = std::min(octets.size(), l.aLire());
+    l.ajouter(octets.substr(0, n));
+    octets.remove_prefix(n);
+  }
+  return l.etat();
+}
+
+TEST(LecteurRequete, TeteEtCorpsCoupesPartout) {
+  const std::string tete = "POST /x?a=1 HTTP/1.1\r\nContent-Length: 6\r\nX: y\r\n\r\n";
+  const std::string octets = tete + "corps!" + "SURPLUS";
+  const std::size_t finCorps = tete.size() + 6;
+  // Trois morceaux coupés en i et j : toutes les coupures de la tête, de la fin de tête, du corps.
+  for (std::size_t i = 0; i <= octets.size(); ++i) {
+    for (std::size_t j = i; j <= octets.size(); ++j) {
+      LecteurRequete l{LimitesHttp{}};
+      l.ajouter(std::string_view(octets).substr(0, i));
+      EXPECT_EQ(l.etat(), i >= finCorps ? Etat::Complete : Etat::EnCours) << i;
+      l.ajouter(std::string_view(octets).substr(i, j - i));
+      l.ajouter(std::string_view(octets).substr(j));
+      ASSERT_EQ(l.etat(), Etat::Complete) << i << " " << j;
+      const RequeteHttp r = l.prendre();
+      EXPECT_EQ(r.chemin, "/x");
+      EXPECT_EQ(r.chaineRequete, "a=1");
+      ASSERT_NE(r.entete("x"), nullptr);
+      EXPECT_EQ(*r.entete("x"), "y");
+      ASSERT_EQ(r.corps, "corps!") << i << " " << j;
+    }
+  }
+  // Octet par octet, en ne demandant jamais plus que aLire() : rien n'est lu après le corps.
+  LecteurRequete l{LimitesHttp{}};
+  std::size_t lus = 0;
+  while (l.etat() == Etat::EnCours && lus < octets.size()) {
+    ASSERT_GE(l.aLire(), 1u);
+    l.ajouter(std::string_view(octets).substr(lus++, 1));
+  }
+  EXPECT_EQ(lus, finCorps);
+  EXPECT_EQ(l.aLire(), 0u);
+  EXPECT_EQ(l.prendre().corps, "corps!");
+}
+
+TEST(LecteurRequete, FinDeFluxEtRejets) {
+  const struct {
+    const char* nom;
+    std::string octets;
+    bool finDeFlux;
+    Etat attendu;
+    std::string corps;
+  } cas[] = {
+      {"corps plus court que la longueur, pair fermé", "POST / X\r\nContent-Length: 100\r\n\r\n0123456789", true,
+       Etat::Complete, "0123456789"},
+      {"corps plus court, pair encore là", "POST / X\r\nContent-Length: 100\r\n\r\n0123456789", false, Etat::EnCours,
+       ""},
+      {"tête finie sans corps, pair fermé", "GET / X\r\n\r\n", true, Etat::Complete, ""},
+      {"tête incomplète, pair fermé", "GET / HTTP/1.1\r\nHost: x\r\n", true, Etat::Rejetee, ""},
+      {"rien, pair fermé", "", true, Etat::Rejetee, ""},
+      {"fins de ligne LF seules, pair fermé", "GET / HTTP/1.1\nHost: x\n\n", true, Etat::Rejetee, ""},
+      {"méthode seule", "GET\r\n\r\n", false, Etat::Rejetee, ""},
+      {"tête de plus de 65535 octets", "GET / HTTP/1.1\r\nX: " + std::string(70000, 'a'), false, Etat::Rejetee, ""},
+  };
+  for (const auto& c : cas) {
+    LecteurRequete l{LimitesHttp{}};
+    nourrir(l, c.octets);
+    if (c.finDeFlux) l.finDeFlux();
+    ASSERT_EQ(l.etat(), c.attendu) << c.nom;
+    if (c.attendu == Etat::Complete) {
+      EXPECT_EQ(l.prendre().corps, c.corps) << c.nom;
+    } else if (c.attendu == Etat::Rejetee) {
+      EXPECT_EQ(l.octetsRetenus(), 0u) << c.nom;
+    }
+  }
+}
+
+TEST(LecteurRequete, MemoireSelonLesOctetsRecusPasSelonLaLongueurAnnoncee) {
+  const LimitesHttp limites;
+  const std::string annonce = "POST / HTTP/1.1\r\nContent-Length: 4194304\r\n\r\n";
+  {
+    LecteurRequete l(limites);
+    nourrir(l, annonce + "0123456789");
+    EXPECT_EQ(l.etat(), Etat::EnCours);
+    EXPECT_EQ(l.finDeFlux(), Etat::Complete);
+    const RequeteHttp r = l.prendre();
+    EXPECT_EQ(r.longueurContenu, 4194304u);
+    EXPECT_EQ(r.corps, "0123456789");
+    EXPECT_LT(r.corps.capacity(), 4096u);
+  }
+  {
+    // Même chose par lireRequete, la lecture du fuzz et des sources bloquantes.
+    SourceMemoire s{annonce + "0123456789"};
+    const auto r = lireRequete([&](char* t, std::size_t n) { return s.lire(t, n); }, limites);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->corps.size(), 10u);
+    EXPECT_LT(r->corps.capacity(), 4096u);
+  }
+  {
+    // Corps entier : la capacité croît avec lui sans dépasser la longueur annoncée.
+    LecteurRequete l(limites);
+    nourrir(l, annonce + std::string(4194304, 'c'));
+    ASSERT_EQ(l.etat(), Etat::Complete);
+    const RequeteHttp r = l.prendre();
+    EXPECT_EQ(r.corps.size(), 4194304u);
+    EXPECT_LE(r.corps.capacity(), 4194304u + 64u);
+  }
+}
+
 TEST(PhraseRaison, Table) {
   const struct {
     int statut;
     std::string_view raison;
   } cas[] = {{200, "OK"},        {204, "No Content"},         {400, "Bad Request"},
              {401, "Unauthorized"}, {403, "Forbidden"},     {404, "Not Found"},
-             {405, "Method Not Allowed"}, {409, "Conflict"}, {500, "Internal Server Error"},
+             {405, "Method Not Allowed"}, {409, "Conflict"}, {429, "Too Many Requests"},
+             {500, "Internal Server Error"},
              {418, "Internal Server Error"}, {201, "Internal Server Error"}};
   for (const auto& c : cas) EXPECT_EQ(phraseRaison(c.statut), c.raison) << c.statut;
 }

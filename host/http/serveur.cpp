@@ -3,43 +3,75 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <system_error>
+#include <vector>
+
+#include "core/commun/erreur_systeme.h"
 
 namespace korvan {
+
+namespace {
+
+using Horloge = std::chrono::steady_clock;
+
+// Requête lue en entier, en attente d'un fil de service.
+struct Travail {
+  Descripteur connexion;
+  RequeteHttp requete;
+};
+
+}  // namespace
 
 struct ServeurHttp::Partage {
   GestionnaireHttp gestionnaire;
   OptionsServeurHttp options;
   std::atomic<bool> arret{false};
-  std::atomic<bool> accepteurFini{false};
+  std::atomic<bool> ecouteFinie{false};
   mutable std::mutex m;
   std::condition_variable cv;
-  std::size_t actives = 0;
+  std::deque<Travail> file;  // requêtes complètes, dans l'ordre d'arrivée
+  std::size_t fils = 0;      // fils de service vivants
+  std::size_t actives = 0;   // connexions en cours de service
 };
 
 namespace {
 
 using Partage = ServeurHttp::Partage;
 
+// Lectures d'au plus `tailleLecture` octets enchaînées pour une connexion prête, avant de
+// passer aux autres : un gros corps avance vite sans affamer les autres connexions.
+constexpr int kLecturesParTour = 16;
+// Acceptations par tour du fil d'écoute, pour la même raison.
+constexpr int kAcceptationsParTour = 64;
+
 int enMs(std::chrono::milliseconds d) {
   const auto n = d.count();
   return n < 0 ? 0 : n > 60000 ? 60000 : static_cast<int>(n);
 }
 
+// Arrondi au-dessus : un poll qui rendrait la main avant l'échéance tournerait à vide.
+int msAvant(Horloge::time_point echeance, Horloge::time_point maintenant) {
+  if (echeance <= maintenant) return 0;
+  return enMs(std::chrono::ceil<std::chrono::milliseconds>(echeance - maintenant));
+}
+
 // Lit et jette ce que le client envoie encore, jusqu'à sa fermeture ou la fin du délai.
 void drainer(int fd, std::chrono::milliseconds delai) {
   if (::shutdown(fd, SHUT_WR) != 0) return;
-  const auto limite = std::chrono::steady_clock::now() + delai;
+  const auto limite = Horloge::now() + delai;
   char poubelle[4096];
   for (;;) {
-    const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
-    if (reste.count() <= 0) return;
+    const int reste = msAvant(limite, Horloge::now());
+    if (reste <= 0) return;
     pollfd p{fd, POLLIN, 0};
-    const int r = ::poll(&p, 1, enMs(reste));
+    const int r = ::poll(&p, 1, reste);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return;
     const ssize_t n = ::recv(fd, poubelle, sizeof poubelle, MSG_DONTWAIT);
@@ -48,29 +80,18 @@ void drainer(int fd, std::chrono::milliseconds delai) {
   }
 }
 
-void servirConnexion(const std::shared_ptr<Partage>& partage, Descripteur recue) {
-  struct Fin {
-    Partage& p;
-    ~Fin() {
-      std::lock_guard verrou(p.m);
-      --p.actives;
-      p.cv.notify_all();
-    }
-  } fin{*partage};
-  // Déclarée après `fin` : le socket est fermé avant que le serveur ne compte la connexion finie.
-  Descripteur connexion = std::move(recue);
-
-  const int fd = connexion.get();
-  const OptionsServeurHttp& options = partage->options;
+// Sur un fil de service. Le socket est fermé au retour, avant que la connexion ne soit
+// comptée finie.
+void servirConnexion(Partage& p, Travail travail) noexcept {
+  const int fd = travail.connexion.get();
+  const OptionsServeurHttp& options = p.options;
   // Aucune exception ne sort du fil (mémoire épuisée comprise) : la connexion est fermée.
   try {
+    // Écriture bloquante bornée par le délai d'écriture ; la lecture est déjà faite.
     if (!configurerConnexion(fd, options.limites)) return;
-    const auto requete = lireRequete(fd, options.limites);
-    if (!requete) return;  // tête mal formée ou incomplète : fermeture sans réponse
-
     EcrivainReponse ecrivain(fd);
     try {
-      partage->gestionnaire(*requete, ecrivain);
+      p.gestionnaire(travail.requete, ecrivain);
     } catch (...) {
       if (!ecrivain.envoyee()) (void)ecrivain.envoyer(ReponseHttp::texte(500, "Internal Server Error"));
     }
@@ -79,50 +100,198 @@ void servirConnexion(const std::shared_ptr<Partage>& partage, Descripteur recue)
   }
 }
 
-void boucleAcceptation(const std::shared_ptr<Partage>& partage, Descripteur ecoute) {
+// Prend les requêtes de la file une à une ; finit quand la file est vide.
+void filDeService(const std::shared_ptr<Partage>& partage) {
   Partage& p = *partage;
-  const int attente = enMs(p.options.sondage);
-  const std::size_t max = p.options.connexionsMax == 0 ? 1 : p.options.connexionsMax;
-  while (!p.arret.load()) {
-    {
-      std::unique_lock verrou(p.m);
-      if (p.actives >= max) {
-        // Borne atteinte : on n'accepte plus ; la file du noyau garde les suivantes.
-        p.cv.wait_for(verrou, p.options.sondage);
-        continue;
-      }
-    }
-    pollfd attendu{ecoute.get(), POLLIN, 0};
-    const int r = ::poll(&attendu, 1, attente);
-    if (r < 0 && errno != EINTR) {
-      std::this_thread::sleep_for(p.options.pauseApresErreur);
-      continue;
-    }
-    if (r <= 0 || p.arret.load()) continue;
-    const int fd = ::accept4(ecoute.get(), nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
-        std::this_thread::sleep_for(p.options.pauseApresErreur);
-      continue;
-    }
-    Descripteur connexion(fd);
+  for (;;) {
+    std::optional<Travail> travail;
     {
       std::lock_guard verrou(p.m);
+      if (p.file.empty()) {
+        --p.fils;
+        p.cv.notify_all();
+        return;
+      }
+      travail.emplace(std::move(p.file.front()));
+      p.file.pop_front();
       ++p.actives;
     }
+    servirConnexion(p, std::move(*travail));
+    travail.reset();
+    std::lock_guard verrou(p.m);
+    --p.actives;
+  }
+}
+
+// Crée les fils de service qui manquent pour la file, dans la borne. Faux si des requêtes
+// attendent sans aucun fil pour les prendre (création impossible).
+bool assurerFils(const std::shared_ptr<Partage>& partage) {
+  Partage& p = *partage;
+  const std::size_t max = p.options.connexionsMax == 0 ? 1 : p.options.connexionsMax;
+  std::lock_guard verrou(p.m);
+  while (p.fils < max && p.fils < p.actives + p.file.size()) {
+    ++p.fils;
     try {
-      std::thread(servirConnexion, partage, std::move(connexion)).detach();
+      std::thread(filDeService, partage).detach();
     } catch (...) {
-      // Fil impossible : la connexion (déjà déplacée ou non) est fermée sans réponse.
-      std::lock_guard verrou(p.m);
-      --p.actives;
-      p.cv.notify_all();
+      --p.fils;
+      break;
     }
   }
+  return p.fils > 0 || p.file.empty();
+}
+
+std::size_t tailleFile(Partage& p) {
+  std::lock_guard verrou(p.m);
+  return p.file.size();
+}
+
+// Connexion que le fil d'écoute est en train de lire.
+struct EnLecture {
+  Descripteur connexion;
+  LecteurRequete lecteur;
+  Horloge::time_point limite;        // acceptation + délai de la requête entière
+  Horloge::time_point dernierOctet;  // pour le délai de silence
+
+  Horloge::time_point echeance(const LimitesHttp& limites) const {
+    return std::min(limite, dernierOctet + limites.delaiLecture);
+  }
+};
+
+// Lit ce qui est arrivé sur une connexion prête, sans jamais attendre.
+void lireDisponible(EnLecture& l, std::vector<char>& bloc, Horloge::time_point maintenant) {
+  for (int k = 0; k < kLecturesParTour && l.lecteur.etat() == LecteurRequete::Etat::EnCours; ++k) {
+    const std::size_t demande = std::min(l.lecteur.aLire(), bloc.size());
+    const ssize_t n = ::recv(l.connexion.get(), bloc.data(), demande, MSG_DONTWAIT);
+    if (n > 0) {
+      l.dernierOctet = maintenant;
+      l.lecteur.ajouter(std::string_view(bloc.data(), std::min(static_cast<std::size_t>(n), demande)));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    // Fermeture ou erreur du pair : tête incomplète rejetée, corps court gardé tel quel.
+    l.lecteur.finDeFlux();
+  }
+}
+
+// Après une lecture : une requête complète part dans la file, une requête rejetée est fermée
+// sans réponse. Dans les deux cas la connexion quitte la lecture (descripteur rendu invalide).
+void conclure(Partage& p, EnLecture& l) {
+  switch (l.lecteur.etat()) {
+    case LecteurRequete::Etat::EnCours:
+      return;
+    case LecteurRequete::Etat::Rejetee:
+      l.connexion.fermer();
+      return;
+    case LecteurRequete::Etat::Complete: {
+      Travail travail{std::move(l.connexion), l.lecteur.prendre()};
+      std::lock_guard verrou(p.m);
+      p.file.push_back(std::move(travail));
+      return;
+    }
+  }
+}
+
+void retirerFinies(std::vector<EnLecture>& lectures) {
+  std::erase_if(lectures, [](const EnLecture& l) { return !l.connexion.valide(); });
+}
+
+void boucleEcoute(const std::shared_ptr<Partage>& partage, Descripteur ecoute) {
+  Partage& p = *partage;
+  const OptionsServeurHttp& options = p.options;
+  const LimitesHttp& limites = options.limites;
+  const std::size_t enAttenteMax = std::max<std::size_t>(1, options.connexionsEnAttenteMax);
+  std::vector<EnLecture> lectures;  // dans l'ordre d'acceptation : la plus ancienne en tête
+  std::vector<pollfd> sondes;
+  std::vector<char> bloc(std::max<std::size_t>(1, limites.tailleLecture));
+  Horloge::time_point ecouteReprise{};  // après un échec d'acceptation
+
+  while (!p.arret.load()) {
+    try {
+      assurerFils(partage);
+      auto maintenant = Horloge::now();
+      // Délais dépassés : fermeture sans réponse.
+      for (auto& l : lectures)
+        if (l.echeance(limites) <= maintenant) l.connexion.fermer();
+      retirerFinies(lectures);
+
+      // À la borne, on n'accepte que s'il reste une connexion en lecture à fermer pour faire place.
+      const bool borneAtteinte = tailleFile(p) + lectures.size() >= enAttenteMax;
+      const bool accepter = maintenant >= ecouteReprise && (!borneAtteinte || !lectures.empty());
+      int attente = enMs(options.sondage);
+      if (maintenant < ecouteReprise) attente = std::min(attente, msAvant(ecouteReprise, maintenant));
+      sondes.clear();
+      if (accepter) sondes.push_back({ecoute.get(), POLLIN, 0});
+      for (const auto& l : lectures) {
+        sondes.push_back({l.connexion.get(), POLLIN, 0});
+        attente = std::min(attente, msAvant(l.echeance(limites), maintenant));
+      }
+
+      const int r = ::poll(sondes.data(), sondes.size(), attente);
+      if (r < 0) {
+        if (errno != EINTR) std::this_thread::sleep_for(options.pauseApresErreur);
+        continue;
+      }
+      if (r == 0 || p.arret.load()) continue;
+      maintenant = Horloge::now();
+
+      const std::size_t decalage = accepter ? 1 : 0;
+      for (std::size_t i = 0; i < lectures.size(); ++i) {
+        if (sondes[i + decalage].revents == 0) continue;
+        EnLecture& l = lectures[i];
+        try {
+          lireDisponible(l, bloc, maintenant);
+          conclure(p, l);
+        } catch (...) {
+          l.connexion.fermer();  // mémoire épuisée : cette connexion seule est abandonnée
+        }
+      }
+      retirerFinies(lectures);
+
+      if (accepter && (sondes[0].revents & POLLIN) != 0) {
+        for (int k = 0; k < kAcceptationsParTour; ++k) {
+          const std::size_t tenues = tailleFile(p) + lectures.size();
+          if (tenues >= enAttenteMax && lectures.empty()) break;
+          const int fd = ::accept4(ecoute.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+          if (fd < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
+              ecouteReprise = Horloge::now() + options.pauseApresErreur;
+            break;
+          }
+          Descripteur connexion(fd);
+          // Place faite par la connexion en lecture la plus ancienne.
+          if (tenues >= enAttenteMax) lectures.erase(lectures.begin());
+          lectures.push_back(EnLecture{std::move(connexion), LecteurRequete(limites), maintenant + limites.delaiRequete,
+                                       maintenant});
+        }
+      }
+    } catch (...) {
+      // Mémoire épuisée hors d'une connexion précise : on souffle avant de reprendre.
+      std::this_thread::sleep_for(options.pauseApresErreur);
+    }
+  }
+
   ecoute.fermer();
+  // Dernière lecture sans attente : une requête déjà arrivée en entier est servie.
+  for (auto& l : lectures) {
+    try {
+      lireDisponible(l, bloc, Horloge::now());
+      conclure(p, l);
+    } catch (...) {
+    }
+  }
+  lectures.clear();
+  if (!assurerFils(partage)) {
+    // Aucun fil possible : les requêtes en file sont fermées sans réponse plutôt que perdues
+    // de vue par arreter().
+    std::deque<Travail> abandon;
+    std::lock_guard verrou(p.m);
+    abandon.swap(p.file);
+  }
   {
     std::lock_guard verrou(p.m);
-    p.accepteurFini.store(true);
+    p.ecouteFinie.store(true);
   }
   p.cv.notify_all();
 }
@@ -155,9 +324,10 @@ Resultat<std::unique_ptr<ServeurHttp>> ServeurHttp::demarrer(Descripteur ecoute,
   partage->options = options;
   std::unique_ptr<ServeurHttp> serveur(new ServeurHttp(partage, *port));
   try {
-    serveur->accepteur_ = std::thread(boucleAcceptation, partage, std::move(ecoute));
+    serveur->ecoute_ = std::thread(boucleEcoute, partage, std::move(ecoute));
   } catch (const std::system_error& e) {
-    return erreur(CodeErreur::Interne, std::string("Création du fil d'acceptation impossible : ") + e.what());
+    return erreur(CodeErreur::Interne,
+                  "Création du fil d'écoute impossible : " + descriptionErreurSysteme(e.code().value()));
   }
   return serveur;
 }
@@ -179,14 +349,14 @@ void ServeurHttp::demanderArret() noexcept {
 
 void ServeurHttp::arreter() {
   demanderArret();
-  if (accepteur_.joinable()) accepteur_.join();
+  if (ecoute_.joinable()) ecoute_.join();
   std::unique_lock verrou(partage_->m);
-  partage_->cv.wait(verrou, [&] { return partage_->actives == 0; });
+  partage_->cv.wait(verrou, [&] { return partage_->fils == 0 && partage_->file.empty(); });
 }
 
 bool ServeurHttp::termine() const {
   std::lock_guard verrou(partage_->m);
-  return partage_->accepteurFini.load() && partage_->actives == 0;
+  return partage_->ecouteFinie.load() && partage_->fils == 0 && partage_->file.empty();
 }
 
 std::size_t ServeurHttp::connexionsActives() const {

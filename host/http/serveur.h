@@ -1,16 +1,32 @@
-// Serveur HTTP minimal partagé par le mode « serve » et le serveur du réseau local :
-// un fil d'acceptation qui sonde une écoute non bloquante (30 ms par défaut), un fil par
-// connexion acceptée, une requête par connexion, puis fermeture.
+// Serveur HTTP minimal partagé par le mode « serve » et le serveur du réseau local : une
+// requête par connexion, puis fermeture.
 //
-// Borne : au plus `connexionsMax` fils de connexion à la fois (64 par défaut). Au-delà, le
-// fil d'acceptation cesse d'accepter : les connexions en trop attendent dans la file du
-// noyau (listen(SOMAXCONN)) et sont servies dès qu'un fil se libère ; aucune n'est refusée
-// par le serveur lui-même. L'arrêt reste vu en une période de sondage pendant cette attente.
+// Deux rôles séparés, pour qu'un client lent ne retienne jamais un fil de service :
+// - le fil d'écoute (un seul) accepte et lit : sockets non bloquants, poll() sur l'écoute et
+//   sur toutes les connexions en cours de lecture (au plus `sondage`, 30 ms, entre deux
+//   vérifications de l'arrêt), requête assemblée au fil des octets par un LecteurRequete ;
+// - les fils de service (au plus `connexionsMax`, 64 par défaut, créés à la demande, finis
+//   quand la file est vide) reçoivent seulement des requêtes lues en entier, appellent le
+//   gestionnaire et écrivent la réponse en mode bloquant (délai d'écriture). Quand tous sont
+//   occupés, les requêtes complètes attendent dans une file, dans l'ordre d'arrivée.
 //
-// Fils : le gestionnaire est appelé sur le fil de la connexion, simultanément pour plusieurs
+// Délais de lecture, comptés par le fil d'écoute : la requête entière doit arriver dans
+// `limites.delaiRequete` (10 s) depuis l'acceptation, et jamais plus de `limites.delaiLecture`
+// (5 s) sans un octet ; sinon fermeture sans réponse, comme pour une tête mal formée.
+//
+// Borne : au plus `connexionsEnAttenteMax` (256) connexions acceptées et pas encore confiées à
+// un fil (en lecture ou en file). Quand une nouvelle arrive à la borne, la connexion en lecture
+// la plus ancienne est fermée sans réponse : une requête normale arrive en un aller, seul un
+// client qui traîne perd sa place, et une vague de clients lents ne bloque pas l'écoute. Si
+// toutes sont des requêtes complètes en file, le fil d'écoute cesse d'accepter et la file du
+// noyau (listen(SOMAXCONN)) garde les suivantes jusqu'à ce qu'un fil se libère.
+//
+// Fils : le gestionnaire est appelé sur un fil de service, simultanément pour plusieurs
 // connexions ; il protège lui-même l'état qu'il partage. demanderArret() est sûr depuis tout
-// fil ; arreter() et le destructeur attendent la fin du fil d'acceptation et de toutes les
-// connexions acceptées (chacune bornée par ses délais de lecture et d'écriture).
+// fil. À l'arrêt, le fil d'écoute ferme l'écoute, lit une dernière fois sans attendre les
+// connexions en cours de lecture (une requête déjà arrivée en entier est servie, les autres
+// sont fermées sans réponse) ; les requêtes complètes sont servies jusqu'au bout. arreter() et
+// le destructeur attendent le fil d'écoute et tous les fils de service.
 #pragma once
 
 #include <atomic>
@@ -31,9 +47,12 @@ namespace korvan {
 
 struct OptionsServeurHttp {
   LimitesHttp limites;
-  std::size_t connexionsMax = 64;
-  std::chrono::milliseconds sondage{30};           // attente d'une connexion entre deux vérifications de l'arrêt
-  std::chrono::milliseconds pauseApresErreur{60};  // après un échec d'acceptation autre que « rien en attente »
+  std::size_t connexionsMax = 64;            // fils de service à la fois
+  std::size_t connexionsEnAttenteMax = 256;  // acceptées, pas encore servies (en lecture ou en file)
+  std::chrono::milliseconds sondage{30};     // attente du fil d'écoute entre deux vérifications de l'arrêt
+  // Après un échec d'acceptation autre que « rien en attente » (descripteurs épuisés…) :
+  // l'écoute n'est plus sondée pendant ce délai, les lectures en cours continuent.
+  std::chrono::milliseconds pauseApresErreur{60};
   // Après la réponse : fermeture de notre côté en écriture, puis lecture et abandon de ce que
   // le client envoie encore (au plus ce délai). Sans cela, des octets non lus (corps
   // au-delà du plafond) feraient partir un RST qui peut effacer la réponse chez le client.
@@ -67,7 +86,7 @@ GestionnaireHttp gestionnaireSimple(std::function<ReponseHttp(const RequeteHttp&
 class ServeurHttp {
  public:
   // Prend une écoute déjà liée (lierEcoute), la passe en non bloquant et lance le fil
-  // d'acceptation. Échec : mode non bloquant refusé, port illisible, fil non créé.
+  // d'écoute. Échec : mode non bloquant refusé, port illisible, fil non créé.
   static Resultat<std::unique_ptr<ServeurHttp>> demarrer(Descripteur ecoute, GestionnaireHttp gestionnaire,
                                                          OptionsServeurHttp options = {});
   // lierEcoute puis demarrer.
@@ -81,23 +100,24 @@ class ServeurHttp {
 
   std::uint16_t port() const noexcept { return port_; }
 
-  // Non bloquant : le fil d'acceptation finit à sa prochaine vérification et ferme l'écoute ;
-  // les connexions déjà acceptées vont à leur terme.
+  // Non bloquant : le fil d'écoute finit à sa prochaine vérification et ferme l'écoute ; les
+  // requêtes déjà lues en entier vont à leur terme.
   void demanderArret() noexcept;
-  // demanderArret(), puis attend le fil d'acceptation et toutes les connexions.
+  // demanderArret(), puis attend le fil d'écoute et tous les fils de service.
   void arreter();
-  // Vrai quand le fil d'acceptation est fini et qu'aucune connexion n'est en cours.
+  // Vrai quand le fil d'écoute est fini et qu'aucune requête n'est en file ni en service.
   bool termine() const;
+  // Connexions confiées en ce moment à un fil de service.
   std::size_t connexionsActives() const;
 
-  struct Partage;  // état partagé avec les fils de connexion (détail d'implémentation)
+  struct Partage;  // état partagé avec les fils de service (détail d'implémentation)
 
  private:
   ServeurHttp(std::shared_ptr<Partage> partage, std::uint16_t port);
 
   std::shared_ptr<Partage> partage_;
   std::uint16_t port_;
-  std::thread accepteur_;
+  std::thread ecoute_;  // le fil d'écoute
 };
 
 }  // namespace korvan

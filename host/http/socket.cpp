@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "core/commun/erreur_systeme.h"
 
 namespace korvan {
 namespace {
@@ -20,7 +21,7 @@ timeval versTimeval(std::chrono::milliseconds d) {
   return tv;
 }
 
-Erreur erreurSysteme(int numero) { return erreur(CodeErreur::Interne, descriptionErreur(numero)); }
+Erreur erreurSysteme(int numero) { return erreur(CodeErreur::Interne, descriptionErreurSysteme(numero)); }
 
 }  // namespace
 
@@ -29,13 +30,6 @@ void Descripteur::fermer() noexcept {
     ::close(fd_);
     fd_ = -1;
   }
-}
-
-std::string descriptionErreur(int numero) {
-  char tampon[256];
-  // Variante GNU : renvoie un pointeur, éventuellement vers une chaîne statique.
-  const char* texte = ::strerror_r(numero, tampon, sizeof tampon);
-  return std::string(texte);
 }
 
 Resultat<Descripteur> lierEcoute(std::string_view ip, std::uint16_t port) {

@@ -41,12 +41,10 @@ class Descripteur {
   int fd_ = -1;
 };
 
-// Texte du système pour un numéro d'erreur (sûr entre fils).
-std::string descriptionErreur(int numero);
-
 // Socket TCP lié à `ip`:`port` (IPv4 en notation pointée ; port 0 = choix du système) et en
 // écoute. SO_REUSEADDR est posé : un port en TIME_WAIT se reprend, un port écouté par un
-// autre reste refusé. Le message d'erreur est la seule description du système.
+// autre reste refusé. Le message d'erreur est la seule description française de l'erreur du
+// système (descriptionErreurSysteme), que l'appelant précède de son contexte.
 Resultat<Descripteur> lierEcoute(std::string_view ip, std::uint16_t port);
 
 // Port local effectivement lié ; message d'erreur : description du système.
