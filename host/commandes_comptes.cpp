@@ -31,11 +31,14 @@ std::optional<MotifVerrouillage> motifDepuisTexte(std::string_view texte) {
   return std::nullopt;
 }
 
-// Ce que chaque commande du magasin exige. Une commande absente de cette table est refusée :
-// une nouvelle commande doit être classée ici avant de pouvoir servir.
+// Ce que chaque commande du magasin exige. Toutes supposent une session ouverte : tant qu'elle
+// est verrouillée, ou qu'aucun compte n'existe, le cœur ne laisse rien lire ni écrire (seuls les
+// écrans de création et de déverrouillage restent servis, par les commandes des comptes). Une
+// commande absente de cette table est refusée : une nouvelle commande doit être classée ici
+// avant de pouvoir servir.
 struct RegleStore {
   std::string_view commande;
-  std::optional<Droit> droit;  // aucun : lecture ouverte à tous, même verrouillé
+  std::optional<Droit> droit;  // aucun : toute session ouverte suffit, quel que soit le rôle
   std::string_view refus;
 };
 
@@ -50,16 +53,21 @@ constexpr RegleStore kReglesStore[] = {
     {"verifier_journal", Droit::VoirAudit, message::kRefusAudit},
 };
 
+// Mêmes refus, dans le même ordre, que Session::autoriser, sans droit particulier.
+Resultat<std::string> sessionOuverte(const Session& session) {
+  const auto e = session.etat();
+  if (!e.compte) return erreur(CodeErreur::NonAutorise, std::string(message::kSansSession));
+  if (e.verrouille) return erreur(CodeErreur::NonAutorise, std::string(message::kSessionVerrouillee));
+  return e.compte->identifiant;
+}
+
 }  // namespace
 
 ResolveurAuteur resolveurAuteurSession(Session& session) {
   return [&session](std::string_view commande, const Json&) -> Resultat<std::string> {
     for (const auto& regle : kReglesStore) {
       if (regle.commande != commande) continue;
-      if (!regle.droit) {
-        const auto e = session.etat();
-        return e.compte ? e.compte->identifiant : std::string();
-      }
+      if (!regle.droit) return sessionOuverte(session);
       return session.autoriser(*regle.droit, regle.refus);
     }
     return erreur(CodeErreur::Interdit, "Commande non autorisée : " + std::string(commande));

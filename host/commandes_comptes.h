@@ -17,13 +17,15 @@ class Session;
 class TableCommandes;
 
 // Inscrit etat_demarrage, liste_pays, liste_comptes, session_courante, creer_proprietaire,
-// deverrouiller, verrouiller, lire_structure et enregistrer_structure. `session` doit survivre
+// deverrouiller, verrouiller, lire_structure (ouvertes même verrouillé : les écrans de démarrage
+// et de déverrouillage s'en servent) et enregistrer_structure (gardée). `session` doit survivre
 // à la table.
 void enregistrerCommandesComptes(TableCommandes& table, Session& session);
 
-// Résolveur à passer à enregistrerCommandesStore : lecture libre (lire_table_module,
-// compteurs_accueil), écriture, suppression, exemples et journal gardés par les droits du rôle
-// de la session ; toute autre commande est refusée. `session` doit survivre à la table.
+// Résolveur à passer à enregistrerCommandesStore : toute commande du magasin exige une session
+// ouverte (ni verrouillée, ni sans compte), lectures et compteurs compris ; écriture,
+// suppression, exemples et journal exigent en plus le droit du rôle ; une commande non classée
+// est refusée. `session` doit survivre à la table.
 ResolveurAuteur resolveurAuteurSession(Session& session);
 
 }  // namespace korvan

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -142,15 +143,18 @@ TEST_F(CommandesComptes, ArgumentsVerifiesParLaTable) {
   EXPECT_TRUE(tout(kTableComptes).empty());
 }
 
-// Une commande gardée et des arguments valables.
+// Une commande de données et des arguments valables. Toutes exigent une session ouverte.
 struct Appel {
   std::string nom;  // pour les messages
   std::string commande;
   Json args;
 };
 
-std::vector<Appel> appelsGardes() {
+std::vector<Appel> appelsDonnees() {
   return {
+      {"lire_table_module", "lire_table_module", {{"table", kTable}}},
+      {"lire_table_module (formation)", "lire_table_module", {{"table", kTable}, {"formation", true}}},
+      {"compteurs_accueil", "compteurs_accueil", Json::object()},
       {"enregistrer_fiche", "enregistrer_fiche", {{"table", kTable}, {"fiche", {{"nom_client", "Mbemba"}}}}},
       {"enregistrer_fiche (formation)", "enregistrer_fiche",
        {{"table", kTable}, {"fiche", {{"nom_client", "Essai"}}}, {"formation", true}}},
@@ -163,14 +167,32 @@ std::vector<Appel> appelsGardes() {
   };
 }
 
-TEST_F(CommandesComptes, SansCompteToutEstRefuseSaufLaLecture) {
-  for (const auto& a : appelsGardes()) {
+// Les commandes restées ouvertes sans session : ce dont les écrans de création et de
+// déverrouillage ont besoin, rien de plus.
+const std::vector<std::string> kOuvertesSansSession{
+    "creer_proprietaire", "deverrouiller",   "etat_demarrage", "liste_comptes",
+    "liste_pays",         "lire_structure",  "session_courante", "verrouiller",
+};
+
+// Toute commande inscrite par les comptes ou le magasin est soit ouverte (liste ci-dessus),
+// soit dans appelsDonnees() : une commande ajoutée sans être classée fait échouer cet essai.
+TEST_F(CommandesComptes, ChaqueCommandeEstClassee) {
+  std::vector<std::string> classees = kOuvertesSansSession;
+  for (const auto& a : appelsDonnees()) classees.push_back(a.commande);
+  for (const auto& nom : table.noms())
+    EXPECT_NE(std::find(classees.begin(), classees.end(), nom), classees.end()) << nom << " n'est pas classée";
+}
+
+TEST_F(CommandesComptes, SansCompteToutEstRefuse) {
+  ASSERT_TRUE(base->enregistrerFiche(kTable, {{"id", "f-1"}, {"nom_client", "Ngoma"}}, "proprietaire").ok());
+  for (const auto& a : appelsDonnees()) {
     const std::string avant = empreinteBase();
-    EXPECT_EQ(echec(a.commande, a.args), message::kSansSession) << a.nom;
+    auto r = table.appeler(a.commande, a.args);
+    ASSERT_FALSE(r.ok()) << a.nom;
+    EXPECT_EQ(r.message(), message::kSansSession) << a.nom;
+    EXPECT_EQ(r.err().code, CodeErreur::NonAutorise) << a.nom;
     EXPECT_EQ(empreinteBase(), avant) << a.nom;
   }
-  EXPECT_TRUE(ok("lire_table_module", {{"table", kTable}}).is_array());
-  EXPECT_TRUE(ok("compteurs_accueil").is_object());
 }
 
 TEST_F(CommandesComptes, DroitsParRoleEtParCommande) {
@@ -185,8 +207,12 @@ TEST_F(CommandesComptes, DroitsParRoleEtParCommande) {
 
   // Vide : la commande passe ; sinon le message de refus attendu.
   const std::string OK;
+  const std::vector<std::string> tousOk(comptes.size(), OK);
   const std::map<std::string, std::vector<std::string>> attendus{
       //                                 proprietaire gestionnaire operateur lecteur chef
+      {"lire_table_module", tousOk},
+      {"lire_table_module (formation)", tousOk},
+      {"compteurs_accueil", tousOk},
       {"enregistrer_fiche", {OK, OK, OK, std::string(message::kRefusEcriture), std::string(message::kRefusEcriture)}},
       {"enregistrer_fiche (formation)",
        {OK, OK, OK, std::string(message::kRefusEcriture), std::string(message::kRefusEcriture)}},
@@ -208,16 +234,18 @@ TEST_F(CommandesComptes, DroitsParRoleEtParCommande) {
 
   for (std::size_t i = 0; i < comptes.size(); ++i) {
     const auto& [role, identifiant] = comptes[i];
-    // Verrouillé : tout ce qui est gardé est refusé, quel que soit le rôle.
+    // Verrouillé : tout est refusé, lectures comprises, quel que soit le rôle.
     ok("verrouiller");
-    for (const auto& a : appelsGardes()) {
+    for (const auto& a : appelsDonnees()) {
       const std::string avant = empreinteBase();
-      EXPECT_EQ(echec(a.commande, a.args), message::kSessionVerrouillee) << role << " / " << a.nom;
+      auto r = table.appeler(a.commande, a.args);
+      ASSERT_FALSE(r.ok()) << role << " / " << a.nom;
+      EXPECT_EQ(r.message(), message::kSessionVerrouillee) << role << " / " << a.nom;
       EXPECT_EQ(empreinteBase(), avant) << role << " / " << a.nom;
     }
     ASSERT_EQ(ok("deverrouiller", {{"identifiant", identifiant}, {"pin", kPinEssai}})["verrouille"], false) << role;
 
-    for (const auto& a : appelsGardes()) {
+    for (const auto& a : appelsDonnees()) {
       const std::string& attendu = attendus.at(a.nom).at(i);
       const std::string avant = empreinteBase();
       auto r = table.appeler(a.commande, a.args);
@@ -229,10 +257,29 @@ TEST_F(CommandesComptes, DroitsParRoleEtParCommande) {
         EXPECT_EQ(empreinteBase(), avant) << role << " / " << a.nom;
       }
     }
-    // La lecture reste ouverte à tous.
-    EXPECT_TRUE(ok("lire_table_module", {{"table", kTable}}).is_array()) << role;
-    EXPECT_TRUE(ok("compteurs_accueil").is_object()) << role;
   }
+}
+
+// Ce que lit une session ouverte, le verrou le cache : la même lecture, refusée puis rendue.
+TEST_F(CommandesComptes, LeVerrouFermeLaLectureDesFiches) {
+  ASSERT_TRUE(ok("creer_proprietaire", {{"identifiant", "Patron"}, {"pin", "123456"}}).is_object());
+  ok("enregistrer_fiche", {{"table", kTable}, {"fiche", {{"id", "f-1"}, {"nom_client", "Ngoma"}}}});
+  ASSERT_EQ(ok("lire_table_module", {{"table", kTable}}).size(), 1u);
+  EXPECT_EQ(ok("compteurs_accueil")["total"], 1);
+
+  ok("verrouiller", {{"motif", "inactivite"}});
+  for (const char* commande : {"lire_table_module", "compteurs_accueil"}) {
+    auto r = table.appelerEnTexte(commande, {{"table", kTable}});
+    ASSERT_FALSE(r.ok()) << commande;
+    EXPECT_EQ(r.message(), message::kSessionVerrouillee) << commande;
+    EXPECT_EQ(r.message().find("Ngoma"), std::string::npos) << commande;
+  }
+  // Les écrans de déverrouillage restent servis.
+  EXPECT_EQ(ok("liste_comptes").size(), 1u);
+  EXPECT_EQ(ok("etat_demarrage")["session"]["verrouille"], true);
+
+  ok("deverrouiller", {{"identifiant", "patron"}, {"pin", "123456"}});
+  EXPECT_EQ(ok("lire_table_module", {{"table", kTable}}).at(0)["nom_client"], "Ngoma");
 }
 
 TEST_F(CommandesComptes, LAuteurVientDeLaSessionJamaisDeLAppelant) {

@@ -1,5 +1,6 @@
 #include "host/commandes_store.h"
 
+#include <cassert>
 #include <vector>
 
 #include "core/modules/module.h"
@@ -22,17 +23,12 @@ bool drapeau(const Json& args, const char* nom) {
   return it != args.end() && it->is_boolean() && it->get<bool>();
 }
 
-const ArgumentAttendu kArgAuteur{"auteur", TypeArgument::Texte, false};
-
 }  // namespace
 
-Resultat<std::string> auteurDesArguments(std::string_view, const Json& args) {
-  const auto it = args.find("auteur");
-  if (it != args.end() && it->is_string() && !it->get_ref<const std::string&>().empty()) return it->get<std::string>();
-  return std::string(kAuteurParDefaut);
-}
-
 void enregistrerCommandesStore(TableCommandes& table, BaseDonnees& base, ResolveurAuteur resoudreAuteur) {
+  // Sans résolveur, aucune commande ne pourrait dire au nom de qui elle agit : erreur de
+  // programmation, pas de repli silencieux sur un auteur par défaut.
+  assert(resoudreAuteur);
   // Enveloppe commune : le résolveur passe avant toute exécution.
   const auto inscrire = [&](std::string nom, std::vector<ArgumentAttendu> arguments,
                             std::function<Resultat<Json>(const Json&, const std::string&)> corps) {
@@ -62,8 +58,7 @@ void enregistrerCommandesStore(TableCommandes& table, BaseDonnees& base, Resolve
   inscrire("enregistrer_fiche",
            {{"table", TypeArgument::Texte, true},
             {"fiche", TypeArgument::Objet, true},
-            {"formation", TypeArgument::Booleen, false},
-            kArgAuteur},
+            {"formation", TypeArgument::Booleen, false}},
            [&base](const Json& args, const std::string& auteur) -> Resultat<Json> {
              auto t = tableDeModule(args);
              if (!t) return t.err();
@@ -71,7 +66,7 @@ void enregistrerCommandesStore(TableCommandes& table, BaseDonnees& base, Resolve
            });
 
   inscrire("supprimer_fiches",
-           {{"table", TypeArgument::Texte, true}, {"ids", TypeArgument::ListeDeTextes, true}, kArgAuteur},
+           {{"table", TypeArgument::Texte, true}, {"ids", TypeArgument::ListeDeTextes, true}},
            [&base](const Json& args, const std::string& auteur) -> Resultat<Json> {
              auto t = tableDeModule(args);
              if (!t) return t.err();
@@ -83,13 +78,13 @@ void enregistrerCommandesStore(TableCommandes& table, BaseDonnees& base, Resolve
 
   inscrire("compteurs_accueil", {}, [&base](const Json&, const std::string&) { return base.compteursAccueil(); });
 
-  inscrire("generer_exemples", {kArgAuteur}, [&base](const Json&, const std::string& auteur) -> Resultat<Json> {
+  inscrire("generer_exemples", {}, [&base](const Json&, const std::string& auteur) -> Resultat<Json> {
     auto n = base.genererExemples(auteur);
     if (!n) return n.err();
     return Json{{"nb", n.valeur()}};
   });
 
-  inscrire("effacer_exemples", {kArgAuteur}, [&base](const Json&, const std::string& auteur) -> Resultat<Json> {
+  inscrire("effacer_exemples", {}, [&base](const Json&, const std::string& auteur) -> Resultat<Json> {
     auto n = base.effacerExemples(auteur);
     if (!n) return n.err();
     return Json{{"nb", n.valeur()}};

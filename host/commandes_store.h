@@ -2,9 +2,10 @@
 // formation), enregistrement et suppression de fiches, compteurs de l'accueil, exemples,
 // journal d'audit. Chaque commande répond un JSON ou un texte d'erreur français.
 //
-// Avant chaque commande, un résolveur dit au nom de qui elle agit, ou la refuse. Aujourd'hui
-// il lit l'argument facultatif `auteur` ; la session le remplacera (auteur pris de la session,
-// jamais de l'appelant, et droits du rôle vérifiés) sans changer la forme des commandes.
+// Avant chaque commande, un résolveur dit au nom de qui elle agit, ou la refuse sans rien
+// exécuter. Dans le programme c'est celui de la session (resolveurAuteurSession) : l'auteur des
+// entrées du journal vient d'elle, jamais de l'appelant ; aucune commande ne prend d'argument
+// `auteur` (un tel membre envoyé est ignoré).
 //
 // Fils : les commandes peuvent être appelées depuis plusieurs fils ; la base se protège
 // elle-même et le résolveur doit être sûr entre fils.
@@ -22,19 +23,13 @@ namespace korvan {
 class BaseDonnees;
 class TableCommandes;
 
-inline constexpr std::string_view kAuteurParDefaut = "proprietaire";
-
 // Reçoit le nom de la commande et ses arguments ; renvoie l'identifiant de l'auteur, ou une
 // erreur qui refuse la commande sans rien exécuter.
 using ResolveurAuteur = std::function<Resultat<std::string>(std::string_view commande, const Json& args)>;
 
-// Résolveur provisoire : l'argument `auteur` quand c'est un texte non vide, sinon "proprietaire".
-Resultat<std::string> auteurDesArguments(std::string_view commande, const Json& args);
-
 // Inscrit lire_table_module, enregistrer_fiche, supprimer_fiches, compteurs_accueil,
-// generer_exemples, effacer_exemples, lire_journal_recent et verifier_journal. `base` doit
-// survivre à la table.
-void enregistrerCommandesStore(TableCommandes& table, BaseDonnees& base,
-                               ResolveurAuteur resoudreAuteur = auteurDesArguments);
+// generer_exemples, effacer_exemples, lire_journal_recent et verifier_journal, toutes
+// soumises à `resoudreAuteur` (obligatoire, lectures comprises). `base` doit survivre à la table.
+void enregistrerCommandesStore(TableCommandes& table, BaseDonnees& base, ResolveurAuteur resoudreAuteur);
 
 }  // namespace korvan

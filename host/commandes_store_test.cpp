@@ -10,7 +10,9 @@ class CommandesStore : public essai::BaseEssai {
  protected:
   void SetUp() override {
     BaseEssai::SetUp();
-    enregistrerCommandesStore(table, *base);
+    // Résolveur d'essai : l'auteur que le test pose, comme la session poserait son compte.
+    enregistrerCommandesStore(table, *base,
+                              [this](std::string_view, const Json&) -> Resultat<std::string> { return auteur; });
   }
   Json appeler(std::string_view nom, const Json& args) {
     auto r = table.appeler(nom, args);
@@ -23,6 +25,7 @@ class CommandesStore : public essai::BaseEssai {
     return r.ok() ? std::string() : r.message();
   }
   TableCommandes table;
+  std::string auteur = "proprietaire";
 };
 
 TEST_F(CommandesStore, ToutesLesCommandesSontInscrites) {
@@ -35,11 +38,11 @@ TEST_F(CommandesStore, EnregistrerLirePuisSupprimer) {
   const Json f = appeler("enregistrer_fiche",
                          Json{{"table", "caisse_menuiserie"}, {"fiche", Json{{"libelle_operation", "Avance"}}}});
   EXPECT_EQ(f["version_enregistrement"], 1);
-  EXPECT_EQ(journal().back().utilisateur, "proprietaire");  // sans session ni auteur
+  EXPECT_EQ(journal().back().utilisateur, "proprietaire");
   horloge.avancer(1000);
+  auteur = "caissier";
   const Json g = appeler("enregistrer_fiche", Json{{"table", "caisse_menuiserie"},
-                                                   {"fiche", Json{{"libelle_operation", "Solde"}}},
-                                                   {"auteur", "caissier"}});
+                                                   {"fiche", Json{{"libelle_operation", "Solde"}}}});
   EXPECT_EQ(journal().back().utilisateur, "caissier");
   const Json essai = appeler("enregistrer_fiche", Json{{"table", "caisse_menuiserie"},
                                                        {"fiche", Json{{"libelle_operation", "Essai"}}},
@@ -53,8 +56,8 @@ TEST_F(CommandesStore, EnregistrerLirePuisSupprimer) {
   EXPECT_EQ(appeler("lire_table_module", Json{{"table", "caisse_menuiserie"}, {"formation", true}}),
             Json::array({essai}));
 
-  EXPECT_EQ(appeler("supprimer_fiches", Json{{"table", "caisse_menuiserie"}, {"ids", {f["id"], "absent"}},
-                                             {"auteur", "chef"}}),
+  auteur = "chef";
+  EXPECT_EQ(appeler("supprimer_fiches", Json{{"table", "caisse_menuiserie"}, {"ids", {f["id"], "absent"}}}),
             (Json{{"nb", 2}}));
   EXPECT_EQ(appeler("lire_table_module", Json{{"table", "caisse_menuiserie"}}), Json::array({g}));
   EXPECT_EQ(journal().back().action, "SUPPRESSION_GROUPEE");
@@ -85,7 +88,8 @@ TEST_F(CommandesStore, ExemplesCompteursEtJournal) {
   EXPECT_EQ(appeler("generer_exemples", Json::object()), (Json{{"nb", 15}}));
   EXPECT_EQ(appeler("compteurs_accueil", Json::object()),
             (Json{{"module1", 3}, {"module2", 3}, {"module3", 3}, {"module4", 3}, {"module5", 3}, {"total", 15}}));
-  EXPECT_EQ(appeler("effacer_exemples", Json{{"auteur", "gerant"}}), (Json{{"nb", 15}}));
+  auteur = "gerant";
+  EXPECT_EQ(appeler("effacer_exemples", Json::object()), (Json{{"nb", 15}}));
 
   const Json recent = appeler("lire_journal_recent", Json::object());
   ASSERT_EQ(recent.size(), 2u);
@@ -118,8 +122,6 @@ TEST_F(CommandesStore, ArgumentsRefuses) {
       {"enregistrer_fiche", Json{{"table", "caisse_menuiserie"}, {"fiche", Json::array()}}, "Argument invalide : fiche"},
       {"enregistrer_fiche", Json{{"table", "parametres"}, {"fiche", Json{{"cle", "structure"}}}},
        "Table de module inconnue : parametres"},
-      {"enregistrer_fiche", Json{{"table", "caisse_menuiserie"}, {"fiche", Json::object()}, {"auteur", 3}},
-       "Argument invalide : auteur"},
       {"supprimer_fiches", Json{{"table", "caisse_menuiserie"}, {"ids", {"a", 2}}}, "Argument invalide : ids"},
       {"supprimer_fiches", Json{{"table", "caisse_menuiserie' OR 1=1 --"}, {"ids", {"a"}}},
        "Table de module inconnue"},
@@ -139,14 +141,21 @@ TEST_F(CommandesStore, LeResolveurPeutRefuserOuImposerLAuteur) {
     if (commande == "effacer_exemples") return erreur(CodeErreur::Interdit, "Action réservée au propriétaire.");
     return std::string("session-chef");
   });
-  auto r = gardee.appeler("generer_exemples", Json{{"auteur", "usurpateur"}});
-  ASSERT_TRUE(r.ok()) << r.message();
-  EXPECT_EQ(journal().back().utilisateur, "session-chef");
-  r = gardee.appeler("effacer_exemples", Json::object());
+  // Un membre `auteur` envoyé, de quelque type, n'est ni lu ni vérifié : il est ignoré.
+  const std::pair<const char*, Json> appels[] = {
+      {"generer_exemples", Json{{"auteur", "usurpateur"}}},
+      {"enregistrer_fiche", Json{{"table", "caisse_menuiserie"}, {"fiche", Json::object()}, {"auteur", 3}}},
+  };
+  for (const auto& [commande, args] : appels) {
+    auto r = gardee.appeler(commande, args);
+    ASSERT_TRUE(r.ok()) << commande << " : " << r.message();
+    EXPECT_EQ(journal().back().utilisateur, "session-chef") << commande;
+  }
+  auto r = gardee.appeler("effacer_exemples", Json::object());
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.err().code, CodeErreur::Interdit);
   EXPECT_EQ(r.message(), "Action réservée au propriétaire.");
-  EXPECT_EQ(base->compteursAccueil().valeur()["total"], 15);  // rien n'a été effacé
+  EXPECT_EQ(base->compteursAccueil().valeur()["total"], 16);  // rien n'a été effacé
 }
 
 TEST_F(CommandesStore, UnePanneDeStockageArriveEnMessageFrancais) {

@@ -15,18 +15,28 @@ function entrees(source: ReturnType<typeof sourceFactice>['source'], indices = P
 
 describe('executerDemarrage', () => {
   it('poste : ni question au serveur local, comptes, session, état initial du serveur et compteurs', async () => {
-    const { source } = sourceFactice({ comptes: [proprio], session: { compte: proprio, verrouille: true, raison: RAISON_DEMARRAGE } });
-    const e = entrees(source);
+    const { source } = sourceFactice({ comptes: [proprio], session: { compte: proprio, verrouille: false, raison: '' } });
+    const e = entrees(source, POSTE, { 'korvan-session-uid': 'p1' });
     const r = await executerDemarrage(e);
     expect(e.interrogerInfoWifi).not.toHaveBeenCalled();
     expect(r).toMatchObject({
       type: 'poste',
       comptes: [proprio],
-      session: { compte: proprio, verrouille: true, raison: RAISON_DEMARRAGE },
+      session: { compte: proprio, verrouille: false, raison: '' },
       numeroWhatsappInitial: '+242 ',
       etatServeur: { actif: false, ip: '127.0.0.1', port: 47820, url_base: '', revision: 0 },
       compteurs: { total: 0 },
     });
+  });
+
+  it.each([
+    ['verrouillé', { comptes: [proprio], session: { compte: proprio, verrouille: true, raison: RAISON_DEMARRAGE } }],
+    ['sans compte', {}],
+  ] as const)('poste %s : les compteurs ne sont pas demandés au cœur, qui les refuserait', async (_cas, initial) => {
+    const { source } = sourceFactice(initial);
+    const r = await executerDemarrage(entrees(source));
+    expect(source.compteursAccueil).not.toHaveBeenCalled();
+    expect(r).toMatchObject({ type: 'poste', compteurs: null });
   });
 
   it('poste ouvert à une adresse d’invitation : le serveur local est interrogé et décide', async () => {
@@ -54,10 +64,11 @@ describe('executerDemarrage', () => {
   });
 
   it('état du serveur lu quand la commande répond', async () => {
-    const { source } = sourceFactice();
+    const { source } = sourceFactice({ comptes: [proprio], session: { compte: proprio, verrouille: false, raison: '' } });
     source.etatServeurWifi.mockResolvedValueOnce({ ok: true, resultat: { actif: true, ip: '192.168.1.5', port: 47820, url_base: 'http://192.168.1.5:47820', sessions: [], revision: 3 } });
     source.compteursAccueil.mockResolvedValueOnce({ ok: false, erreur: 'x' });
-    const r = await executerDemarrage(entrees(source));
+    const r = await executerDemarrage(entrees(source, POSTE, { 'korvan-session-uid': 'p1' }));
+    expect(source.compteursAccueil).toHaveBeenCalledTimes(1);
     expect(r).toMatchObject({ type: 'poste', etatServeur: { actif: true, revision: 3 }, compteurs: null });
   });
 

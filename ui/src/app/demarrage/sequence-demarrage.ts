@@ -66,7 +66,10 @@ export async function executerDemarrage({ source, indices, stockageSession, inte
   const serveur = await source.etatServeurWifi();
   if (serveur.ok) etatServeur = serveur.resultat;
 
-  const compteurs = await source.compteursAccueil();
+  // Verrouillé ou sans compte, le cœur ne donne aucune donnée : les compteurs viendront à
+  // l'ouverture de la session.
+  const ouverte = session.compte !== null && !session.verrouille;
+  const compteurs = ouverte ? await source.compteursAccueil() : null;
   return {
     type: 'poste',
     comptes,
@@ -74,6 +77,6 @@ export async function executerDemarrage({ source, indices, stockageSession, inte
     structure,
     numeroWhatsappInitial: numeroWhatsappInitial(structureEnregistree, structure.paysCode),
     etatServeur,
-    compteurs: compteurs.ok ? compteurs.resultat : null,
+    compteurs: compteurs?.ok ? compteurs.resultat : null,
   };
 }

@@ -20,6 +20,9 @@ export interface EtatFactice {
   journal: EntreeJournal[];
 }
 
+export const SANS_SESSION = "Aucune session ouverte : créez d'abord le compte Propriétaire.";
+export const SESSION_VERROUILLEE = "Session verrouillée : déverrouillez l'application avec votre code PIN.";
+
 const ok = <T,>(resultat: T): ReponsePont<T> => ({ ok: true, resultat });
 const ko = <T,>(erreur: string): ReponsePont<T> => ({ ok: false, erreur });
 
@@ -64,7 +67,12 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
       etat.structure = s;
       return ok(s);
     }),
-    compteursAccueil: vi.fn(async () => ok({ ...etat.compteurs })),
+    // Comme le cœur : aucune donnée tant que la session n'est pas ouverte.
+    compteursAccueil: vi.fn(async () => {
+      if (etat.session.compte === null) return ko<Record<string, number>>(SANS_SESSION);
+      if (etat.session.verrouille) return ko<Record<string, number>>(SESSION_VERROUILLEE);
+      return ok({ ...etat.compteurs });
+    }),
     genererExemples: vi.fn(async () => {
       if (!ouverte() || !droitsDuRole(etat.session.compte?.role).peutEcrire) return ko<number>('Rôle Lecteur : création refusée.');
       etat.compteurs = { module1: 3, module2: 3, module3: 3, module4: 3, module5: 3, total: 15 };
