@@ -5,6 +5,7 @@ set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
 ./scripts/installer-dependances.sh
+. ./scripts/env-node.sh
 cmake --preset defaut
 cmake --build --preset defaut
 exec ./build/korvan-tavelor "$@"

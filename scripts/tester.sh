@@ -6,6 +6,7 @@ set -uo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
 ./scripts/installer-dependances.sh || exit 1
+. ./scripts/env-node.sh
 
 reussies=0
 echouees=0
