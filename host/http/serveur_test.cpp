@@ -1,15 +1,18 @@
 // Serveur réel sur 127.0.0.1, client réel : limites de lecture, tête de réponse exacte,
-// borne des fils de connexion, arrêt.
+// borne des fils de service, clients qui distillent leur requête, arrêt.
 #include "host/http/serveur.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "core/commun/erreur_systeme.h"
 #include "host/http/client_essai.h"
 
 namespace korvan {
@@ -299,7 +302,7 @@ TEST(ServeurHttp, BorneDesFilsDeConnexion) {
   barriere.attendreEntrees(2);
   ASSERT_EQ(serveur.connexionsActives(), 2u);
 
-  // La troisième attend dans la file du noyau : rien n'est lu, aucune réponse.
+  // La troisième, lue en entier, attend un fil dans la file du serveur : aucune réponse.
   ASSERT_TRUE(c.envoyer(requete("GET", "/rapide")));
   EXPECT_EQ(c.lireTout(std::chrono::milliseconds(150)), "");
   EXPECT_FALSE(c.fermeeParServeur());
@@ -341,6 +344,158 @@ TEST(ServeurHttp, ArretServiceLesConnexionsAccepteesPuisFermeLEcoute) {
   EXPECT_FALSE(apres.connectee());  // écoute fermée
 }
 
+// Connexions qui envoient chacune un octet par tour, une pause entre deux tours, depuis un fil
+// à part, jusqu'au bout des octets ou jusqu'à arreter(). fini() : allé au bout de lui-même.
+class Distillateur {
+ public:
+  Distillateur(std::uint16_t port, std::size_t n, std::string octets, std::chrono::milliseconds pause)
+      : octets_(std::move(octets)) {
+    for (std::size_t i = 0; i < n; ++i) connexions_.push_back(std::make_unique<ConnexionEssai>(port));
+    fil_ = std::thread([this, pause] {
+      for (std::size_t k = 0; k < octets_.size() && !stop_.load(); ++k) {
+        for (auto& c : connexions_) (void)c->envoyer(std::string_view(octets_).substr(k, 1));
+        tours_.store(k + 1);
+        std::this_thread::sleep_for(pause);
+      }
+      if (!stop_.load()) fini_.store(true);
+    });
+  }
+  ~Distillateur() { arreter(); }
+
+  bool toutesConnectees() const {
+    for (const auto& c : connexions_)
+      if (!c->connectee()) return false;
+    return true;
+  }
+  void attendreTours(std::size_t n) const {
+    for (int i = 0; i < 1000 && tours_.load() < n && !fini_.load(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  bool fini() const { return fini_.load(); }
+  // Octets pas encore envoyés (après arreter() : les mêmes pour toutes les connexions).
+  std::string reste() const { return octets_.substr(tours_.load()); }
+  // Le fil rendu, les connexions reviennent à l'appelant.
+  void arreter() {
+    stop_.store(true);
+    if (fil_.joinable()) fil_.join();
+  }
+  std::vector<std::unique_ptr<ConnexionEssai>>& connexions() { return connexions_; }
+
+ private:
+  std::string octets_;
+  std::vector<std::unique_ptr<ConnexionEssai>> connexions_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> fini_{false};
+  std::atomic<std::size_t> tours_{0};
+  std::thread fil_;
+};
+
+TEST(ServeurHttp, CentClientsQuiDistillentNeRetiennentPasLeService) {
+  std::atomic<int> appels{0};
+  auto s = ServeurHttp::ouvrir("127.0.0.1", 0, gestionnaireSimple([&](const RequeteHttp& r) {
+    ++appels;
+    return ReponseHttp::texte(200, r.chemin);
+  }));
+  ASSERT_TRUE(s);
+  const auto port = (*s)->port();
+  // Plus de clients lents que de fils de service (64) : un octet toutes les 20 ms, 4 s en tout,
+  // une tête jamais finie tant qu'ils distillent.
+  Distillateur lents(port, 100, "GET /lente HTTP/1.1\r\nX: " + std::string(200, 'a'), std::chrono::milliseconds(20));
+  ASSERT_TRUE(lents.toutesConnectees());
+  lents.attendreTours(3);
+
+  const auto r = analyserReponse(echanger(port, requete("GET", "/normale"), {true, std::chrono::milliseconds(10000)}));
+  const bool avantLaFinDesLents = !lents.fini();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->corps, "/normale");
+  EXPECT_TRUE(avantLaFinDesLents);
+  EXPECT_EQ(appels.load(), 1);
+
+  // Les lents n'ont pas été perdus : leur requête finie, chacun a sa réponse.
+  lents.arreter();
+  for (auto& c : lents.connexions()) ASSERT_TRUE(c->envoyer(lents.reste() + "\r\n\r\n"));
+  int servis = 0;
+  for (auto& c : lents.connexions()) {
+    const auto rl = analyserReponse(c->lireTout(std::chrono::milliseconds(10000)));
+    if (rl && rl->corps == "/lente") ++servis;
+  }
+  EXPECT_EQ(servis, 100);
+}
+
+TEST(ServeurHttp, DelaiDeLaRequeteEntiereFermeUnClientQuiDistille) {
+  std::atomic<int> appels{0};
+  OptionsServeurHttp options;
+  options.limites.delaiRequete = std::chrono::milliseconds(300);  // le silence permis reste de 5 s
+  auto s = ServeurHttp::ouvrir("127.0.0.1", 0, gestionnaireSimple([&](const RequeteHttp&) {
+                                 ++appels;
+                                 return ReponseHttp::texte(200, "");
+                               }),
+                               options);
+  ASSERT_TRUE(s);
+  ConnexionEssai lente((*s)->port());
+  ASSERT_TRUE(lente.connectee());
+  // Chaque octet arrive bien avant le délai de silence ; seul le délai global peut fermer.
+  const std::string octets = "GET / HTTP/1.1\r\nX: " + std::string(1000, 'a');
+  std::string recu;
+  for (std::size_t i = 0; i < octets.size() && !lente.fermeeParServeur(); ++i) {
+    (void)lente.envoyer(std::string_view(octets).substr(i, 1));
+    recu += lente.lireTout(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(lente.fermeeParServeur());
+  EXPECT_EQ(recu, "");
+  EXPECT_EQ(appels.load(), 0);
+}
+
+TEST(ServeurHttp, ALaBorneLaLectureLaPlusAncienneCedeSaPlace) {
+  OptionsServeurHttp options;
+  options.connexionsEnAttenteMax = 4;
+  auto s = ServeurHttp::ouvrir(
+      "127.0.0.1", 0, gestionnaireSimple([](const RequeteHttp& r) { return ReponseHttp::texte(200, r.chemin); }),
+      options);
+  ASSERT_TRUE(s);
+  const auto port = (*s)->port();
+  std::vector<std::unique_ptr<ConnexionEssai>> lentes;
+  for (int i = 0; i < 4; ++i) {
+    lentes.push_back(std::make_unique<ConnexionEssai>(port));
+    ASSERT_TRUE(lentes.back()->envoyer("GET /lente" + std::to_string(i) + " HTTP/1.1\r\n"));
+  }
+  // Cinquième connexion à la borne : servie ; la plus ancienne en lecture est fermée sans réponse.
+  const auto r = analyserReponse(echanger(port, requete("GET", "/normale")));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->corps, "/normale");
+  EXPECT_EQ(lentes[0]->lireTout(std::chrono::milliseconds(5000)), "");
+  EXPECT_TRUE(lentes[0]->fermeeParServeur());
+  for (int i = 1; i < 4; ++i) {
+    ASSERT_TRUE(lentes[static_cast<std::size_t>(i)]->envoyer("\r\n"));
+    const auto rl = analyserReponse(lentes[static_cast<std::size_t>(i)]->lireTout(std::chrono::milliseconds(5000)));
+    ASSERT_TRUE(rl) << i;
+    EXPECT_EQ(rl->corps, "/lente" + std::to_string(i));
+  }
+}
+
+TEST(ServeurHttp, ArretNAttendPasLesClientsQuiDistillent) {
+  std::atomic<int> appels{0};
+  auto s = ServeurHttp::ouvrir("127.0.0.1", 0, gestionnaireSimple([&](const RequeteHttp&) {
+    ++appels;
+    return ReponseHttp::texte(200, "");
+  }));
+  ASSERT_TRUE(s);
+  auto serveur = std::move(s).valeur();
+  // 10 s de distillation, un octet toutes les 20 ms.
+  Distillateur lents(serveur->port(), 3, "GET / HTTP/1.1\r\nX: " + std::string(500, 'a'), std::chrono::milliseconds(20));
+  lents.attendreTours(3);
+  serveur->arreter();
+  const bool avantLaFinDesLents = !lents.fini();
+  EXPECT_TRUE(avantLaFinDesLents);
+  EXPECT_TRUE(serveur->termine());
+  lents.arreter();
+  for (auto& c : lents.connexions()) {
+    EXPECT_EQ(c->lireTout(std::chrono::milliseconds(5000)), "");
+    EXPECT_TRUE(c->fermeeParServeur());
+  }
+  EXPECT_EQ(appels.load(), 0);
+}
+
 TEST(ServeurHttp, PortOccupeRefuse) {
   auto premier = ServeurHttp::ouvrir("127.0.0.1", 0, gestionnaireSimple([](const RequeteHttp&) {
     return ReponseHttp::texte(200, "");
@@ -348,7 +503,7 @@ TEST(ServeurHttp, PortOccupeRefuse) {
   ASSERT_TRUE(premier);
   const auto second = lierEcoute("127.0.0.1", (*premier)->port());
   ASSERT_FALSE(second);
-  EXPECT_FALSE(second.message().empty());
+  EXPECT_EQ(second.message(), descriptionErreurSysteme(EADDRINUSE));  // texte français
   EXPECT_FALSE(lierEcoute("pas une adresse", 0));
 }
 
