@@ -111,7 +111,7 @@ Resultat<CreationProprietaire> Session::creerProprietaire(const DemandeProprieta
   if (identifiant.empty()) return refus(CodeErreur::Invalide, message::kIdentifiantProprietaireVide);
   if (!estPinValide(demande.pin)) return refus(CodeErreur::Invalide, message::kPinCreationInvalide);
 
-  // Refus rapide avant de payer une dérivation ; la vraie garde est refaite sous le mutex.
+  // Refus rapide avant de payer une dérivation ; la vraie garde est refaite dans la transaction.
   auto existants = lireComptes(base_);
   if (!existants) return existants.err();
   if (!existants->empty()) return refus(CodeErreur::Conflit, message::kProprietaireExiste);
@@ -131,21 +131,29 @@ Resultat<CreationProprietaire> Session::creerProprietaire(const DemandeProprieta
   compte.cree_le = isoDepuisMs(horloge_.maintenantMs());
   Json structure = structureInitiale(demande.champs);
 
-  std::lock_guard creation(creation_mutex_);
-  existants = lireComptes(base_);
-  if (!existants) return existants.err();
-  if (!existants->empty()) return refus(CodeErreur::Conflit, message::kProprietaireExiste);
-
-  auto ecrit = base_.poser(kTableComptes, compte.versJson());
-  if (!ecrit) return ecrit.err();
-  ouvrirSur(compte);
-
-  ecrit = base_.poser(kTableParametres, Json{{"cle", kCleStructure}, {"valeur", structure}});
-  if (!ecrit) return ecrit.err();
-  auto entree = base_.ajouterEntreeJournal(compte.identifiant, action::kInitialisation, kCibleInitialisation,
-                                           structure["nomOrganisme"].get<std::string>());
-  if (!entree) return entree.err();
-  return CreationProprietaire{std::move(compte), std::move(structure)};
+  // Compte, structure initiale et entrée "INITIALISATION" dans une seule transaction : après
+  // une panne ou une faute au milieu, l'appareil n'a jamais de compte sans structure ni trace.
+  // La garde « aucun compte » y est refaite : entre deux créations concurrentes (même depuis
+  // un autre processus), le verrou d'écriture tranche.
+  const std::string nomOrganisme = texteOuVide(structure, "nomOrganisme");
+  auto cree = base_.enTransaction<CreationProprietaire>(
+      "Création du compte Propriétaire", [&](OperationsTransaction& ops) -> Resultat<CreationProprietaire> {
+        auto presents = ops.lireTout(kTableComptes);
+        if (!presents) return presents.err();
+        if (!presents->empty()) return refus(CodeErreur::Conflit, message::kProprietaireExiste);
+        if (auto r = ops.poser(kTableComptes, compte.versJson()); !r) return r.err();
+        if (auto r = ops.poser(kTableParametres, Json{{"cle", kCleStructure}, {"valeur", structure}}); !r)
+          return r.err();
+        if (auto r = ops.ajouterJournal(compte.identifiant, action::kInitialisation, kCibleInitialisation,
+                                        nomOrganisme);
+            !r)
+          return r.err();
+        return CreationProprietaire{compte, structure};
+      });
+  if (!cree) return cree.err();
+  // La session ne s'ouvre qu'une fois tout validé.
+  ouvrirSur(cree->compte);
+  return cree;
 }
 
 Resultat<EtatSession> Session::deverrouiller(std::string_view identifiantSaisi, std::string_view pin) {
@@ -216,11 +224,16 @@ Resultat<Json> Session::enregistrerStructure(const Json& structure) {
   auto auteur = autoriser(Droit::GererParametres);
   if (!auteur) return auteur.err();
   if (!structure.is_object()) return erreur(CodeErreur::Invalide, "Structure invalide : objet attendu.");
-  auto ecrit = base_.poser(kTableParametres, Json{{"cle", kCleStructure}, {"valeur", structure}});
+  // La structure et son entrée "MAJ_PARAMETRES" vont ensemble ou pas du tout.
+  auto ecrit = base_.enTransaction("Enregistrement de la structure", [&](OperationsTransaction& ops) -> Resultat<void> {
+    if (auto r = ops.poser(kTableParametres, Json{{"cle", kCleStructure}, {"valeur", structure}}); !r) return r;
+    if (auto r = ops.ajouterJournal(auteur.valeur(), action::kMajParametres, kCibleStructure,
+                                    texteOuVide(structure, "nomOrganisme"));
+        !r)
+      return r.err();
+    return {};
+  });
   if (!ecrit) return ecrit.err();
-  auto entree = base_.ajouterEntreeJournal(auteur.valeur(), action::kMajParametres, kCibleStructure,
-                                           texteOuVide(structure, "nomOrganisme"));
-  if (!entree) return entree.err();
   return fusionnerStructure(structure);
 }
 

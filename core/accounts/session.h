@@ -6,7 +6,8 @@
 // Fils : toutes les méthodes sont sûres entre fils. L'état tient sous un mutex bref ; les
 // dérivations PBKDF2 (≈ 0,15 s) et les lectures de la base se font hors de ce mutex, pour
 // qu'un déverrouillage en cours ne bloque aucune autre commande. La création du Propriétaire
-// est sérialisée par un second mutex, pris seulement après la dérivation.
+// écrit dans une seule transaction de la base, prise seulement après la dérivation : deux
+// créations concurrentes sont tranchées par le verrou d'écriture de la base.
 #pragma once
 
 #include <memory>
@@ -105,10 +106,9 @@ class Session {
   // Tous les comptes, dans l'ordre des `id`.
   Resultat<std::vector<Compte>> comptes() const;
 
-  // Crée le Propriétaire (compte, structure initiale, entrée "INITIALISATION") et ouvre la
-  // session sur lui. Refusée dès qu'un compte existe. Si le compte est écrit mais que la
-  // structure ou le journal échouent, la session est tout de même ouverte (le compte existe et
-  // son PIN est connu) et l'erreur est rendue.
+  // Crée le Propriétaire (compte, structure initiale, entrée "INITIALISATION", en une seule
+  // transaction) et ouvre la session sur lui. Refusée dès qu'un compte existe. Un échec de
+  // l'une des trois écritures n'en laisse aucune et la session reste sans compte.
   Resultat<CreationProprietaire> creerProprietaire(const DemandeProprietaire& demande);
 
   // Ouvre la session sur le compte de cet identifiant (sans égard à la casse) si le PIN est bon.
@@ -130,8 +130,9 @@ class Session {
   };
   Resultat<LectureStructure> lireStructure() const;
 
-  // Gardée par peutGererParametres : stocke l'objet tel quel sous "structure", journalise
-  // "MAJ_PARAMETRES" au nom du compte courant ; renvoie la structure fusionnée.
+  // Gardée par peutGererParametres : stocke l'objet tel quel sous "structure" et journalise
+  // "MAJ_PARAMETRES" au nom du compte courant, dans une seule transaction ; renvoie la
+  // structure fusionnée.
   Resultat<Json> enregistrerStructure(const Json& structure);
 
  private:
@@ -144,8 +145,6 @@ class Session {
   std::optional<Compte> courant_;
   bool verrouille_ = false;
   std::string raison_;
-
-  std::mutex creation_mutex_;  // deux créations du Propriétaire ne se croisent jamais
 };
 
 }  // namespace korvan

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/commun/erreur_systeme.h"
 #include "core/modules/module.h"
 #include "core/store/detail/etat_base.h"
 #include "core/store/detail/tombstones.h"
@@ -29,7 +30,9 @@ std::string descriptionSqlite(int code, std::string_view message) {
     case SQLITE_CONSTRAINT: d = "écriture refusée par la base"; break;
     default: d = "erreur de la base de données"; break;
   }
-  return d + " (" + std::string(message) + ").";
+  // Le texte du moteur est anglais : seul celui d'un déclencheur RAISE, écrit par nous, est repris.
+  if (code == SQLITE_CONSTRAINT_TRIGGER && !message.empty()) return d + " (" + std::string(message) + ").";
+  return d + " (code SQLite " + std::to_string(code) + ").";
 }
 
 const DefinitionTable& tableModule(std::string_view nom) {
@@ -105,10 +108,18 @@ Resultat<std::unique_ptr<detail::Connexion>> ouvrirConnexion(const std::filesyst
     }
     return erreur(CodeErreur::Interne,
                   "Impossible d'ouvrir la base de données " + lieu + " : " + detail::descriptionSqlite(e.code(), e.what()));
-  } catch (const std::exception& e) {
-    return erreur(CodeErreur::Interne, "Impossible d'ouvrir la base de données " + lieu + " : " + e.what());
+  } catch (const std::exception&) {
+    return erreur(CodeErreur::Interne, "Impossible d'ouvrir la base de données " + lieu +
+                                           " : erreur interne inattendue. Elle n'a pas été modifiée.");
   }
   return cnx;
+}
+
+// Texte français d'un échec du système de fichiers.
+std::string descriptionCodeSysteme(const std::error_code& ec) {
+  if (ec.category() == std::system_category() || ec.category() == std::generic_category())
+    return descriptionErreurSysteme(ec.value());
+  return "erreur du système de fichiers";
 }
 
 }  // namespace
@@ -122,7 +133,8 @@ Resultat<std::unique_ptr<BaseDonnees>> BaseDonnees::ouvrir(const std::filesystem
   std::filesystem::create_directories(dossier, ec);
   if (ec) {
     return erreur(CodeErreur::Interne,
-                  "Impossible de créer le dossier de données " + entreGuillemets(dossier) + " : " + ec.message() + ".");
+                  "Impossible de créer le dossier de données " + entreGuillemets(dossier) + " : " +
+                      descriptionCodeSysteme(ec) + ".");
   }
   const std::filesystem::path fichier = dossier / kNomFichierBase;
   std::filesystem::path cheminVerrou = fichier;
@@ -140,12 +152,20 @@ Resultat<std::unique_ptr<BaseDonnees>> BaseDonnees::ouvrir(const std::filesystem
   }
   try {
     (void)detail::tablesDuSchema();
-  } catch (const std::exception& e) {
-    return erreur(CodeErreur::Interne, std::string("Définitions de modules invalides : ") + e.what());
+  } catch (const std::exception&) {
+    return erreur(CodeErreur::Interne,
+                  "Définitions de modules invalides : un nom de table ou de champ n'est pas un identifiant simple.");
   }
   auto cnx = ouvrirConnexion(fichier);
   if (!cnx) return cnx.err();
   auto etat = std::make_unique<Etat>(fichier, horloge, std::move(verrou).valeur(), std::move(cnx).valeur());
+  // Une première connexion de lecture dès l'ouverture : un échec se voit ici, pas à la
+  // première liste.
+  auto essai = detail::convertirEchecs("Ouverture de la base en lecture", false, [&] {
+    auto emprunt = etat->lecture.emprunter();
+    (void)emprunt->valeur("SELECT count(*) FROM sqlite_schema");
+  });
+  if (!essai) return essai.err();
   return std::unique_ptr<BaseDonnees>(new BaseDonnees(std::move(etat)));
 }
 
@@ -156,11 +176,77 @@ const std::filesystem::path& BaseDonnees::chemin() const { return etat_->chemin;
 
 // --- Accès internes ------------------------------------------------------------------------
 
-std::optional<Json> BaseDonnees::Etat::lire(const DefinitionTable& t, std::string_view cle) {
-  auto q = cnx->requete("SELECT donnees FROM " + t.nom + " WHERE " + t.clePrimaire + " = ?1");
+namespace detail {
+
+std::unique_ptr<Connexion> PoolLecture::ouvrir() const {
+  sqlite3* brut = nullptr;
+  const int rc = sqlite3_open_v2(fichier_.c_str(), &brut,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+  PtrSqlite db(brut);
+  if (rc != SQLITE_OK) throw ErreurSqlite(rc, db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
+  // Attente brève seulement pendant une reprise du WAL ou un point de contrôle : une lecture
+  // WAL n'attend jamais un écrivain.
+  sqlite3_busy_timeout(db.get(), 5000);
+  return std::make_unique<Connexion>(std::move(db));
+}
+
+PoolLecture::Emprunt PoolLecture::emprunter() {
+  std::unique_lock verrou(mutex_);
+  libre_.wait(verrou, [&] { return !libres_.empty() || ouvertes_ < kMaxConnexionsLecture; });
+  if (!libres_.empty()) {
+    auto cnx = std::move(libres_.back());
+    libres_.pop_back();
+    return Emprunt(*this, std::move(cnx));
+  }
+  ++ouvertes_;
+  verrou.unlock();
+  // Ouverture hors du mutex : les autres emprunts n'attendent pas le disque.
+  try {
+    return Emprunt(*this, ouvrir());
+  } catch (...) {
+    verrou.lock();
+    --ouvertes_;
+    libre_.notify_one();
+    throw;
+  }
+}
+
+void PoolLecture::rendre(std::unique_ptr<Connexion> cnx) {
+  {
+    std::lock_guard verrou(mutex_);
+    libres_.push_back(std::move(cnx));
+  }
+  libre_.notify_one();
+}
+
+std::optional<Json> lireEnregistrement(Connexion& cnx, const DefinitionTable& t, std::string_view cle) {
+  auto q = cnx.requete("SELECT donnees FROM " + t.nom + " WHERE " + t.clePrimaire + " = ?1");
   q.lier(1, cle);
   if (!q.ligne()) return std::nullopt;
   return lireJson(q.texte(0));
+}
+
+Json lireTable(Connexion& cnx, const DefinitionTable& t) {
+  Json liste = Json::array();
+  auto q = cnx.requete("SELECT donnees FROM " + t.nom + " ORDER BY rowid");
+  while (q.ligne()) {
+    if (auto j = lireJson(q.texte(0))) liste.push_back(std::move(*j));
+  }
+  return liste;
+}
+
+std::vector<Json> lireListeTombstones(Connexion& cnx) {
+  const auto entree = lireEnregistrement(cnx, *trouverTable(kTableMeta), kCleTombstones);
+  if (!entree || !entree->is_object()) return {};
+  const auto it = entree->find("valeur");
+  if (it == entree->end()) return {};
+  return listeTombstones(*it);
+}
+
+}  // namespace detail
+
+std::optional<Json> BaseDonnees::Etat::lire(const DefinitionTable& t, std::string_view cle) {
+  return detail::lireEnregistrement(*cnx, t, cle);
 }
 
 void BaseDonnees::Etat::ecrire(const DefinitionTable& t, std::string_view cle, const Json& donnees) {
@@ -176,22 +262,9 @@ std::int64_t BaseDonnees::Etat::supprimer(const DefinitionTable& t, std::string_
   return q.executer();
 }
 
-Json BaseDonnees::Etat::lireTout(const DefinitionTable& t) {
-  Json liste = Json::array();
-  auto q = cnx->requete("SELECT donnees FROM " + t.nom + " ORDER BY rowid");
-  while (q.ligne()) {
-    if (auto j = lireJson(q.texte(0))) liste.push_back(std::move(*j));
-  }
-  return liste;
-}
+Json BaseDonnees::Etat::lireTout(const DefinitionTable& t) { return detail::lireTable(*cnx, t); }
 
-std::vector<Json> BaseDonnees::Etat::lireTombstones() {
-  const auto entree = lire(*detail::trouverTable(kTableMeta), kCleTombstones);
-  if (!entree || !entree->is_object()) return {};
-  const auto it = entree->find("valeur");
-  if (it == entree->end()) return {};
-  return detail::listeTombstones(*it);
-}
+std::vector<Json> BaseDonnees::Etat::lireTombstones() { return detail::lireListeTombstones(*cnx); }
 
 void BaseDonnees::Etat::ecrireTombstones(const std::vector<Json>& liste) {
   Json entree = {{"cle", kCleTombstones}, {"valeur", Json(liste)}};
@@ -231,12 +304,14 @@ std::string cleDe(const DefinitionTable& t, const Json& enregistrement) {
 }  // namespace
 
 Resultat<Json> BaseDonnees::lireTout(std::string_view table) {
-  return detail::proteger(*etat_, "Lecture de la table", false, [&] { return etat_->lireTout(tableLisible(table)); });
+  return detail::protegerLecture(*etat_, "Lecture de la table",
+                                 [&](detail::Connexion& cnx) { return detail::lireTable(cnx, tableLisible(table)); });
 }
 
 Resultat<std::optional<Json>> BaseDonnees::lireUn(std::string_view table, std::string_view cle) {
-  return detail::proteger(*etat_, "Lecture de l'enregistrement", false,
-                          [&] { return etat_->lire(tableLisible(table), cle); });
+  return detail::protegerLecture(*etat_, "Lecture de l'enregistrement", [&](detail::Connexion& cnx) {
+    return detail::lireEnregistrement(cnx, tableLisible(table), cle);
+  });
 }
 
 Resultat<void> BaseDonnees::poser(std::string_view table, const Json& enregistrement) {
@@ -271,9 +346,62 @@ Resultat<void> BaseDonnees::vider(std::string_view table) {
   });
 }
 
+// --- Transactions composées -------------------------------------------------------------------
+
+Resultat<void> BaseDonnees::enTransaction(std::string_view contexte,
+                                          const std::function<Resultat<void>(OperationsTransaction&)>& corps) {
+  std::optional<Erreur> refus;
+  auto r = detail::proteger(*etat_, contexte, true, [&] {
+    detail::Transaction tx(*etat_->cnx);
+    OperationsTransaction ops(*etat_);
+    auto fin = corps(ops);
+    // Le destructeur de tx annule : rien de ce que le corps a fait ne reste.
+    if (!fin) {
+      refus = fin.err();
+    } else if (ops.echec_) {
+      refus = *ops.echec_;
+    } else {
+      tx.valider();
+    }
+  });
+  if (!r) return r;
+  if (refus) return *refus;
+  return {};
+}
+
+// Après un premier échec, plus rien n'est tenté : certaines fautes (disque plein, E/S) font
+// annuler toute la transaction par SQLite, et une écriture suivante serait validée seule.
+Resultat<std::optional<Json>> OperationsTransaction::lireUn(std::string_view table, std::string_view cle) {
+  if (echec_) return *echec_;
+  return retenir(detail::convertirEchecs("Lecture de l'enregistrement", true,
+                                         [&] { return etat_.lire(tableLisible(table), cle); }));
+}
+
+Resultat<Json> OperationsTransaction::lireTout(std::string_view table) {
+  if (echec_) return *echec_;
+  return retenir(
+      detail::convertirEchecs("Lecture de la table", true, [&] { return etat_.lireTout(tableLisible(table)); }));
+}
+
+Resultat<void> OperationsTransaction::poser(std::string_view table, const Json& enregistrement) {
+  if (echec_) return *echec_;
+  return retenir(detail::convertirEchecs("Écriture de l'enregistrement", true, [&] {
+    const DefinitionTable& t = tableInscriptible(table);
+    etat_.ecrire(t, cleDe(t, enregistrement), enregistrement);
+  }));
+}
+
+Resultat<EntreeJournal> OperationsTransaction::ajouterJournal(std::string_view utilisateur, std::string_view action,
+                                                              std::string_view cible, std::string_view details) {
+  if (echec_) return *echec_;
+  return retenir(detail::convertirEchecs("Écriture dans le journal", true, [&] {
+    return etat_.ajouterJournal(utilisateur, action, cible, details);
+  }));
+}
+
 Resultat<Json> BaseDonnees::lireListeMeta(std::string_view cle) {
-  return detail::proteger(*etat_, "Lecture des réglages", false, [&] {
-    const auto entree = etat_->lire(*detail::trouverTable(kTableMeta), cle);
+  return detail::protegerLecture(*etat_, "Lecture des réglages", [&](detail::Connexion& cnx) {
+    const auto entree = detail::lireEnregistrement(cnx, *detail::trouverTable(kTableMeta), cle);
     if (entree && entree->is_object()) {
       const auto it = entree->find("valeur");
       if (it != entree->end() && it->is_array()) return *it;
@@ -283,12 +411,12 @@ Resultat<Json> BaseDonnees::lireListeMeta(std::string_view cle) {
 }
 
 Resultat<Json> BaseDonnees::compteursAccueil() {
-  return detail::proteger(*etat_, "Comptage des fiches", false, [&] {
+  return detail::protegerLecture(*etat_, "Comptage des fiches", [&](detail::Connexion& cnx) {
     Json compteurs = Json::object();
     std::int64_t total = 0;
     for (const ConfigModule& m : modulesAtelier()) {
       // Les fiches de formation ne comptent jamais ; `est_formation` doit valoir exactement true.
-      auto q = etat_->cnx->requete("SELECT count(*) FROM " + m.table +
+      auto q = cnx.requete("SELECT count(*) FROM " + m.table +
                                    " WHERE json_type(donnees, '$.est_formation') IS NOT 'true'");
       const std::int64_t n = q.ligne() ? q.entier(0) : 0;
       compteurs[m.id] = n;
@@ -322,10 +450,10 @@ constexpr const char* kCleTri =
 }  // namespace
 
 Resultat<std::string> BaseDonnees::lireFichesModule(std::string_view table, bool formation) {
-  return detail::proteger(*etat_, "Lecture de la table", false, [&] {
+  return detail::protegerLecture(*etat_, "Lecture de la table", [&](detail::Connexion& cnx) {
     const DefinitionTable& t = tableLisible(table);
     if (t.module == nullptr) throw ErreurMagasin(CodeErreur::Invalide, "Table de module inconnue : " + t.nom);
-    auto q = etat_->cnx->requete("SELECT donnees FROM " + t.nom + " WHERE " + kFiltreFormation + " ORDER BY " +
+    auto q = cnx.requete("SELECT donnees FROM " + t.nom + " WHERE " + kFiltreFormation + " ORDER BY " +
                                  kCleTri + " DESC, rowid");
     q.lier(1, std::int64_t{formation ? 1 : 0});
     std::string texte = "[";

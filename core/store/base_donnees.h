@@ -9,13 +9,18 @@
 // l'appelant comme Resultat portant un message français ; le fichier n'est jamais réparé ni
 // écrasé en silence.
 //
-// Fils : une seule connexion, protégée par un mutex interne ; toutes les méthodes peuvent
-// être appelées depuis plusieurs fils. Un verrou exclusif sur un fichier voisin refuse une
-// seconde instance du programme sur le même dossier.
+// Fils : toutes les méthodes peuvent être appelées depuis plusieurs fils. Les écritures passent
+// par une seule connexion, sous un mutex. Les lectures (listes, compteurs, accès simple,
+// tombstones, journal) empruntent l'une de quelques connexions en lecture seule et ne prennent
+// jamais ce mutex : grâce au WAL, elles voient le dernier état validé sans attendre une
+// transaction en cours, une vérification de tout le journal ou un fsync lent. Une lecture
+// faite après le retour d'une écriture la voit. Un verrou exclusif sur un fichier voisin
+// refuse une seconde instance du programme sur le même dossier.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,12 +31,13 @@
 #include "core/commun/json.h"
 #include "core/commun/resultat.h"
 #include "core/store/journal.h"
+#include "core/store/regles_ecriture.h"
 
 namespace korvan {
 
 inline constexpr std::string_view kNomFichierBase = "korvan_com_korvan_tavelor.sqlite3";
 inline constexpr int kVersionSchema = 1;
-inline constexpr std::size_t kMaxTombstones = 2000;
+inline constexpr std::size_t kMaxTombstones = kTombstonesMax;
 inline constexpr std::size_t kNbEntreesJournalRecentes = 80;
 
 // Tables hors modules.
@@ -53,6 +59,8 @@ struct BilanRestauration {
   Json structure;  // la structure enregistrée, ou null
   Json versJson() const;  // {tablesRestaurees, lignesRestaurees, structure}
 };
+
+class OperationsTransaction;
 
 class BaseDonnees {
  public:
@@ -130,6 +138,21 @@ class BaseDonnees {
   // Les `n` dernières entrées dans l'ordre de la chaîne, la plus récente d'abord.
   Resultat<std::vector<EntreeJournal>> lireJournalRecent(std::size_t n = kNbEntreesJournalRecentes);
 
+  // --- Transactions composées -----------------------------------------------------------------
+
+  // Exécute `corps` dans UNE transaction d'écriture : tout ce qu'il fait par `ops` (lectures,
+  // écritures, entrées du journal) est validé ensemble s'il rend un succès, et rien n'est écrit
+  // s'il rend une erreur, si l'une des opérations a échoué (même ignorée par le corps) ou si la
+  // validation échoue. `contexte` préfixe le message d'un échec du moteur (« Création du
+  // compte »…). Le mutex d'écriture est tenu pendant tout le corps : il doit être court, sans
+  // calcul coûteux (dérivation d'un secret) ni attente ; les lectures des autres fils, elles,
+  // continuent. `corps` ne doit pas appeler les méthodes de cette BaseDonnees qui écrivent
+  // (interblocage) ni laisser sortir d'exception.
+  template <class T>
+  Resultat<T> enTransaction(std::string_view contexte, const std::function<Resultat<T>(OperationsTransaction&)>& corps);
+  Resultat<void> enTransaction(std::string_view contexte,
+                               const std::function<Resultat<void>(OperationsTransaction&)>& corps);
+
   // --- Exemples ----------------------------------------------------------------------------------
 
   // Génère les exemples absents ; renvoie le nombre créé (entrée journal même pour 0).
@@ -143,5 +166,49 @@ class BaseDonnees {
   explicit BaseDonnees(std::unique_ptr<Etat> etat);
   std::unique_ptr<Etat> etat_;
 };
+
+// Opérations offertes au corps d'une transaction composée, toutes sur la connexion d'écriture
+// dans la transaction en cours : une lecture voit les écritures déjà faites par le corps. Les
+// règles de l'accès simple s'appliquent (tables, clés, fiches de modules par l'écriture
+// versionnée seulement). Le premier échec est retenu : la transaction sera annulée. N'existe
+// que pendant l'appel du corps, sur son fil.
+class OperationsTransaction {
+ public:
+  OperationsTransaction(const OperationsTransaction&) = delete;
+  OperationsTransaction& operator=(const OperationsTransaction&) = delete;
+
+  Resultat<std::optional<Json>> lireUn(std::string_view table, std::string_view cle);
+  Resultat<Json> lireTout(std::string_view table);
+  Resultat<void> poser(std::string_view table, const Json& enregistrement);
+  // Entrée chaînée à la dernière entrée, dans cette transaction.
+  Resultat<EntreeJournal> ajouterJournal(std::string_view utilisateur, std::string_view action,
+                                         std::string_view cible, std::string_view details);
+
+ private:
+  friend class BaseDonnees;
+  explicit OperationsTransaction(BaseDonnees::Etat& etat) : etat_(etat) {}
+  template <class T>
+  Resultat<T> retenir(Resultat<T> r) {
+    if (!r && !echec_) echec_ = r.err();
+    return r;
+  }
+
+  BaseDonnees::Etat& etat_;
+  std::optional<Erreur> echec_;  // premier échec d'une opération
+};
+
+template <class T>
+Resultat<T> BaseDonnees::enTransaction(std::string_view contexte,
+                                       const std::function<Resultat<T>(OperationsTransaction&)>& corps) {
+  std::optional<T> valeur;
+  auto r = enTransaction(contexte, [&](OperationsTransaction& ops) -> Resultat<void> {
+    auto v = corps(ops);
+    if (!v) return v.err();
+    valeur.emplace(std::move(v).valeur());
+    return {};
+  });
+  if (!r) return r.err();
+  return std::move(*valeur);
+}
 
 }  // namespace korvan

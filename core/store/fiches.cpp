@@ -1,11 +1,10 @@
 // Écritures versionnées des fiches de modules, suppressions avec tombstones, restauration.
-#include <cmath>
-
 #include "core/commun/aleatoire.h"
 #include "core/modules/module.h"
 #include "core/store/base_donnees.h"
 #include "core/store/detail/etat_base.h"
 #include "core/store/detail/tombstones.h"
+#include "core/store/regles_ecriture.h"
 
 namespace korvan {
 
@@ -21,21 +20,10 @@ std::string identifiantFourni(const Json& partielle, const char* cle) {
   return detail::texteDe(*it);
 }
 
-std::int64_t versionDe(const Json& fiche) {
-  const auto it = fiche.find("version_enregistrement");
-  if (it == fiche.end()) return 0;
-  if (it->is_number_integer()) return it->get<std::int64_t>();
-  if (it->is_number_float()) {
-    const double v = it->get<double>();
-    return std::isfinite(v) ? static_cast<std::int64_t>(v) : 0;
-  }
-  return 0;
-}
-
 // Retire le tombstone (table, id) s'il existe. Le texte stocké est d'abord cherché tel quel :
 // l'id, écrit par le même sérialiseur, y figure forcément s'il a un tombstone, ce qui évite
 // de relire 2000 entrées à chaque écriture.
-void retirerTombstone(BaseDonnees::Etat& etat, const std::string& table, const std::string& id) {
+void oterTombstone(BaseDonnees::Etat& etat, const std::string& table, const std::string& id) {
   std::string brut;
   {
     auto q = etat.cnx->requete("SELECT donnees FROM meta WHERE cle = ?1");
@@ -47,11 +35,7 @@ void retirerTombstone(BaseDonnees::Etat& etat, const std::string& table, const s
   motif = motif.substr(1, motif.size() - 2);
   if (brut.find(motif) == std::string::npos) return;
   std::vector<Json> liste = etat.lireTombstones();
-  const auto avant = liste.size();
-  std::erase_if(liste, [&](const Json& t) {
-    return detail::texteMembre(t, "table") == table && detail::texteMembre(t, "id") == id;
-  });
-  if (liste.size() != avant) etat.ecrireTombstones(liste);
+  if (retirerTombstone(liste, table, id)) etat.ecrireTombstones(liste);
 }
 
 }  // namespace
@@ -71,14 +55,21 @@ Resultat<Json> BaseDonnees::enregistrerFiche(std::string_view table, const Json&
     Json existante;  // null : aucune fiche stockée sous cet id
     if (auto lue = etat_->lire(t, id); lue && lue->is_object()) existante = std::move(*lue);
     const bool existe = existante.is_object();
-    if (existe) {
-      const auto it = existante.find("op_uuid");
-      // Même opération déjà appliquée (changement tiré deux fois, file hors ligne rejouée).
-      if (it != existante.end() && it->is_string() && it->get_ref<const std::string&>() == op) return existante;
+    // Même règle que le miroir du réseau local : sans base_version ici, jamais de conflit.
+    const DecisionUpsert decision = deciderUpsert(existe ? &existante : nullptr, DemandeUpsert{op, std::nullopt, false});
+    switch (decision.issue) {
+      case IssueUpsert::DejaAppliquee:  // changement tiré deux fois, file hors ligne rejouée
+        return existante;
+      case IssueUpsert::VersionEpuisee:
+        throw ErreurMagasin(CodeErreur::Invalide, std::string(kMessageVersionEpuisee));
+      case IssueUpsert::Conflit:  // impossible sans base_version ; refusé par prudence
+        throw ErreurMagasin(CodeErreur::Conflit, "Version périmée : la fiche a changé entre-temps.");
+      case IssueUpsert::Ecrire:
+        break;
     }
     Json fiche = existe ? existante : Json::object();
     for (const auto& [cle, valeur] : partielle.items()) fiche[cle] = valeur;
-    const std::int64_t version = (existe ? versionDe(existante) : 0) + 1;
+    const std::uint64_t version = decision.version;
     fiche["id"] = id;
     fiche["op_uuid"] = op;
     fiche["version_enregistrement"] = version;
@@ -92,7 +83,7 @@ Resultat<Json> BaseDonnees::enregistrerFiche(std::string_view table, const Json&
     fiche["est_formation"] = formation;
     etat_->ecrire(t, id, fiche);
     if (!formation) {
-      retirerTombstone(*etat_, t.nom, id);
+      oterTombstone(*etat_, t.nom, id);
       etat_->ajouterJournal(auteur, existe ? action::kModification : action::kCreation, t.nom + ":" + id,
                             "version=" + std::to_string(version));
     }
@@ -113,9 +104,9 @@ Resultat<std::size_t> BaseDonnees::supprimerFiches(std::string_view table, const
     for (const auto& id : ids) {
       etat_->supprimer(t, id);
       // Un tombstone par id donné, stocké ou non : la suppression voyage telle quelle.
-      nouveaux.push_back(Json{{"table", t.nom}, {"id", id}, {"deleted_at", maintenant}, {"deleted_by", auteur}});
+      nouveaux.push_back(tombstone(t.nom, id, maintenant, auteur));
     }
-    etat_->ecrireTombstones(detail::fusionnerTombstones(etat_->lireTombstones(), nouveaux, kMaxTombstones));
+    etat_->ecrireTombstones(korvan::fusionnerTombstones(etat_->lireTombstones(), nouveaux, kMaxTombstones));
     etat_->ajouterJournal(auteur, action::kSuppressionGroupee, t.nom, "nb=" + std::to_string(ids.size()));
     tx.valider();
     return ids.size();
@@ -123,14 +114,15 @@ Resultat<std::size_t> BaseDonnees::supprimerFiches(std::string_view table, const
 }
 
 Resultat<Json> BaseDonnees::lireTombstones() {
-  return detail::proteger(*etat_, "Lecture des tombstones", false, [&] { return Json(etat_->lireTombstones()); });
+  return detail::protegerLecture(*etat_, "Lecture des tombstones",
+                                 [&](detail::Connexion& cnx) { return Json(detail::lireListeTombstones(cnx)); });
 }
 
 Resultat<Json> BaseDonnees::fusionnerTombstones(const Json& entrants) {
   return detail::proteger(*etat_, "Fusion des tombstones", true, [&] {
     detail::Transaction tx(*etat_->cnx);
     auto liste =
-        detail::fusionnerTombstones(etat_->lireTombstones(), detail::listeTombstones(entrants), kMaxTombstones);
+        korvan::fusionnerTombstones(etat_->lireTombstones(), detail::listeTombstones(entrants), kMaxTombstones);
     etat_->ecrireTombstones(liste);
     tx.valider();
     return Json(std::move(liste));
@@ -152,7 +144,7 @@ Resultat<std::size_t> BaseDonnees::appliquerTombstones(const Json& recus, std::s
       // La suppression l'emporte toujours, quel que soit le `modifie_le` de la fiche stockée.
       supprimees += static_cast<std::size_t>(etat_->supprimer(*t, id));
     }
-    etat_->ecrireTombstones(detail::fusionnerTombstones(etat_->lireTombstones(), liste, kMaxTombstones));
+    etat_->ecrireTombstones(korvan::fusionnerTombstones(etat_->lireTombstones(), liste, kMaxTombstones));
     if (supprimees > 0)
       etat_->ajouterJournal(auteur, action::kSyncTombstones, "sync_locale", "nb=" + std::to_string(supprimees));
     tx.valider();

@@ -3,6 +3,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "core/commun/aleatoire.h"
 #include "core/store/detail/etat_base.h"
@@ -135,8 +136,10 @@ Resultat<EntreeJournal> BaseDonnees::ajouterEntreeJournal(std::string_view utili
 }
 
 Resultat<VerificationJournal> BaseDonnees::verifierJournal() {
-  return detail::proteger(*etat_, "Vérification du journal", false, [&] {
-    auto q = etat_->cnx->requete(detail::sqlParcoursChaine());
+  // Sur une connexion de lecture : parcourir 100 000 entrées ne retient aucune écriture, et la
+  // chaîne vérifiée est un instantané validé.
+  return detail::protegerLecture(*etat_, "Vérification du journal", [&](detail::Connexion& cnx) {
+    auto q = cnx.requete(detail::sqlParcoursChaine());
     VerificationJournal v;
     std::string attendu(kEmpreinteInitiale);
     std::size_t i = 0;
@@ -159,10 +162,12 @@ Resultat<VerificationJournal> BaseDonnees::verifierJournal() {
 }
 
 Resultat<std::vector<EntreeJournal>> BaseDonnees::lireJournalRecent(std::size_t n) {
-  return detail::proteger(*etat_, "Lecture du journal", false, [&] {
+  return detail::protegerLecture(*etat_, "Lecture du journal", [&](detail::Connexion& cnx) {
     std::vector<EntreeJournal> entrees;
-    auto q = etat_->cnx->requete(detail::sqlEntreesRecentes());
-    q.lier(1, static_cast<std::int64_t>(n));
+    auto q = cnx.requete(detail::sqlEntreesRecentes());
+    // Borné avant conversion : un très grand n ne devient jamais une limite négative.
+    constexpr auto kMaxLimite = static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
+    q.lier(1, static_cast<std::int64_t>(std::min(n, kMaxLimite)));
     while (q.ligne()) {
       const auto j = lireJson(q.texte(0));
       entrees.push_back(EntreeJournal::depuisJson(j ? *j : Json()));

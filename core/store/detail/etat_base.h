@@ -1,14 +1,20 @@
 // État interne de BaseDonnees, partagé par ses fichiers d'implémentation (base, fiches,
-// journal, exemples). Toutes les méthodes supposent le mutex pris et lèvent ErreurSqlite ;
-// les méthodes publiques de BaseDonnees prennent le mutex et convertissent les exceptions.
+// journal, exemples). Les méthodes d'Etat travaillent sur la connexion d'écriture, supposent
+// le mutex d'écriture pris et lèvent ErreurSqlite ; les méthodes publiques de BaseDonnees
+// prennent le mutex (proteger) ou empruntent une connexion de lecture (protegerLecture) et
+// convertissent les exceptions.
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/commun/horloge.h"
@@ -22,20 +28,76 @@
 
 namespace korvan {
 
+namespace detail {
+
+// Nombre de connexions de lecture ouvertes au plus : au-delà, une lecture attend qu'une se
+// libère. Quatre suffisent à servir à la fois une liste, des compteurs, une vérification du
+// journal et une requête du réseau local.
+inline constexpr std::size_t kMaxConnexionsLecture = 4;
+
+// Connexions en lecture seule sur le même fichier. En WAL, une lecture lit le dernier état
+// validé sans attendre l'écrivain : une transaction d'écriture longue ou un fsync lent ne
+// retient aucune liste. Chaque connexion ne sert qu'à un fil à la fois (emprunt RAII) ; elles
+// sont ouvertes à la demande et gardées pour la suite. Sûr entre fils.
+class PoolLecture {
+ public:
+  explicit PoolLecture(std::filesystem::path fichier) : fichier_(std::move(fichier)) {}
+  PoolLecture(const PoolLecture&) = delete;
+  PoolLecture& operator=(const PoolLecture&) = delete;
+
+  class Emprunt {
+   public:
+    Emprunt(PoolLecture& pool, std::unique_ptr<Connexion> cnx) : pool_(&pool), cnx_(std::move(cnx)) {}
+    ~Emprunt() {
+      if (cnx_) pool_->rendre(std::move(cnx_));
+    }
+    Emprunt(const Emprunt&) = delete;
+    Emprunt& operator=(const Emprunt&) = delete;
+    Connexion& operator*() const { return *cnx_; }
+    Connexion* operator->() const { return cnx_.get(); }
+
+   private:
+    PoolLecture* pool_;
+    std::unique_ptr<Connexion> cnx_;
+  };
+
+  // Lève ErreurSqlite si une connexion nécessaire ne s'ouvre pas.
+  Emprunt emprunter();
+
+ private:
+  std::unique_ptr<Connexion> ouvrir() const;
+  void rendre(std::unique_ptr<Connexion> cnx);
+
+  std::filesystem::path fichier_;
+  std::mutex mutex_;
+  std::condition_variable libre_;
+  std::vector<std::unique_ptr<Connexion>> libres_;
+  std::size_t ouvertes_ = 0;
+};
+
+// Lectures communes aux deux sortes de connexion. Un texte stocké qui n'est pas du JSON se lit
+// comme absent.
+std::optional<Json> lireEnregistrement(Connexion& cnx, const DefinitionTable& t, std::string_view cle);
+Json lireTable(Connexion& cnx, const DefinitionTable& t);  // dans l'ordre d'insertion
+std::vector<Json> lireListeTombstones(Connexion& cnx);
+
+}  // namespace detail
+
 struct BaseDonnees::Etat {
   Etat(std::filesystem::path c, Horloge& h, detail::VerrouFichier v, std::unique_ptr<detail::Connexion> cx)
-      : chemin(std::move(c)), horloge(h), verrou(std::move(v)), cnx(std::move(cx)) {}
+      : chemin(std::move(c)), horloge(h), verrou(std::move(v)), cnx(std::move(cx)), lecture(chemin) {}
 
   std::filesystem::path chemin;
   Horloge& horloge;
-  detail::VerrouFichier verrou;              // relâché après la fermeture de la connexion
-  std::unique_ptr<detail::Connexion> cnx;
-  std::mutex mutex;
+  detail::VerrouFichier verrou;              // relâché après la fermeture des connexions
+  std::unique_ptr<detail::Connexion> cnx;    // écriture, fermée en dernier (point de contrôle WAL)
+  std::mutex mutex;                          // celui de l'écriture seulement
+  detail::PoolLecture lecture;
 
   std::string maintenantIso() const { return isoDepuisMs(horloge.maintenantMs()); }
 
-  // Lecture/écriture d'un enregistrement entier par sa clé. Un texte stocké qui n'est pas du
-  // JSON se lit comme absent.
+  // Lecture/écriture d'un enregistrement entier par sa clé, sur la connexion d'écriture (dans
+  // la transaction en cours).
   std::optional<Json> lire(const detail::DefinitionTable& t, std::string_view cle);
   void ecrire(const detail::DefinitionTable& t, std::string_view cle, const Json& donnees);
   std::int64_t supprimer(const detail::DefinitionTable& t, std::string_view cle);
@@ -67,12 +129,16 @@ class ErreurMagasin : public std::runtime_error {
 // Message français d'un échec du moteur.
 std::string descriptionSqlite(int code, std::string_view message);
 
-// Exécute `f` sous le mutex ; toute exception devient une Erreur. `contexte` dit ce qui
-// échouait (« Enregistrement de la fiche », …) et `ecriture` ajoute que rien n'a été écrit.
+// Convertit toute exception de `f` en Erreur. `contexte` dit ce qui échouait (« Enregistrement
+// de la fiche », …) et `ecriture` ajoute que rien n'a été écrit. Le texte d'une exception
+// standard (anglais, technique) n'atteint jamais l'utilisateur.
 template <class F>
-auto proteger(BaseDonnees::Etat& etat, std::string_view contexte, bool ecriture, F&& f)
-    -> Resultat<decltype(f())> {
-  std::lock_guard verrou(etat.mutex);
+auto convertirEchecs(std::string_view contexte, bool ecriture, F&& f) -> Resultat<decltype(f())> {
+  const auto message = [&](std::string cause) {
+    std::string m = std::string(contexte) + " impossible : " + std::move(cause);
+    if (ecriture) m += " Aucune modification n'a été enregistrée.";
+    return m;
+  };
   try {
     if constexpr (std::is_void_v<decltype(f())>) {
       f();
@@ -83,14 +149,30 @@ auto proteger(BaseDonnees::Etat& etat, std::string_view contexte, bool ecriture,
   } catch (const ErreurMagasin& e) {
     return erreur(e.code(), e.what());
   } catch (const ErreurSqlite& e) {
-    std::string m = std::string(contexte) + " impossible : " + descriptionSqlite(e.code(), e.what());
-    if (ecriture) m += " Aucune modification n'a été enregistrée.";
-    return erreur(CodeErreur::Interne, m);
-  } catch (const std::exception& e) {
-    std::string m = std::string(contexte) + " impossible : " + e.what();
-    if (ecriture) m += ". Aucune modification n'a été enregistrée.";
-    return erreur(CodeErreur::Interne, m);
+    return erreur(CodeErreur::Interne, message(descriptionSqlite(e.code(), e.what())));
+  } catch (const std::bad_alloc&) {
+    return erreur(CodeErreur::Interne, message("mémoire insuffisante."));
+  } catch (const std::exception&) {
+    return erreur(CodeErreur::Interne, message("erreur interne inattendue du magasin."));
   }
+}
+
+// Exécute `f` sous le mutex d'écriture.
+template <class F>
+auto proteger(BaseDonnees::Etat& etat, std::string_view contexte, bool ecriture, F&& f)
+    -> Resultat<decltype(f())> {
+  std::lock_guard verrou(etat.mutex);
+  return convertirEchecs(contexte, ecriture, std::forward<F>(f));
+}
+
+// Exécute `f(connexion)` sur une connexion de lecture empruntée, sans le mutex d'écriture.
+template <class F>
+auto protegerLecture(BaseDonnees::Etat& etat, std::string_view contexte, F&& f)
+    -> Resultat<decltype(f(std::declval<Connexion&>()))> {
+  return convertirEchecs(contexte, false, [&] {
+    auto cnx = etat.lecture.emprunter();
+    return f(*cnx);
+  });
 }
 
 }  // namespace detail

@@ -5,14 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
+
+#include "core/commun/erreur_systeme.h"
 
 namespace korvan::detail {
 
 Resultat<VerrouFichier> VerrouFichier::prendre(const std::filesystem::path& chemin) {
   const int fd = ::open(chemin.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return erreur(CodeErreur::Interne, std::strerror(errno));
+  if (fd < 0) return erreur(CodeErreur::Interne, descriptionErreurSysteme(errno));
   // Verrou par description de fichier ouvert : une seconde ouverture dans le même processus
   // est refusée comme une seconde instance.
   int rc;
@@ -23,7 +24,7 @@ Resultat<VerrouFichier> VerrouFichier::prendre(const std::filesystem::path& chem
     const int e = errno;
     ::close(fd);
     if (e == EWOULDBLOCK) return erreur(CodeErreur::Conflit, "verrou déjà pris");
-    return erreur(CodeErreur::Interne, std::strerror(e));
+    return erreur(CodeErreur::Interne, descriptionErreurSysteme(e));
   }
   return VerrouFichier(fd);
 }
