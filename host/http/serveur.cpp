@@ -36,9 +36,10 @@ struct ServeurHttp::Partage {
   std::atomic<bool> ecouteFinie{false};
   mutable std::mutex m;
   std::condition_variable cv;
-  std::deque<Travail> file;  // requêtes complètes, dans l'ordre d'arrivée
-  std::size_t fils = 0;      // fils de service vivants
-  std::size_t actives = 0;   // connexions en cours de service
+  std::deque<Travail> file;      // requêtes complètes, dans l'ordre d'arrivée
+  std::size_t octetsEnFile = 0;  // corps des requêtes en file
+  std::size_t fils = 0;          // fils de service vivants
+  std::size_t actives = 0;       // connexions en cours de service
 };
 
 namespace {
@@ -114,6 +115,7 @@ void filDeService(const std::shared_ptr<Partage>& partage) {
       }
       travail.emplace(std::move(p.file.front()));
       p.file.pop_front();
+      p.octetsEnFile -= travail->requete.corps.size();
       ++p.actives;
     }
     servirConnexion(p, std::move(*travail));
@@ -144,6 +146,11 @@ bool assurerFils(const std::shared_ptr<Partage>& partage) {
 std::size_t tailleFile(Partage& p) {
   std::lock_guard verrou(p.m);
   return p.file.size();
+}
+
+std::size_t octetsEnFile(Partage& p) {
+  std::lock_guard verrou(p.m);
+  return p.octetsEnFile;
 }
 
 // Connexion que le fil d'écoute est en train de lire.
@@ -188,6 +195,7 @@ void conclure(Partage& p, EnLecture& l) {
       Travail travail{std::move(l.connexion), l.lecteur.prendre()};
       std::lock_guard verrou(p.m);
       p.file.push_back(std::move(travail));
+      p.octetsEnFile += p.file.back().requete.corps.size();
       return;
     }
   }
@@ -195,6 +203,20 @@ void conclure(Partage& p, EnLecture& l) {
 
 void retirerFinies(std::vector<EnLecture>& lectures) {
   std::erase_if(lectures, [](const EnLecture& l) { return !l.connexion.valide(); });
+}
+
+// Au-delà du budget d'octets, ferme d'abord la connexion en lecture qui en retient le plus : un
+// client qui pousse un gros corps lentement perd sa place avant les petites requêtes.
+void tenirBudget(Partage& p, std::vector<EnLecture>& lectures) {
+  std::size_t total = octetsEnFile(p);
+  for (const auto& l : lectures) total += l.lecteur.octetsRetenus();
+  while (total > p.options.octetsEnAttenteMax && !lectures.empty()) {
+    const auto plus = std::max_element(lectures.begin(), lectures.end(), [](const EnLecture& a, const EnLecture& b) {
+      return a.lecteur.octetsRetenus() < b.lecteur.octetsRetenus();
+    });
+    total -= plus->lecteur.octetsRetenus();
+    lectures.erase(plus);
+  }
 }
 
 void boucleEcoute(const std::shared_ptr<Partage>& partage, Descripteur ecoute) {
@@ -248,6 +270,7 @@ void boucleEcoute(const std::shared_ptr<Partage>& partage, Descripteur ecoute) {
         }
       }
       retirerFinies(lectures);
+      tenirBudget(p, lectures);
 
       if (accepter && (sondes[0].revents & POLLIN) != 0) {
         for (int k = 0; k < kAcceptationsParTour; ++k) {
@@ -288,6 +311,7 @@ void boucleEcoute(const std::shared_ptr<Partage>& partage, Descripteur ecoute) {
     std::deque<Travail> abandon;
     std::lock_guard verrou(p.m);
     abandon.swap(p.file);
+    p.octetsEnFile = 0;
   }
   {
     std::lock_guard verrou(p.m);

@@ -19,7 +19,9 @@
 // la plus ancienne est fermée sans réponse : une requête normale arrive en un aller, seul un
 // client qui traîne perd sa place, et une vague de clients lents ne bloque pas l'écoute. Si
 // toutes sont des requêtes complètes en file, le fil d'écoute cesse d'accepter et la file du
-// noyau (listen(SOMAXCONN)) garde les suivantes jusqu'à ce qu'un fil se libère.
+// noyau (listen(SOMAXCONN)) garde les suivantes jusqu'à ce qu'un fil se libère. La mémoire est
+// bornée de même (`octetsEnAttenteMax`) : au-delà, la connexion en lecture qui retient le plus
+// d'octets est fermée sans réponse.
 //
 // Fils : le gestionnaire est appelé sur un fil de service, simultanément pour plusieurs
 // connexions ; il protège lui-même l'état qu'il partage. demanderArret() est sûr depuis tout
@@ -49,6 +51,10 @@ struct OptionsServeurHttp {
   LimitesHttp limites;
   std::size_t connexionsMax = 64;            // fils de service à la fois
   std::size_t connexionsEnAttenteMax = 256;  // acceptées, pas encore servies (en lecture ou en file)
+  // Octets retenus par ces connexions (têtes en cours, corps reçus, requêtes en file). Au-delà,
+  // la connexion en lecture qui en retient le plus est fermée sans réponse. 256 Mio : le pire
+  // de 64 fils lisant chacun un corps de 4 Mio.
+  std::size_t octetsEnAttenteMax = 256u * 1024u * 1024u;
   std::chrono::milliseconds sondage{30};     // attente du fil d'écoute entre deux vérifications de l'arrêt
   // Après un échec d'acceptation autre que « rien en attente » (descripteurs épuisés…) :
   // l'écoute n'est plus sondée pendant ce délai, les lectures en cours continuent.

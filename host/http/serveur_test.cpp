@@ -473,6 +473,28 @@ TEST(ServeurHttp, ALaBorneLaLectureLaPlusAncienneCedeSaPlace) {
   }
 }
 
+TEST(ServeurHttp, AuDelaDuBudgetDOctetsLeClientLePlusGourmandEstFerme) {
+  OptionsServeurHttp options;
+  options.octetsEnAttenteMax = 64 * 1024;
+  auto s = ServeurHttp::ouvrir(
+      "127.0.0.1", 0, gestionnaireSimple([](const RequeteHttp& r) { return ReponseHttp::texte(200, r.chemin); }),
+      options);
+  ASSERT_TRUE(s);
+  const auto port = (*s)->port();
+  // Un petit client qui traîne, puis un gros corps poussé sans jamais être fini.
+  ConnexionEssai petit(port);
+  ASSERT_TRUE(petit.envoyer("GET /petit HTTP/1.1\r\n"));
+  ConnexionEssai gourmand(port);
+  (void)gourmand.envoyer("POST /gros HTTP/1.1\r\nContent-Length: 1000000\r\n\r\n" + std::string(200'000, 'g'));
+  EXPECT_EQ(gourmand.lireTout(std::chrono::milliseconds(5000)), "");
+  EXPECT_TRUE(gourmand.fermeeParServeur());
+  // Le petit garde sa place et le service continue.
+  ASSERT_TRUE(petit.envoyer("\r\n"));
+  const auto r = analyserReponse(petit.lireTout(std::chrono::milliseconds(5000)));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->corps, "/petit");
+}
+
 TEST(ServeurHttp, ArretNAttendPasLesClientsQuiDistillent) {
   std::atomic<int> appels{0};
   auto s = ServeurHttp::ouvrir("127.0.0.1", 0, gestionnaireSimple([&](const RequeteHttp&) {
