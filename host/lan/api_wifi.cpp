@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/store/regles_ecriture.h"
 #include "host/http/texte_http.h"
 #include "host/lan/detail/casse.h"
 #include "host/lan/detail/json_acces.h"
@@ -22,16 +23,13 @@ namespace {
 
 constexpr std::size_t kLongueurLibelleMax = 80;
 
-ReponseWifiPreparee prete(ReponseHttp r) { return ReponseWifiPreparee{std::move(r), nullptr, nullptr}; }
+ReponseWifiPreparee prete(ReponseHttp r) {
+  ReponseWifiPreparee p;
+  p.reponse = std::move(r);
+  return p;
+}
 ReponseWifiPreparee refus(int statut, std::string_view message) { return prete(refusApi(statut, message)); }
 ReponseWifiPreparee succes(Json corps) { return prete(ReponseHttp::json(200, corps)); }
-
-// Corps JSON d'une requête POST : un texte qui n'est pas du JSON compte comme un objet vide.
-Json corpsJson(const RequeteHttp& requete) {
-  auto j = lireJson(requete.corps);
-  if (!j) return Json::object();
-  return std::move(*j);
-}
 
 std::string rognerTexte(std::string_view t) { return std::string(rogner(t)); }
 
@@ -40,6 +38,15 @@ std::string premiersCaracteres(std::string_view t, std::size_t n) {
   std::size_t pos = 0;
   for (std::size_t compte = 0; compte < n && pos < t.size(); ++compte) (void)lireCodePoint(t, pos);
   return std::string(t.substr(0, pos));
+}
+
+// Texte venu de l'extérieur pour une ligne de journal : 64 caractères au plus, sans caractère
+// de contrôle (une fin de ligne forgerait une fausse ligne).
+std::string pourJournal(std::string_view t) {
+  std::string r = premiersCaracteres(t, 64);
+  for (char& c : r)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return r;
 }
 
 bool texteNonVide(const Json& objet, std::string_view nom) {
@@ -92,8 +99,7 @@ ReponseWifiPreparee sel(const RequeteHttp& requete, EtatServeurWifi& etat) {
 }
 
 // ---- POST /api/wifi/rejoindre --------------------------------------------------------------
-ReponseWifiPreparee rejoindre(const RequeteHttp& requete, EtatServeurWifi& etat, ContexteApiWifi& contexte) {
-  const Json corps = corpsJson(requete);
+ReponseWifiPreparee rejoindre(const Json& corps, EtatServeurWifi& etat, ContexteApiWifi& contexte) {
   const std::string code = rognerTexte(texteOuVide(corps, "code"));
   Json* invitation = nullptr;
   for (auto& inv : etat.invitations)
@@ -139,8 +145,20 @@ ReponseWifiPreparee rejoindre(const RequeteHttp& requete, EtatServeurWifi& etat,
 }
 
 // ---- POST /api/wifi/login ------------------------------------------------------------------
-ReponseWifiPreparee connexion(const RequeteHttp& requete, EtatServeurWifi& etat, ContexteApiWifi& contexte) {
-  const Json corps = corpsJson(requete);
+// Échec compté pour l'identifiant et l'adresse ; la réponse reste celle de la règle. Quand cet
+// échec ouvre une attente, une ligne de journal (identifiant et adresse, jamais d'empreinte).
+ReponseWifiPreparee echecConnexion(EtatServeurWifi& etat, std::string_view identifiant, std::string_view adresse,
+                                   std::uint64_t t, std::string_view message) {
+  ReponseWifiPreparee r = refus(401, message);
+  if (const std::uint64_t attente = etat.limiteur.noterEchec(identifiant, adresse, t); attente > 0)
+    r.journal = "Wi-Fi local : connexions suspendues " + std::to_string(attente / 1000) +
+                " s après des échecs répétés (identifiant « " + pourJournal(identifiant) + " », adresse " +
+                (adresse.empty() ? std::string("inconnue") : pourJournal(adresse)) + ").";
+  return r;
+}
+
+ReponseWifiPreparee connexion(const Json& corps, std::string_view adresse, EtatServeurWifi& etat,
+                              ContexteApiWifi& contexte) {
   const std::string identifiant = minusculesUnicode(rogner(texteOuVide(corps, "identifiant")));
   const std::string code_invite = rognerTexte(texteOuVide(corps, "code_invite"));
   const std::string pin = texteOuVide(corps, "pin_hash_hex");
@@ -152,15 +170,23 @@ ReponseWifiPreparee connexion(const RequeteHttp& requete, EtatServeurWifi& etat,
   const std::string libelle =
       libelle_recu.empty() ? std::string("Appareil collaborateur") : premiersCaracteres(libelle_recu, kLongueurLibelleMax);
 
+  // Pendant une attente, rien n'est examiné : le bon PIN est refusé comme un mauvais.
+  const std::uint64_t maintenant = contexte.maintenantMs();
+  if (const std::uint64_t attente = etat.limiteur.attente(identifiant, adresse, maintenant); attente > 0)
+    return refus(429, messageTropDeTentatives(attente));
+
   Json* compte = compteParIdentifiant(etat.comptes, identifiant);
-  if (compte == nullptr) return refus(401, "Identifiant introuvable sur l'appareil maître.");
+  if (compte == nullptr)
+    return echecConnexion(etat, identifiant, adresse, maintenant, "Identifiant introuvable sur l'appareil maître.");
   if (!estVrai(*compte, "actif")) return refus(403, "Ce compte collaborateur a été révoqué par le Propriétaire.");
 
   const std::string pin_attendu = texteOuVide(*compte, "pin_hash_hex");
-  if (pin.empty() || !egalesTempsConstant(pin, pin_attendu)) return refus(401, "Code PIN incorrect.");
+  if (pin.empty() || !egalesTempsConstant(pin, pin_attendu))
+    return echecConnexion(etat, identifiant, adresse, maintenant, "Code PIN incorrect.");
   const std::string mdp_attendu = texteOuVide(*compte, "mot_de_passe_hash_hex");
   if (!mdp_attendu.empty() && !egalesTempsConstant(mot_de_passe, mdp_attendu))
-    return refus(401, "Mot de passe incorrect.");
+    return echecConnexion(etat, identifiant, adresse, maintenant, "Mot de passe incorrect.");
+  etat.limiteur.noterSucces(identifiant, adresse);
 
   if (estVrai(*compte, "premier_acces")) {
     if (nouveau_sel.empty() || nouveau_pin.empty() || nouveau_mdp.empty())
@@ -184,10 +210,14 @@ ReponseWifiPreparee connexion(const RequeteHttp& requete, EtatServeurWifi& etat,
     if (consommee) etat.invitationsModifiees = true;
   }
 
-  const std::uint64_t maintenant = contexte.maintenantMs();
+  // Les sessions mortes partent ici : seule une connexion en crée, la liste reste donc bornée
+  // par les sessions vivantes ; un compte en garde au plus kSessionsParCompteMax.
+  const std::string compte_id = texteOuVide(*compte, "id");
+  purgerSessions(etat, maintenant);
+  fairePlaceSessionCompte(etat, compte_id);
   const std::string jeton = contexte.nouveauJeton(maintenant);
   etat.sessions.push_back(Json{{"token", jeton},
-                               {"compte_id", texteOuVide(*compte, "id")},
+                               {"compte_id", compte_id},
                                {"identifiant", texteOuVide(*compte, "identifiant")},
                                {"nom_complet", texteOuVide(*compte, "nom_complet")},
                                {"role", texteOu(*compte, "role", "operateur")},
@@ -196,12 +226,13 @@ ReponseWifiPreparee connexion(const RequeteHttp& requete, EtatServeurWifi& etat,
                                {"derniere_activite_ms", maintenant},
                                {"expire_le_ms", maintenant + kDureeSessionMs},
                                {"revoquee", false}});
-  contexte.enregistrerEtatWifi(etat);
-  return succes(Json{{"ok", true},
-                     {"token", jeton},
-                     {"compte", vuePubliqueCompte(*compte)},
-                     {"structure", etat.structure},
-                     {"revision", etat.revision}});
+  ReponseWifiPreparee r = succes(Json{{"ok", true},
+                                      {"token", jeton},
+                                      {"compte", vuePubliqueCompte(*compte)},
+                                      {"structure", etat.structure},
+                                      {"revision", etat.revision}});
+  r.ecriture = contexte.instantaneEtat(etat);
+  return r;
 }
 
 // ---- GET /api/wifi/snapshot ----------------------------------------------------------------
@@ -218,21 +249,17 @@ ReponseWifiPreparee snapshot(const RequeteHttp& requete, EtatServeurWifi& etat, 
 }
 
 // ---- POST /api/wifi/mutate -----------------------------------------------------------------
-void retirerTombstones(Json& tombstones, std::string_view table, std::string_view id) {
-  auto& liste = tombstones.get_ref<Json::array_t&>();
-  liste.erase(std::remove_if(liste.begin(), liste.end(),
-                             [&](const Json& t) {
-                               const std::string* tt = texte(t, "table");
-                               return tt && *tt == table && idDe(t) == id;
-                             }),
-              liste.end());
+ReponseWifiPreparee accepter(Json corps, EtatServeurWifi& etat, ContexteApiWifi& contexte) {
+  ReponseWifiPreparee r = succes(std::move(corps));
+  r.ecriture = contexte.instantaneEtat(etat);
+  return r;
 }
 
-ReponseWifiPreparee mutation(const RequeteHttp& requete, EtatServeurWifi& etat, ContexteApiWifi& contexte) {
+ReponseWifiPreparee mutation(const RequeteHttp& requete, const Json& corps, EtatServeurWifi& etat,
+                             ContexteApiWifi& contexte) {
   const auto auth = authentifier(etat, requete.jeton, contexte.maintenantMs());
   if (!auth.compte) return refus(401, auth.erreur);
   const Json& compte = *auth.compte;
-  const Json corps = corpsJson(requete);
 
   const std::string role = texteOu(compte, "role", "lecteur");
   const std::string utilisateur = texteOu(compte, "identifiant", "collab");
@@ -250,7 +277,9 @@ ReponseWifiPreparee mutation(const RequeteHttp& requete, EtatServeurWifi& etat, 
   if (role == "operateur" && type == "delete")
     return refus(403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
   if (table.empty() || op_uuid.empty()) return refus(400, "Paramètres de mutation incomplets (table/op_uuid).");
-  if (opDejaAppliquee(etat, op_uuid)) return succes(Json{{"ok", true}, {"idempotent", true}, {"revision", etat.revision}});
+  const auto idempotente = [&] { return succes(Json{{"ok", true}, {"idempotent", true}, {"revision", etat.revision}}); };
+  if (opDejaAppliquee(etat, op_uuid)) return idempotente();
+  auto& tombstones = etat.tombstones.get_ref<Json::array_t&>();
 
   if (type == "delete") {
     if (id.empty()) return refus(400, "Identifiant à supprimer manquant.");
@@ -260,15 +289,14 @@ ReponseWifiPreparee mutation(const RequeteHttp& requete, EtatServeurWifi& etat, 
       fiches.erase(std::remove_if(fiches.begin(), fiches.end(), [&](const Json& f) { return idDe(f) == id; }),
                    fiches.end());
     }
-    retirerTombstones(etat.tombstones, table, id);
-    etat.tombstones.push_back(Json{{"table", table}, {"id", id}, {"deleted_at", maintenant}, {"deleted_by", utilisateur}});
+    // Règle commune avec le magasin du poste : une clé déjà présente garde sa place, liste bornée.
+    tombstones = fusionnerTombstones(tombstones, {tombstone(table, id, maintenant, utilisateur)});
     etat.miroirModifie();
     ajouterOpAppliquee(etat, op_uuid);
     etat.mutations.push_back(
         Json{{"op_uuid", op_uuid}, {"type", "delete"}, {"table", table}, {"id", id}, {"utilisateur", utilisateur}});
     etat.revision += 1;
-    contexte.enregistrerEtatWifi(etat);
-    return succes(Json{{"ok", true}, {"revision", etat.revision}});
+    return accepter(Json{{"ok", true}, {"revision", etat.revision}}, etat, contexte);
   }
 
   if (type == "upsert") {
@@ -276,11 +304,13 @@ ReponseWifiPreparee mutation(const RequeteHttp& requete, EtatServeurWifi& etat, 
     if (record_recu == nullptr || !record_recu->is_object()) return refus(400, "Enregistrement manquant.");
     const std::string* record_id = texte(*record_recu, "id");
     if (record_id == nullptr || record_id->empty()) return refus(400, "Identifiant d'enregistrement manquant.");
-    const Json* base_membre = membre(corps, "base_version");
-    // Deux variables plutôt qu'un optional : GCC 12 y voit à tort une valeur non initialisée.
-    const auto base_lue = base_membre ? entierNonSigne(*base_membre) : std::nullopt;
-    const bool avec_base = base_lue.has_value();
-    const std::uint64_t base = base_lue.value_or(0);
+    // Un nombre hors de 0..2^53-1 ou non entier est refusé plutôt que converti ; un membre qui
+    // n'est pas un nombre compte comme absent.
+    std::optional<std::uint64_t> base;
+    if (const Json* base_membre = membre(corps, "base_version"); base_membre && base_membre->is_number()) {
+      base = versionDepuisJson(*base_membre);
+      if (!base) return refus(400, "Version de base invalide : entier positif attendu.");
+    }
     const std::string maintenant = contexte.maintenantIso();
 
     // Le bureau met toujours un tableau sous chaque table ; toute autre valeur y est
@@ -289,51 +319,63 @@ ReponseWifiPreparee mutation(const RequeteHttp& requete, EtatServeurWifi& etat, 
     if (!fiches.is_array()) fiches = Json::array();
     const auto existant =
         std::find_if(fiches.begin(), fiches.end(), [&](const Json& f) { return idDe(f) == *record_id; });
-
-    std::uint64_t version = 1;
-    std::string cree_le = maintenant;
-    if (existant != fiches.end()) {
-      const std::uint64_t courante = entierNonSigne(*existant, "version_enregistrement").value_or(1);
-      if (avec_base && !force && base < courante) {
+    const bool existe = existant != fiches.end();
+    // Une fiche nouvelle part de la version 1, quoi que dise base_version.
+    const DecisionUpsert decision =
+        deciderUpsert(existe ? &*existant : nullptr, DemandeUpsert{op_uuid, existe ? base : std::nullopt, force});
+    switch (decision.issue) {
+      case IssueUpsert::DejaAppliquee: return idempotente();
+      case IssueUpsert::VersionEpuisee: return refus(400, kMessageVersionEpuisee);
+      case IssueUpsert::Conflit:
         return prete(ReponseHttp::json(409, Json{{"ok", false},
                                                  {"conflit", true},
                                                  {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
                                                  {"current", *existant},
                                                  {"revision", etat.revision}}));
-      }
-      version = std::max(courante, base) + 1;
-      if (const std::string* c = texte(*existant, "cree_le")) cree_le = *c;
+      case IssueUpsert::Ecrire: break;
     }
+    std::string cree_le = maintenant;
+    if (existe)
+      if (const std::string* c = texte(*existant, "cree_le")) cree_le = *c;
     Json record = *record_recu;
-    record["version_enregistrement"] = version;
+    record["version_enregistrement"] = decision.version;
     record["op_uuid"] = op_uuid;
     record["cree_le"] = cree_le;
     record["modifie_le"] = maintenant;
     record["est_formation"] = false;
-    if (existant != fiches.end()) *existant = record;
+    if (existe) *existant = record;
     else fiches.push_back(record);
-    retirerTombstones(etat.tombstones, table, *record_id);
+    retirerTombstone(tombstones, table, *record_id);
     etat.miroirModifie();
     ajouterOpAppliquee(etat, op_uuid);
     etat.mutations.push_back(Json{
         {"op_uuid", op_uuid}, {"type", "upsert"}, {"table", table}, {"record", record}, {"utilisateur", utilisateur}});
     etat.revision += 1;
-    contexte.enregistrerEtatWifi(etat);
-    return succes(Json{{"ok", true}, {"record", std::move(record)}, {"revision", etat.revision}});
+    return accepter(Json{{"ok", true}, {"record", std::move(record)}, {"revision", etat.revision}}, etat, contexte);
   }
 
   return refus(400, "Type de mutation inconnu.");
 }
 
 // ---- POST /api/wifi/logout -----------------------------------------------------------------
+// Le fichier d'état n'est réécrit que si une session vient d'être révoquée.
 ReponseWifiPreparee deconnexion(const RequeteHttp& requete, EtatServeurWifi& etat, ContexteApiWifi& contexte) {
-  if (!requete.jeton.empty()) revoquerSessionsParJeton(etat, requete.jeton);
-  contexte.enregistrerEtatWifi(etat);
-  return succes(Json{{"ok", true}});
+  ReponseWifiPreparee r = succes(Json{{"ok", true}});
+  if (!requete.jeton.empty() && revoquerSessionsParJeton(etat, requete.jeton) > 0) r.ecriture = contexte.instantaneEtat(etat);
+  return r;
 }
 
 }  // namespace
 
+Resultat<Json> lireCorpsApiWifi(std::string_view corps) {
+  auto lu = analyserJson(corps, kLimitesRequete);
+  if (lu) return std::move(lu).valeur();
+  // Refus de l'analyseur : un texte qui n'est pas du JSON compte comme un objet vide ; un JSON
+  // valide qui dépasse les bornes est refusé (le garder coûterait la pile ou la mémoire).
+  // La vérification de syntaxe de nlohmann ne construit rien et n'est pas récursive.
+  if (lu.err().code == CodeErreur::Invalide && !Json::accept(corps.begin(), corps.end())) return Json::object();
+  return erreur(CodeErreur::Invalide, std::string(kMessageCorpsTropLourd));
+}
 ReponseHttp refusApi(int statut, std::string_view message) {
   return ReponseHttp::json(statut, Json{{"ok", false}, {"erreur", message}});
 }
@@ -365,8 +407,9 @@ RouteWifi routerRequeteWifi(std::string_view methode, std::string_view chemin, b
   return RouteWifi::MethodeRefusee;
 }
 
-Authentification authentifier(EtatServeurWifi& etat, std::string_view jeton, std::uint64_t t) {
-  if (jeton.empty()) return {std::nullopt, "Jeton de session manquant."};
+namespace {
+
+Authentification authentifierSansPurge(EtatServeurWifi& etat, std::string_view jeton, std::uint64_t t) {
   Json* session = nullptr;
   for (auto& s : etat.sessions)
     if (const std::string* tok = texte(s, "token"); tok && egalesTempsConstant(*tok, jeton)) {
@@ -400,15 +443,25 @@ Authentification authentifier(EtatServeurWifi& etat, std::string_view jeton, std
   return {*compte, {}};
 }
 
-ReponseWifiPreparee traiterApiWifi(RouteWifi route, const RequeteHttp& requete, EtatServeurWifi& etat,
-                                   ContexteApiWifi& contexte) {
+}  // namespace
+
+Authentification authentifier(EtatServeurWifi& etat, std::string_view jeton, std::uint64_t t) {
+  if (jeton.empty()) return {std::nullopt, "Jeton de session manquant."};
+  const Authentification a = authentifierSansPurge(etat, jeton, t);
+  // Point d'échec : les sessions mortes partent, sauf celle qu'on vient de refuser.
+  if (!a.compte) purgerSessions(etat, t, jeton);
+  return a;
+}
+
+ReponseWifiPreparee traiterApiWifi(RouteWifi route, const RequeteHttp& requete, const Json& corps,
+                                   std::string_view adresse_client, EtatServeurWifi& etat, ContexteApiWifi& contexte) {
   switch (route) {
     case RouteWifi::Info: return info(etat);
     case RouteWifi::Sel: return sel(requete, etat);
-    case RouteWifi::Rejoindre: return rejoindre(requete, etat, contexte);
-    case RouteWifi::Connexion: return connexion(requete, etat, contexte);
+    case RouteWifi::Rejoindre: return rejoindre(corps, etat, contexte);
+    case RouteWifi::Connexion: return connexion(corps, adresse_client, etat, contexte);
     case RouteWifi::Snapshot: return snapshot(requete, etat, contexte);
-    case RouteWifi::Mutation: return mutation(requete, etat, contexte);
+    case RouteWifi::Mutation: return mutation(requete, corps, etat, contexte);
     case RouteWifi::Deconnexion: return deconnexion(requete, etat, contexte);
     default: return prete(ReponseHttp::texte(405, "Method Not Allowed"));
   }

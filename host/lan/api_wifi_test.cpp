@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "core/store/regles_ecriture.h"
 #include "host/lan/essai_wifi.h"
 
 namespace korvan {
@@ -282,8 +283,14 @@ TEST_F(ApiWifi, ConnexionRefus) {
        "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) et votre nouveau PIN "
        "à 6 chiffres."},
   };
-  for (const auto& c : cas) attendreRefus(poster("/api/wifi/login", c.corps), c.statut, c.erreur);
+  // Chaque cas après la plus longue attente possible : le frein aux essais (éprouvé plus bas)
+  // ne se mêle pas de cette table.
+  for (const auto& c : cas) {
+    horloge_.avancer(static_cast<std::int64_t>(kAttenteMaxMs));
+    attendreRefus(poster("/api/wifi/login", c.corps), c.statut, c.erreur);
+  }
   // Corps non JSON, ou sans Content-Length : objet vide.
+  horloge_.avancer(static_cast<std::int64_t>(kAttenteMaxMs));
   attendreRefus(api("POST", "/api/wifi/login", "pas du json"), 401, "Identifiant introuvable sur l'appareil maître.");
   const auto sans_longueur =
       appelerApi(port_, "POST", "/api/wifi/login");  // corps vide, aucun Content-Length
@@ -373,6 +380,136 @@ TEST_F(ApiWifi, PremierAcces) {
   EXPECT_EQ(nouveau["premier_acces"], false);
   ASSERT_TRUE(runtime_->majSnapshot(ecrireJson(snapshotEssai())));
   EXPECT_EQ(api("GET", "/api/wifi/salt?identifiant=nouveau").json["sel_hex"], hex('5', 32));
+}
+
+// ---- frein aux essais de PIN -----------------------------------------------------------------
+
+TEST_F(ApiWifi, SixiemeEssaiRefuseMemeAvecLeBonPin) {
+  const Json faux{{"identifiant", "Operateur1"}, {"pin_hash_hex", hex('0')}};
+  const Json juste{{"identifiant", "operateur1"}, {"pin_hash_hex", hex('3')}};
+  const std::string attente = "Trop de tentatives : réessayez dans 1 minute(s).";
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 5; ++i) attendreRefus(poster("/api/wifi/login", faux), 401, "Code PIN incorrect.");
+  const std::string journal = testing::internal::GetCapturedStderr();
+  // Une ligne pour l'attente ouverte : l'identifiant, jamais l'empreinte.
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), 1) << journal;
+  EXPECT_NE(journal.find("operateur1"), std::string::npos) << journal;
+  EXPECT_EQ(journal.find(hex('0')), std::string::npos);
+
+  // Pendant l'attente (30 s), le bon PIN n'est même pas examiné.
+  attendreRefus(poster("/api/wifi/login", juste), 429, attente);
+  horloge_.avancer(29'999);
+  attendreRefus(poster("/api/wifi/login", juste), 429, attente);
+  EXPECT_EQ(etat([](EtatServeurWifi& e) { return e.sessions.size(); }), 0u);
+  horloge_.avancer(1);
+  ASSERT_EQ(poster("/api/wifi/login", juste).statut, 200);
+
+  // Le succès a remis le compte à zéro : cinq échecs de nouveau avant l'attente…
+  for (int i = 0; i < 5; ++i) attendreRefus(poster("/api/wifi/login", faux), 401, "Code PIN incorrect.");
+  attendreRefus(poster("/api/wifi/login", juste), 429, attente);
+  // … puis chaque échec après une attente la double, jusqu'à 15 minutes.
+  const struct {
+    std::int64_t attendu_ms;
+    const char* message;
+  } suite[] = {{30'000, "Trop de tentatives : réessayez dans 1 minute(s)."},
+               {60'000, "Trop de tentatives : réessayez dans 2 minute(s)."},
+               {120'000, "Trop de tentatives : réessayez dans 4 minute(s)."},
+               {240'000, "Trop de tentatives : réessayez dans 8 minute(s)."},
+               {480'000, "Trop de tentatives : réessayez dans 15 minute(s)."},
+               {900'000, "Trop de tentatives : réessayez dans 15 minute(s)."}};
+  for (const auto& c : suite) {
+    horloge_.avancer(c.attendu_ms);
+    attendreRefus(poster("/api/wifi/login", faux), 401, "Code PIN incorrect.");
+    attendreRefus(poster("/api/wifi/login", juste), 429, c.message);
+  }
+}
+
+// Règles du frein par route, sans réseau : l'adresse du client est donnée à la main.
+class ContexteEssai final : public ContexteApiWifi {
+ public:
+  std::uint64_t maintenantMs() const override { return t; }
+  std::string maintenantIso() const override { return isoDepuisMs(static_cast<std::int64_t>(t)); }
+  std::optional<EcritureEtatWifi> instantaneEtat(const EtatServeurWifi&) override {
+    ++ecritures;
+    return std::nullopt;
+  }
+  std::string nouveauJeton(std::uint64_t) override { return "jeton-" + std::to_string(++jetons); }
+  std::uint64_t t = kT0;
+  int ecritures = 0;
+  int jetons = 0;
+};
+
+TEST(ApiWifiFrein, ParIdentifiantEtParAdresse) {
+  EtatServeurWifi etat;
+  appliquerSnapshot(etat, snapshotEssai());
+  ContexteEssai contexte;
+  const auto essayer = [&](const char* identifiant, char pin, const char* adresse, std::string mdp = {}) {
+    const RequeteHttp requete;
+    return traiterApiWifi(RouteWifi::Connexion, requete,
+                          Json{{"identifiant", identifiant}, {"pin_hash_hex", hex(pin)}, {"mot_de_passe_hash_hex", mdp}},
+                          adresse, etat, contexte);
+  };
+  const struct {
+    const char* identifiant;
+    char pin;
+    const char* adresse;
+    std::string mdp;
+    int statut;
+    bool journal;
+  } cas[] = {
+      // Cinq mauvais PIN depuis une adresse : le cinquième ouvre l'attente.
+      {"operateur1", '0', "10.0.0.2", "", 401, false},
+      {"operateur1", '0', "10.0.0.2", "", 401, false},
+      {"operateur1", '0', "10.0.0.2", "", 401, false},
+      {"operateur1", '0', "10.0.0.2", "", 401, false},
+      {"operateur1", '0', "10.0.0.2", "", 401, true},
+      {"OPERATEUR1", '3', "10.0.0.9", "", 429, false},  // l'identifiant attend, d'où qu'on vienne
+      {"lecteur1", '4', "10.0.0.2", "", 429, false},    // l'adresse attend, quel que soit le compte
+      {"lecteur1", '4', "10.0.0.3", "", 200, false},
+      // Identifiants inconnus : comptés pour l'adresse.
+      {"x1", '0', "10.0.0.4", "", 401, false},
+      {"x2", '0', "10.0.0.4", "", 401, false},
+      {"x3", '0', "10.0.0.4", "", 401, false},
+      {"x4", '0', "10.0.0.4", "", 401, false},
+      {"x5", '0', "10.0.0.4", "", 401, true},
+      {"gestion", '1', "10.0.0.4", hex('2'), 429, false},
+      // Mauvais mot de passe : compté aussi.
+      {"gestion", '1', "10.0.0.5", hex('0'), 401, false},
+      {"gestion", '1', "10.0.0.5", hex('0'), 401, false},
+      {"gestion", '1', "10.0.0.5", hex('0'), 401, false},
+      {"gestion", '1', "10.0.0.5", hex('0'), 401, false},
+      {"gestion", '1', "10.0.0.5", hex('0'), 401, true},
+      {"gestion", '1', "10.0.0.6", hex('2'), 429, false},
+      // Compte révoqué : 403, pas un essai de PIN, jamais compté.
+      {"ancien", '5', "10.0.0.7", "", 403, false},
+      {"ancien", '5', "10.0.0.7", "", 403, false},
+      {"ancien", '5', "10.0.0.7", "", 403, false},
+      {"ancien", '5', "10.0.0.7", "", 403, false},
+      {"ancien", '5', "10.0.0.7", "", 403, false},
+      {"ancien", '5', "10.0.0.7", "", 403, false},
+      {"sansrole", '8', "10.0.0.7", "", 200, false},
+  };
+  int n = 0;
+  for (const auto& c : cas) {
+    const auto r = essayer(c.identifiant, c.pin, c.adresse, c.mdp);
+    EXPECT_EQ(r.reponse.statut, c.statut) << n << " " << r.reponse.corps;
+    EXPECT_EQ(!r.journal.empty(), c.journal) << n << " " << r.journal;
+    if (!r.journal.empty()) {
+      EXPECT_NE(r.journal.find(c.adresse), std::string::npos) << r.journal;
+      EXPECT_EQ(r.journal.find(hex(c.pin)), std::string::npos) << r.journal;
+    }
+    ++n;
+  }
+  // Un succès remet l'adresse à zéro (et l'identifiant) : quatre échecs n'y ouvrent rien.
+  contexte.t += kAttenteMaxMs;
+  ASSERT_EQ(essayer("operateur1", '3', "10.0.0.2").reponse.statut, 200);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(essayer("operateur1", '0', "10.0.0.2").reponse.statut, 401);
+  EXPECT_EQ(essayer("operateur1", '3', "10.0.0.2").reponse.statut, 200);
+  // Une adresse forgée dans le journal ne peut pas y écrire une seconde ligne.
+  for (int i = 0; i < 5; ++i) {
+    const auto r = essayer("a\nFAUX", '0', "10.0.0.8");
+    EXPECT_EQ(r.journal.find('\n'), std::string::npos);
+  }
 }
 
 // ---- authentification ------------------------------------------------------------------------
@@ -542,8 +679,8 @@ TEST_F(ApiWifi, MutationUpsertVersions) {
       {Json::object(), 7},                            // sans base : le dernier gagne
       {{{"base_version", 7}}, 8},                     // base égale
       {{{"base_version", 20}}, 21},                   // base en avance : max + 1
-      {{{"base_version", -3}}, 22},                   // base non entière positive : absente
-      {{{"base_version", 2.5}}, 23},
+      {{{"base_version", 21.0}}, 22},                 // flottant entier : accepté
+      {{{"base_version", "30"}}, 23},                 // pas un nombre : absente
   };
   int i = 0;
   for (const auto& c : cas) {
@@ -554,6 +691,23 @@ TEST_F(ApiWifi, MutationUpsertVersions) {
     EXPECT_EQ(r.json["record"]["modifie_le"], maintenant);
     EXPECT_EQ(r.json["revision"], 1 + i);
   }
+  // base_version hors de 0..2^53-1 ou non entière : refusée, jamais convertie ; une version qui
+  // dépasserait 2^53-1 aussi. Rien ne change.
+  const struct {
+    Json base;
+    std::string erreur;
+  } refus[] = {
+      {-3, "Version de base invalide : entier positif attendu."},
+      {2.5, "Version de base invalide : entier positif attendu."},
+      {9007199254740992ULL, "Version de base invalide : entier positif attendu."},
+      {1e300, "Version de base invalide : entier positif attendu."},
+      {-1e300, "Version de base invalide : entier positif attendu."},
+      {9007199254740991ULL, std::string(kMessageVersionEpuisee)},
+  };
+  for (const auto& c : refus)
+    attendreRefus(muter(jeton, upsert("op-r" + std::to_string(i++), "r1", {{"base_version", c.base}})), 400, c.erreur);
+  EXPECT_EQ(runtime_->etat()["revision"], 7);
+
   // Fiche nouvelle : version 1 quel que soit base_version, créée maintenant.
   const auto n = muter(jeton, upsert("op-n", "r-neuf", {{"base_version", 7}}));
   ASSERT_EQ(n.statut, 200);
@@ -572,11 +726,12 @@ TEST_F(ApiWifi, MutationVersionAbsenteOuCreationNonTextuelle) {
     e.tables["commandes"].push_back({{"id", "r2"}, {"version_enregistrement", "5"}, {"cree_le", 3}});
     return Json();
   });
-  // Version illisible : comptée 1 ; base 0 < 1 → conflit, base 1 → version 2.
-  EXPECT_EQ(muter(jeton, upsert("op-x", "r2", {{"base_version", 0}})).statut, 409);
-  const auto r = muter(jeton, upsert("op-y", "r2", {{"base_version", 1}}));
-  EXPECT_EQ(r.json["record"]["version_enregistrement"], 2);
+  // Version illisible : comptée 0 (règle commune avec le magasin) ; base 0 → version 1, puis
+  // base 0 < 1 → conflit.
+  const auto r = muter(jeton, upsert("op-x", "r2", {{"base_version", 0}}));
+  EXPECT_EQ(r.json["record"]["version_enregistrement"], 1);
   EXPECT_EQ(r.json["record"]["cree_le"], isoDepuisMs(kT0));
+  EXPECT_EQ(muter(jeton, upsert("op-y", "r2", {{"base_version", 0}})).statut, 409);
 }
 
 TEST_F(ApiWifi, MutationIdempotenteEtFile) {
@@ -608,7 +763,7 @@ TEST_F(ApiWifi, MutationSuppression) {
   // Fiche absente, table absente : tombstone et file quand même, table non créée.
   r = muter(jeton, {{"op_uuid", "op-d2"}, {"type", "delete"}, {"table", "inconnue"}, {"id", "zz"}});
   EXPECT_EQ(r.statut, 200);
-  // Tombstone existant remplacé (un seul par table et id).
+  // Tombstone existant remplacé sur place (un seul par table et id, règle commune).
   r = muter(jeton, {{"op_uuid", "op-d3"}, {"type", "delete"}, {"table", "stocks"}, {"id", "s9"}});
   EXPECT_EQ(r.statut, 200);
 
@@ -618,9 +773,9 @@ TEST_F(ApiWifi, MutationSuppression) {
   EXPECT_EQ(e["tables"]["commandes"], Json::array());
   EXPECT_FALSE(e["tables"].contains("inconnue"));
   EXPECT_EQ(e["tombstones"],
-            Json::array({{{"table", "commandes"}, {"id", "r1"}, {"deleted_at", maintenant}, {"deleted_by", "gestion"}},
-                         {{"table", "inconnue"}, {"id", "zz"}, {"deleted_at", maintenant}, {"deleted_by", "gestion"}},
-                         {{"table", "stocks"}, {"id", "s9"}, {"deleted_at", maintenant}, {"deleted_by", "gestion"}}}));
+            Json::array({{{"table", "stocks"}, {"id", "s9"}, {"deleted_at", maintenant}, {"deleted_by", "gestion"}},
+                         {{"table", "commandes"}, {"id", "r1"}, {"deleted_at", maintenant}, {"deleted_by", "gestion"}},
+                         {{"table", "inconnue"}, {"id", "zz"}, {"deleted_at", maintenant}, {"deleted_by", "gestion"}}}));
   const auto tirage = runtime_->tirerMutations();
   ASSERT_EQ(tirage["mutations"].size(), 3u);
   EXPECT_EQ(tirage["mutations"][1], (Json{{"op_uuid", "op-d2"}, {"type", "delete"}, {"table", "inconnue"},
@@ -700,6 +855,149 @@ TEST_F(ApiWifi, Deconnexion) {
   const auto vivantes = runtime_->etat()["sessions"];
   ASSERT_EQ(vivantes.size(), 1u);
   EXPECT_EQ(vivantes[0]["token"], b);
+}
+
+TEST_F(ApiWifi, DeconnexionSansEffetNEcritRien) {
+  const auto fichier = donnees_.chemin() / "KORVAN" / "com.korvan.tavelor" / "wifi_state.json";
+  const std::string a = connecter("operateur1", '3');
+  ASSERT_TRUE(std::filesystem::exists(fichier));
+  for (const std::string& jeton : {std::string(), hex('0')}) {
+    std::filesystem::remove(fichier);
+    EXPECT_EQ(api("POST", "/api/wifi/logout", "", jeton).statut, 200);
+    EXPECT_FALSE(std::filesystem::exists(fichier)) << jeton;
+  }
+  EXPECT_EQ(api("POST", "/api/wifi/logout", "", a).statut, 200);
+  ASSERT_TRUE(std::filesystem::exists(fichier));
+  EXPECT_EQ((*lireFichierEtatWifi(fichier))["sessions"], Json::array());  // session morte : pas sur le disque
+  std::filesystem::remove(fichier);
+  EXPECT_EQ(api("POST", "/api/wifi/logout", "", a).statut, 200);  // déjà révoquée
+  EXPECT_FALSE(std::filesystem::exists(fichier));
+}
+
+// ---- sessions bornées ------------------------------------------------------------------------
+
+TEST_F(ApiWifi, SessionsMortesRetireesALaConnexion) {
+  const std::string sortie = connecter("operateur1", '3');
+  const std::string inactive = connecter("gestion", '1', hex('2'));
+  horloge_.avancer(200'000);
+  const std::string vive = connecter("lecteur1", '4');
+  ASSERT_EQ(api("POST", "/api/wifi/logout", "", sortie).statut, 200);
+  horloge_.avancer(200'000);  // « inactive » : 400 s sans activité ; « vive » : 200 s
+  EXPECT_EQ(etat([](EtatServeurWifi& e) { return e.sessions.size(); }), 3u);  // rien de purgé encore
+  // La session refusée à l'instant reste, marquée : son message suivant est celui de la règle.
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", inactive), 401, "Session expirée après 5 minutes d'inactivité.");
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", inactive), 401, "Session révoquée par le Propriétaire.");
+  // Le point d'échec a retiré l'autre session morte (déconnectée) ; la connexion suivante, toutes.
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", sortie), 401, "Session inconnue ou expirée.");
+  const std::string nouvelle = connecter("operateur1", '3');
+  const Json sessions = etat([](EtatServeurWifi& e) { return e.sessions; });
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_EQ(sessions[0]["token"], vive);
+  EXPECT_EQ(sessions[1]["token"], nouvelle);
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", inactive), 401, "Session inconnue ou expirée.");
+  const auto fichier = lireFichierEtatWifi(donnees_.chemin() / "KORVAN" / "com.korvan.tavelor" / "wifi_state.json");
+  ASSERT_TRUE(fichier);
+  EXPECT_EQ((*fichier)["sessions"], sessions);
+}
+
+TEST_F(ApiWifi, DixSessionsAuPlusParCompte) {
+  std::vector<std::string> jetons;
+  for (std::size_t i = 0; i < kSessionsParCompteMax + 1; ++i) jetons.push_back(connecter("operateur1", '3'));
+  const std::string autre = connecter("gestion", '1', hex('2'));
+  EXPECT_EQ(runtime_->etat()["sessions"].size(), kSessionsParCompteMax + 1);
+  // La plus ancienne est partie ; les dix suivantes et celle de l'autre compte servent.
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", jetons.front()), 401, "Session inconnue ou expirée.");
+  for (std::size_t i = 1; i < jetons.size(); ++i) EXPECT_EQ(api("GET", "/api/wifi/snapshot", "", jetons[i]).statut, 200);
+  EXPECT_EQ(api("GET", "/api/wifi/snapshot", "", autre).statut, 200);
+}
+
+// ---- corps lus hors verrou, bornés ------------------------------------------------------------
+
+TEST_F(ApiWifi, CorpsTropImbriqueRefuseEtServeurVivant) {
+  const std::string operateur = connecter("operateur1", '3');
+  const std::string profond = std::string(200'000, '[') + std::string(200'000, ']');
+  const std::string record_profond = R"({"op_uuid":"op-p","type":"upsert","table":"commandes","record":{"id":"p","x":)" +
+                                     std::string(100'000, '[') + std::string(100'000, ']') + "}}";
+  std::string large = "{";
+  for (int i = 0; i < 60'000; ++i) large += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":" + std::to_string(i);
+  large += "}";
+  const struct {
+    const char* cible;
+    std::string corps;
+  } cas[] = {
+      {"/api/wifi/mutate", profond},
+      {"/api/wifi/mutate", record_profond},
+      {"/api/wifi/mutate", "[[[[" + std::string(64, '{')},  // ni JSON ni borné : objet vide (400 de la route)
+      {"/api/wifi/login", profond},
+      {"/api/wifi/login", large},
+      {"/api/wifi/rejoindre", profond},
+  };
+  attendreRefus(api("POST", cas[0].cible, cas[0].corps, operateur), 400, std::string(kMessageCorpsTropLourd));
+  attendreRefus(api("POST", cas[1].cible, cas[1].corps, operateur), 400, std::string(kMessageCorpsTropLourd));
+  attendreRefus(api("POST", cas[2].cible, cas[2].corps, operateur), 400,
+                "Paramètres de mutation incomplets (table/op_uuid).");
+  for (std::size_t i = 3; i < std::size(cas); ++i)
+    attendreRefus(api("POST", cas[i].cible, cas[i].corps), 400, std::string(kMessageCorpsTropLourd));
+  // 64 niveaux passent (corps, fiche, 62 tableaux) ; rien n'a changé ; le serveur répond.
+  const std::string limite = std::string(62, '[') + std::string(62, ']');
+  const auto r = muter(operateur, Json{{"op_uuid", "op-ok"}, {"type", "upsert"}, {"table", "commandes"},
+                                       {"record", {{"id", "ok"}, {"x", *lireJson(limite)}}}});
+  EXPECT_EQ(r.statut, 200) << r.corps;
+  EXPECT_EQ(api("GET", "/api/wifi/info").statut, 200);
+  EXPECT_EQ(runtime_->tirerMutations()["mutations"].size(), 1u);
+}
+
+// ---- règles d'écriture communes avec le magasin ----------------------------------------------
+
+TEST_F(ApiWifi, MiroirSuitLaRegleCommune) {
+  const std::string jeton = connecter("gestion", '1', hex('2'));
+  // Fiche qui porte déjà l'op_uuid envoyé, la liste des op ids l'ayant oublié : rien de réécrit.
+  etat([](EtatServeurWifi& e) {
+    e.tables["commandes"][0]["op_uuid"] = "op-ancien";
+    return Json();
+  });
+  EXPECT_EQ(muter(jeton, upsert("op-ancien", "r1")).json, (Json{{"ok", true}, {"idempotent", true}, {"revision", 1}}));
+  // Liste de tombstones pleine : la clé déjà présente garde sa place ; une nouvelle pousse la
+  // plus ancienne dehors.
+  etat([](EtatServeurWifi& e) {
+    e.tombstones = Json::array();
+    for (std::size_t i = 0; i < kTombstonesMax; ++i)
+      e.tombstones.push_back(tombstone("stocks", "s" + std::to_string(i), "x", "y"));
+    return Json();
+  });
+  ASSERT_EQ(muter(jeton, {{"op_uuid", "op-d1"}, {"type", "delete"}, {"table", "stocks"}, {"id", "s5"}}).statut, 200);
+  ASSERT_EQ(muter(jeton, {{"op_uuid", "op-d2"}, {"type", "delete"}, {"table", "stocks"}, {"id", "neuf"}}).statut, 200);
+  const Json t = etat([](EtatServeurWifi& e) { return e.tombstones; });
+  ASSERT_EQ(t.size(), kTombstonesMax);
+  EXPECT_EQ(t[0]["id"], "s1");
+  EXPECT_EQ(t[4]["id"], "s5");
+  EXPECT_EQ(t[4]["deleted_by"], "gestion");
+  EXPECT_EQ(t.back()["id"], "neuf");
+  // Une réécriture de la fiche retire son tombstone.
+  ASSERT_EQ(muter(jeton, {{"op_uuid", "op-u"}, {"type", "upsert"}, {"table", "stocks"}, {"record", {{"id", "s5"}}}}).statut,
+            200);
+  EXPECT_EQ(etat([](EtatServeurWifi& e) { return e.tombstones; }).size(), kTombstonesMax - 1);
+}
+
+// ---- fichier d'état écrit hors verrou, dans l'ordre ----------------------------------------
+
+TEST_F(ApiWifi, FichierEtatSuitLaMemoireSousConcurrence) {
+  constexpr int kFils = 6, kParFil = 8;
+  std::vector<std::thread> fils;
+  for (int f = 0; f < kFils; ++f)
+    fils.emplace_back([&] {
+      for (int i = 0; i < kParFil; ++i) {
+        const auto r = poster("/api/wifi/login", {{"identifiant", "operateur1"}, {"pin_hash_hex", hex('3')}});
+        if (i % 2 == 1) (void)api("POST", "/api/wifi/logout", "", r.json.value("token", ""));
+      }
+    });
+  for (auto& t : fils) t.join();
+  // Le dernier contenu écrit est le plus récent : le fichier montre exactement les sessions
+  // vivantes en mémoire.
+  const auto fichier = lireFichierEtatWifi(donnees_.chemin() / "KORVAN" / "com.korvan.tavelor" / "wifi_state.json");
+  ASSERT_TRUE(fichier);
+  EXPECT_EQ((*fichier)["sessions"], runtime_->etat()["sessions"]);
+  EXPECT_LE((*fichier)["sessions"].size(), kSessionsParCompteMax);
 }
 
 // ---- route de document (fournie par le programme) -------------------------------------------

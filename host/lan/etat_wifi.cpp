@@ -145,8 +145,8 @@ std::size_t revoquerSessionsParJeton(EtatServeurWifi& etat, std::string_view jet
     const std::string* t = texte(session, "token");
     if (t == nullptr || t->empty()) continue;
     if (egalesTempsConstant(*t, jeton)) {
+      if (!estVrai(session, "revoquee")) ++n;
       session["revoquee"] = true;
-      ++n;
     }
   }
   return n;
@@ -161,10 +161,37 @@ bool opDejaAppliquee(const EtatServeurWifi& etat, std::string_view op_uuid) {
   return std::find(etat.opAppliques.begin(), etat.opAppliques.end(), op_uuid) != etat.opAppliques.end();
 }
 
-Json contenuFichierEtat(const EtatServeurWifi& etat) {
+std::size_t purgerSessions(EtatServeurWifi& etat, std::uint64_t t, std::string_view garder) {
+  auto& liste = etat.sessions.get_ref<Json::array_t&>();
+  const auto avant = liste.size();
+  std::erase_if(liste, [&](const Json& s) {
+    if (sessionVivante(s, t)) return false;
+    const std::string* jeton = texte(s, "token");
+    return garder.empty() || jeton == nullptr || *jeton != garder;
+  });
+  return avant - liste.size();
+}
+
+void fairePlaceSessionCompte(EtatServeurWifi& etat, std::string_view compte_id) {
+  auto& liste = etat.sessions.get_ref<Json::array_t&>();
+  std::size_t n = 0;
+  for (const auto& s : liste)
+    if (const std::string* c = texte(s, "compte_id"); c && *c == compte_id) ++n;
+  // Ordre de création : les premières de la liste sont les plus anciennes.
+  for (auto it = liste.begin(); n >= kSessionsParCompteMax && it != liste.end();) {
+    if (const std::string* c = texte(*it, "compte_id"); c && *c == compte_id) {
+      it = liste.erase(it);
+      --n;
+    } else {
+      ++it;
+    }
+  }
+}
+
+Json contenuFichierEtat(const EtatServeurWifi& etat, std::uint64_t t) {
   Json ids = Json::array();
   for (const auto& id : etat.opAppliques) ids.push_back(id);
-  return Json{{"sessions", etat.sessions}, {"applied_op_uuids", std::move(ids)}, {"revision", etat.revision}};
+  return Json{{"sessions", sessionsVivantes(etat, t)}, {"applied_op_uuids", std::move(ids)}, {"revision", etat.revision}};
 }
 
 void reprendreFichierEtat(EtatServeurWifi& etat, const Json& contenu, std::uint64_t t) {

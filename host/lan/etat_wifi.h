@@ -13,12 +13,15 @@
 #include <string_view>
 
 #include "core/commun/json.h"
+#include "host/lan/limiteur_connexions.h"
 
 namespace korvan {
 
 inline constexpr std::uint64_t kInactiviteMaxMs = 300000;    // 5 minutes
 inline constexpr std::uint64_t kDureeSessionMs = 86400000;   // 24 heures
 inline constexpr std::size_t kOpAppliquesMax = 1000;
+// Sessions vivantes d'un même compte ; la plus ancienne part quand une de plus s'ouvre.
+inline constexpr std::size_t kSessionsParCompteMax = 10;
 
 struct EtatServeurWifi {
   std::string app_nom = "KORVAN";
@@ -37,6 +40,7 @@ struct EtatServeurWifi {
   std::uint16_t port = 47820;
   bool comptesModifies = false;      // un compte changé par le serveur, pas encore tiré
   bool invitationsModifiees = false; // un statut d'invitation changé, pas encore tiré
+  LimiteurConnexions limiteur;       // échecs de connexion par identifiant et par adresse
 
   // Textes JSON compacts de `tables` et `tombstones`, calculés à la demande et partagés avec
   // les réponses en cours d'envoi. Toute modification de l'un des deux doit appeler
@@ -66,15 +70,25 @@ Json rapportEtatWifi(const EtatServeurWifi& etat, bool actif, std::uint64_t t);
 Json tirerMutationsWifi(EtatServeurWifi& etat, std::uint64_t t);
 
 // Marque révoquée toute session dont le jeton (texte non vide) est égal à `jeton`.
-// Renvoie le nombre de sessions marquées.
+// Renvoie le nombre de sessions qui ne l'étaient pas encore (0 : rien n'a changé).
 std::size_t revoquerSessionsParJeton(EtatServeurWifi& etat, std::string_view jeton);
+
+// Retire de la liste les sessions qui ne sont plus vivantes à t (révoquées, échues, inactives),
+// sauf celle dont le jeton vaut `garder` : elle vient d'être refusée et doit le rester avec
+// son message. Renvoie le nombre de sessions retirées.
+std::size_t purgerSessions(EtatServeurWifi& etat, std::uint64_t t, std::string_view garder = {});
+
+// Avant l'ouverture d'une session de plus pour ce compte : retire ses plus anciennes sessions
+// pour qu'il en reste au plus kSessionsParCompteMax - 1.
+void fairePlaceSessionCompte(EtatServeurWifi& etat, std::string_view compte_id);
 
 // Ajoute un op_uuid accepté ; au-delà de 1000, les plus anciens sont oubliés.
 void ajouterOpAppliquee(EtatServeurWifi& etat, std::string op_uuid);
 bool opDejaAppliquee(const EtatServeurWifi& etat, std::string_view op_uuid);
 
-// Contenu du fichier d'état : sessions (toutes), applied_op_uuids, revision.
-Json contenuFichierEtat(const EtatServeurWifi& etat);
+// Contenu du fichier d'état : sessions vivantes à t, applied_op_uuids, revision. Une session
+// morte n'a plus rien à faire sur le disque.
+Json contenuFichierEtat(const EtatServeurWifi& etat, std::uint64_t t);
 // Reprise au démarrage : sessions ni révoquées ni expirées à t, op ids textuels, révision
 // relevée si plus grande. Les éléments de mauvais type sont ignorés.
 void reprendreFichierEtat(EtatServeurWifi& etat, const Json& contenu, std::uint64_t t);

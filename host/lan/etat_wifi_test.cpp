@@ -155,6 +155,7 @@ TEST(Revocation, JetonVideOuInconnu) {
   EXPECT_EQ(e.sessions[0]["revoquee"], true);
   EXPECT_FALSE(e.sessions[1].contains("revoquee"));
   EXPECT_EQ(e.sessions[3]["revoquee"], true);
+  EXPECT_EQ(revoquerSessionsParJeton(e, "abc"), 0u);  // déjà révoquées : rien de changé
 }
 
 TEST(FichierEtat, AllerRetour) {
@@ -170,7 +171,11 @@ TEST(FichierEtat, AllerRetour) {
   e.revision = 41;
   const auto chemin = cheminFichierEtatWifi(dossier.chemin(), "com.korvan.tavelor");
   EXPECT_EQ(chemin, dossier.chemin() / "KORVAN" / "com.korvan.tavelor" / "wifi_state.json");
-  ecrireFichierEtatWifi(chemin, contenuFichierEtat(e));
+  // Un fichier écrit par une version antérieure peut garder des sessions mortes : la reprise
+  // les écarte encore.
+  Json contenu = contenuFichierEtat(e, kT);
+  contenu["sessions"] = e.sessions;
+  ecrireFichierEtatWifi(chemin, contenu);
 
   // Une seule ligne, compacte, sans fichier temporaire laissé derrière.
   std::ifstream f(chemin);
@@ -190,6 +195,55 @@ TEST(FichierEtat, AllerRetour) {
   EtatServeurWifi neuf;
   reprendreFichierEtat(neuf, *lireFichierEtatWifi(chemin), kT);
   EXPECT_EQ(neuf.revision, 41u);
+}
+
+TEST(FichierEtat, SeulesLesSessionsVivantesSontEcrites) {
+  EtatServeurWifi e;
+  e.sessions = Json::array({
+      {{"token", "vive"}, {"expire_le_ms", kT + 1}, {"derniere_activite_ms", kT}},
+      {{"token", "revoquee"}, {"expire_le_ms", kT + 1}, {"derniere_activite_ms", kT}, {"revoquee", true}},
+      {{"token", "echue"}, {"expire_le_ms", kT}, {"derniere_activite_ms", kT}},
+      {{"token", "inactive"}, {"expire_le_ms", kT + 1}, {"derniere_activite_ms", kT - 300001}},
+  });
+  e.opAppliques = {"op-1"};
+  e.revision = 7;
+  EXPECT_EQ(contenuFichierEtat(e, kT), (Json{{"sessions", Json::array({e.sessions[0]})},
+                                            {"applied_op_uuids", Json::array({"op-1"})},
+                                            {"revision", 7}}));
+  EXPECT_EQ(e.sessions.size(), 4u);  // la mémoire n'est pas touchée
+}
+
+TEST(Sessions, PurgeGardeLesVivantesEtLaSessionRefusee) {
+  EtatServeurWifi e;
+  e.sessions = Json::array({
+      {{"token", "a"}, {"expire_le_ms", kT + 1}, {"derniere_activite_ms", kT}},
+      {{"token", "b"}, {"expire_le_ms", kT + 1}, {"derniere_activite_ms", kT}, {"revoquee", true}},
+      {{"token", "c"}, {"expire_le_ms", kT}, {"derniere_activite_ms", kT}},
+      {{"token", "d"}, {"expire_le_ms", kT + 1}, {"derniere_activite_ms", kT - 300001}},
+      {{"expire_le_ms", kT + 1}, {"revoquee", true}},  // sans jeton
+  });
+  EtatServeurWifi copie = e;
+  EXPECT_EQ(purgerSessions(copie, kT, "b"), 3u);
+  ASSERT_EQ(copie.sessions.size(), 2u);
+  EXPECT_EQ(copie.sessions[0]["token"], "a");
+  EXPECT_EQ(copie.sessions[1]["token"], "b");  // refusée à l'instant : gardée, marquée
+  EXPECT_EQ(purgerSessions(e, kT), 4u);
+  EXPECT_EQ(e.sessions, Json::array({{{"token", "a"}, {"expire_le_ms", kT + 1}, {"derniere_activite_ms", kT}}}));
+}
+
+TEST(Sessions, BorneParCompte) {
+  EtatServeurWifi e;
+  for (std::size_t i = 0; i < kSessionsParCompteMax; ++i) {
+    e.sessions.push_back({{"token", "x" + std::to_string(i)}, {"compte_id", "x"}});
+    e.sessions.push_back({{"token", "y" + std::to_string(i)}, {"compte_id", "y"}});
+  }
+  fairePlaceSessionCompte(e, "x");
+  ASSERT_EQ(e.sessions.size(), 2 * kSessionsParCompteMax - 1);
+  EXPECT_EQ(e.sessions[0]["token"], "y0");  // seule la plus ancienne de « x » est partie
+  EXPECT_EQ(e.sessions[1]["token"], "x1");
+  fairePlaceSessionCompte(e, "x");  // déjà au-dessous de la borne : rien
+  fairePlaceSessionCompte(e, "z");
+  EXPECT_EQ(e.sessions.size(), 2 * kSessionsParCompteMax - 1);
 }
 
 TEST(FichierEtat, ContenusDefectueux) {

@@ -1,11 +1,27 @@
 #include "host/lan/runtime_wifi.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "host/lan/jeton_session.h"
 #include "host/plateforme/plateforme.h"
 
 namespace korvan {
+namespace {
+
+// Adresse du pair d'une requête, quand la couche HTTP la fournit ; vide sinon (le frein des
+// connexions ne compte alors que par identifiant).
+template <class Requete>
+std::string adresseClient(const Requete& requete) {
+  if constexpr (requires { requete.adresseClient; }) return std::string(requete.adresseClient);
+  else return {};
+}
+
+bool avecCorpsJson(RouteWifi route) {
+  return route == RouteWifi::Rejoindre || route == RouteWifi::Connexion || route == RouteWifi::Mutation;
+}
+
+}  // namespace
 
 Resultat<Descripteur> ouvrirEcouteWifi(std::string_view ip, std::uint16_t port,
                                        const std::function<Resultat<Descripteur>(std::string_view, std::uint16_t)>& lier) {
@@ -47,8 +63,18 @@ std::optional<std::filesystem::path> WifiRuntime::cheminFichierEtat(const EtatSe
   return cheminFichierEtatWifi(*dossier, etat.identifiant_paquet);
 }
 
-void WifiRuntime::enregistrerEtatWifi(const EtatServeurWifi& etat) {
-  if (const auto chemin = cheminFichierEtat(etat)) ecrireFichierEtatWifi(*chemin, contenuFichierEtat(etat));
+std::optional<EcritureEtatWifi> WifiRuntime::instantaneEtat(const EtatServeurWifi& etat) {
+  auto chemin = cheminFichierEtat(etat);
+  if (!chemin) return std::nullopt;
+  return EcritureEtatWifi{std::move(*chemin), contenuFichierEtat(etat, maintenantMs()), ++numeroPris_};
+}
+
+void WifiRuntime::ecrireEtat(const std::optional<EcritureEtatWifi>& ecriture) {
+  if (!ecriture) return;
+  std::lock_guard verrou(fichier_);
+  if (ecriture->numero <= numeroEcrit_) return;  // un état plus récent est déjà sur le disque
+  ecrireFichierEtatWifi(ecriture->chemin, ecriture->contenu);
+  numeroEcrit_ = ecriture->numero;
 }
 
 std::string WifiRuntime::nouveauJeton(std::uint64_t maintenant_ms) { return nouveauJetonSession(maintenant_ms); }
@@ -56,11 +82,20 @@ std::string WifiRuntime::nouveauJeton(std::uint64_t maintenant_ms) { return nouv
 Resultat<Json> WifiRuntime::demarrer(std::uint16_t port, std::string_view snapshot_json) {
   std::lock_guard controle(controle_);
   // Un snapshot illisible n'empêche pas le démarrage : le serveur part de l'état qu'il a.
-  if (const auto snapshot = lireJson(snapshot_json)) {
+  if (const auto snapshot = lireJson(snapshot_json, kLimitesSnapshotWifi)) {
+    // Le verrou du fichier d'abord : aucune écriture ne change le fichier pendant sa lecture.
+    std::lock_guard fichier(fichier_);
+    std::optional<std::filesystem::path> chemin;
+    {
+      std::lock_guard verrou(m_);
+      appliquerSnapshot(etat_, *snapshot);
+      chemin = cheminFichierEtat(etat_);
+    }
+    const auto contenu = chemin ? lireFichierEtatWifi(*chemin) : std::nullopt;
     std::lock_guard verrou(m_);
-    appliquerSnapshot(etat_, *snapshot);
-    if (const auto chemin = cheminFichierEtat(etat_))
-      if (const auto contenu = lireFichierEtatWifi(*chemin)) reprendreFichierEtat(etat_, *contenu, maintenantMs());
+    // Un instantané pris et pas encore écrit : la mémoire est plus récente que le fichier,
+    // qui n'a rien à lui apprendre.
+    if (contenu && numeroPris_ == numeroEcrit_) reprendreFichierEtat(etat_, *contenu, maintenantMs());
   }
   if (actif_.load()) {
     std::lock_guard verrou(m_);
@@ -111,14 +146,11 @@ Json WifiRuntime::etat() {
 }
 
 Resultat<Json> WifiRuntime::majSnapshot(std::string_view snapshot_json) {
-  Json snapshot;
-  try {
-    snapshot = Json::parse(snapshot_json);
-  } catch (const Json::exception& e) {
-    return erreur(CodeErreur::Invalide, std::string("Snapshot JSON invalide : ") + e.what());
-  }
+  // Analysé avant de prendre le verrou : un gros snapshot ne bloque pas les requêtes.
+  auto snapshot = analyserJson(snapshot_json, kLimitesSnapshotWifi);
+  if (!snapshot) return erreur(CodeErreur::Invalide, "Snapshot JSON invalide : " + snapshot.message());
   std::lock_guard verrou(m_);
-  appliquerSnapshot(etat_, snapshot);
+  appliquerSnapshot(etat_, *snapshot);
   return Json{{"ok", true}, {"revision", etat_.revision}};
 }
 
@@ -128,9 +160,13 @@ Json WifiRuntime::tirerMutations() {
 }
 
 void WifiRuntime::revoquerSession(std::string_view jeton) {
-  std::lock_guard verrou(m_);
-  revoquerSessionsParJeton(etat_, jeton);
-  enregistrerEtatWifi(etat_);
+  std::optional<EcritureEtatWifi> ecriture;
+  {
+    std::lock_guard verrou(m_);
+    revoquerSessionsParJeton(etat_, jeton);
+    ecriture = instantaneEtat(etat_);
+  }
+  ecrireEtat(ecriture);
 }
 
 void WifiRuntime::servir(const RequeteHttp& requete, EcrivainReponse& ecrivain) {
@@ -154,11 +190,21 @@ ReponseHttp WifiRuntime::repondre(const RequeteHttp& requete) {
       return options_.document(*auth.compte, requete);  // rendu long : hors verrou
     }
     default: {
+      // Lecture du corps hors verrou : un corps lourd ne retient que son propre fil.
+      Json corps = Json::object();
+      if (avecCorpsJson(route)) {
+        auto lu = lireCorpsApiWifi(requete.corps);
+        if (!lu) return refusApi(400, lu.message());
+        corps = std::move(lu).valeur();
+      }
+      const std::string adresse = adresseClient(requete);
       ReponseWifiPreparee preparee;
       {
         std::lock_guard verrou(m_);
-        preparee = traiterApiWifi(route, requete, etat_, *this);
+        preparee = traiterApiWifi(route, requete, corps, adresse, etat_, *this);
       }
+      if (!preparee.journal.empty()) std::fprintf(stderr, "%s\n", preparee.journal.c_str());
+      ecrireEtat(preparee.ecriture);
       return std::move(preparee).assembler();
     }
   }

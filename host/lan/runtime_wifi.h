@@ -3,10 +3,12 @@
 // d'acceptation et les fils de connexion (au plus 64 à la fois, voir host/http).
 //
 // Verrou : chaque commande le tient pour tout son travail ; une requête d'API le prend une
-// fois la requête entièrement lue et le rend dès sa réponse décidée. L'écriture sur le socket
-// se fait ensuite, verrou rendu : la réponse est déjà fixée, l'écrire plus tard ne change
-// aucun résultat, et un client lent ne bloque plus les autres pendant le délai d'écriture.
-// Les fichiers statiques sont servis sans le verrou.
+// fois la requête entièrement lue et son corps analysé, et le rend dès sa réponse décidée.
+// L'écriture sur le socket se fait ensuite, verrou rendu : la réponse est déjà fixée, l'écrire
+// plus tard ne change aucun résultat, et un client lent ne bloque plus les autres pendant le
+// délai d'écriture. Le fichier d'état aussi : son contenu est pris sous le verrou, écrit après,
+// sous un second verrou qui range les écritures par numéro (un contenu plus ancien qu'un autre
+// déjà écrit est abandonné). Les fichiers statiques sont servis sans le verrou.
 #pragma once
 
 #include <atomic>
@@ -34,6 +36,9 @@ namespace korvan {
 class Plateforme;
 
 inline constexpr std::uint16_t kPortWifiDefaut = 47820;
+// Snapshot poussé par le bureau : toute la base, d'où une taille admise bien plus grande que
+// celle d'une requête ; la profondeur reste bornée.
+inline constexpr LimitesJson kLimitesSnapshotWifi{256u * 1024u * 1024u, 64, 10000};
 
 // Rendu d'un document pour un appareil collaborateur (POST /api/wifi/document) : reçoit la
 // copie du compte authentifié et la requête ; appelé hors verrou.
@@ -88,16 +93,23 @@ class WifiRuntime final : private ContexteApiWifi {
   }
 
  private:
-  void enregistrerEtatWifi(const EtatServeurWifi& etat) override;
+  std::optional<EcritureEtatWifi> instantaneEtat(const EtatServeurWifi& etat) override;
   std::string nouveauJeton(std::uint64_t maintenant_ms) override;
   std::optional<std::filesystem::path> cheminFichierEtat(const EtatServeurWifi& etat) const;
   Resultat<Descripteur> choisirPort(std::uint16_t port);
+  // Écrit un instantané pris sous m_, m_ rendu ; abandonné si un plus récent est déjà écrit.
+  void ecrireEtat(const std::optional<EcritureEtatWifi>& ecriture);
 
   OptionsWifi options_;
   Horloge& horloge_;
   std::atomic<bool> actif_{false};
-  std::mutex m_;  // protège etat_
+  std::mutex m_;  // protège etat_ et numeroPris_
   EtatServeurWifi etat_;
+  std::uint64_t numeroPris_ = 0;  // dernier instantané du fichier d'état pris
+
+  // Ordre : fichier_ avant m_, jamais l'inverse (demarrer lit le fichier en tenant les deux).
+  std::mutex fichier_;  // protège numeroEcrit_ et le fichier d'état
+  std::uint64_t numeroEcrit_ = 0;  // dernier instantané écrit (ou abandonné en échec)
 
   std::mutex controle_;  // sérialise demarrer/arreter (ouverture et arrêt des écoutes)
   std::unique_ptr<ServeurHttp> serveur_;

@@ -129,6 +129,13 @@ TEST_F(CommandesWifi, MajSnapshotEtTirage) {
   EXPECT_EQ(invalide.message().rfind("Snapshot JSON invalide : ", 0), 0u) << invalide.message();
   EXPECT_GT(invalide.message().size(), std::string("Snapshot JSON invalide : ").size());
   EXPECT_EQ(lireTexte(appeler("etat_serveur_wifi"))["revision"], 0);
+  // Trop imbriqué : refusé par le lecteur borné, message français, rien n'a changé.
+  const auto profond = appeler(
+      "maj_snapshot_wifi",
+      {{"snapshotJson", R"({"tables":{"commandes":[{"id":"r","x":)" + std::string(100'000, '[') + std::string(100'000, ']') + "}]}}"}});
+  ASSERT_FALSE(profond);
+  EXPECT_EQ(profond.message().rfind("Snapshot JSON invalide : Texte JSON trop imbriqué", 0), 0u) << profond.message();
+  EXPECT_EQ(lireTexte(appeler("etat_serveur_wifi"))["revision"], 0);
   // Fonctionne serveur arrêté.
   EXPECT_EQ(lireTexte(appeler("maj_snapshot_wifi", {{"snapshotJson", ecrireJson(snapshotMinimal())}})),
             (Json{{"ok", true}, {"revision", 1}}));
@@ -157,7 +164,7 @@ TEST_F(CommandesWifi, RevocationEcritToujoursLeFichier) {
   }
   ASSERT_TRUE(appeler("revoquer_session_wifi", {{"token", jeton}}));
   EXPECT_EQ(lireTexte(appeler("etat_serveur_wifi"))["sessions"], Json::array());
-  EXPECT_EQ((*lireFichierEtatWifi(fichier))["sessions"][0]["revoquee"], true);
+  EXPECT_EQ((*lireFichierEtatWifi(fichier))["sessions"], Json::array());  // révoquée : retirée du disque
   const auto refus = appelerApi(port, "GET", "/api/wifi/snapshot", "", jeton);
   EXPECT_EQ(refus.json["erreur"], "Session révoquée par le Propriétaire.");
 }
