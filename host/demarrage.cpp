@@ -5,6 +5,11 @@
 #include <charconv>
 
 namespace korvan {
+namespace {
+
+constexpr const char* kEchecFil = "Impossible de créer le fil de démarrage (pile de 8 Mio).";
+
+}  // namespace
 
 Resultat<OptionsLancement> lireOptions(const std::vector<std::string>& arguments) {
   OptionsLancement options;
@@ -43,7 +48,7 @@ Resultat<OptionsLancement> lireOptions(const std::vector<std::string>& arguments
 
 Resultat<void> executerSurFilGrandePile(const std::function<void()>& travail) {
   pthread_attr_t attributs;
-  if (pthread_attr_init(&attributs) != 0) return erreur(CodeErreur::Interne, "unable to create thread with 8MiB stack");
+  if (pthread_attr_init(&attributs) != 0) return erreur(CodeErreur::Interne, kEchecFil);
   pthread_attr_setstacksize(&attributs, 8u * 1024u * 1024u);
   pthread_t fil;
   auto* copie = new std::function<void()>(travail);
@@ -58,7 +63,7 @@ Resultat<void> executerSurFilGrandePile(const std::function<void()>& travail) {
   pthread_attr_destroy(&attributs);
   if (rc != 0) {
     delete copie;
-    return erreur(CodeErreur::Interne, "unable to create thread with 8MiB stack");
+    return erreur(CodeErreur::Interne, kEchecFil);
   }
   pthread_join(fil, nullptr);
   delete copie;

@@ -18,8 +18,10 @@ inline constexpr std::string_view kCodeProduit = "ZTR";
 inline constexpr std::string_view kSchema = "korvan";
 
 // Même politique que l'élément meta du document d'entrée, sans WebSocket (réservé à la meta).
+// `script-src 'self'` : seuls les scripts servis par l'application s'exécutent, jamais un
+// script en ligne ni un texte évalué, même si du contenu injecté atteignait la page.
 inline constexpr std::string_view kPolitiqueContenu =
-    "default-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:; img-src 'self' data: blob:; "
+    "default-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:; script-src 'self'; img-src 'self' data: blob:; "
     "font-src 'self' data:; connect-src 'self' korvan: https://www.tavelor.cg https://api.tavelor.cg "
     "http://127.0.0.1:* http://localhost:*";
 

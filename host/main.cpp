@@ -9,7 +9,6 @@
 #include "core/accounts/session.h"
 #include "core/commun/horloge.h"
 #include "core/store/base_donnees.h"
-#include "host/bridge/pool_taches.h"
 #include "host/commandes_comptes.h"
 #include "host/commandes_store.h"
 #include "host/bridge/table_commandes.h"
@@ -93,12 +92,14 @@ int main(int argc, char** argv) {
   // Le rendu par tampons DMA-BUF échoue sur bien des pilotes (et sous Xvfb) en laissant la
   // page blanche ; la mémoire partagée marche partout. Une valeur déjà posée est respectée.
   setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
-  PoolTaches pool(8);
   ConfigurationFenetre config;
   config.dossierDonneesWeb = contexte->dossierDonnees / "webview";
   config.autoTest = options->autoTest;
-  auto fenetre = creerFenetre(config, contexte->commandes, pool);
+  // La fenêtre possède le pool des commandes et l'arrête avant de rendre la main ; elle est
+  // détruite avant le contexte (déclaré plus haut), dont les commandes ne servent donc plus.
+  auto fenetre = creerFenetre(config, contexte->commandes);
   auto execution = fenetre->executer();
+  fenetre.reset();
   if (!execution) arretFatal("Erreur au démarrage de l'application KORVAN: " + execution.message());
   return 0;
 }

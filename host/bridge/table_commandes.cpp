@@ -1,6 +1,8 @@
 #include "host/bridge/table_commandes.h"
 
+#include <cstdio>
 #include <exception>
+#include <new>
 #include <limits>
 
 namespace korvan {
@@ -48,15 +50,30 @@ std::vector<std::string> TableCommandes::noms() const {
 
 namespace {
 
-// Une exception échappée d'une commande devient une erreur, jamais une fin du processus.
+// Une exception échappée d'une commande devient une erreur, jamais une fin du processus. Le
+// texte de l'exception (anglais, technique) ne va jamais à l'utilisateur : il part sur la
+// sortie d'erreur pour le développeur, l'utilisateur reçoit une phrase française.
+void consigner(std::string_view commande, const char* quoi) noexcept {
+  std::fprintf(stderr, "KORVAN Tavelor : exception dans « %.*s » : %s\n", static_cast<int>(commande.size()),
+               commande.data(), quoi);
+}
+
 template <typename F>
-auto sansException(F&& f) -> decltype(f()) {
+auto sansException(std::string_view commande, F&& f) -> decltype(f()) {
   try {
     return f();
+  } catch (const std::bad_alloc&) {
+    consigner(commande, "mémoire insuffisante");
+    return erreur(CodeErreur::Interne, "Mémoire insuffisante : la commande « " + std::string(commande) + " » n'a pas abouti.");
+  } catch (const Json::exception& e) {
+    consigner(commande, e.what());
+    return erreur(CodeErreur::Interne, "Erreur interne : données inattendues dans la commande « " + std::string(commande) + " ».");
   } catch (const std::exception& e) {
-    return erreur(CodeErreur::Interne, std::string("Erreur interne : ") + e.what());
+    consigner(commande, e.what());
+    return erreur(CodeErreur::Interne, "Erreur interne pendant la commande « " + std::string(commande) + " ».");
   } catch (...) {
-    return erreur(CodeErreur::Interne, "Erreur interne");
+    consigner(commande, "exception inconnue");
+    return erreur(CodeErreur::Interne, "Erreur interne pendant la commande « " + std::string(commande) + " ».");
   }
 }
 
@@ -90,7 +107,7 @@ Resultat<Json> TableCommandes::appeler(std::string_view nom, const Json& args) c
   if (!commande) return commande.err();
   const Commande& c = *commande.valeur();
   const Json& a = argumentsObjet(args);
-  return sansException([&]() -> Resultat<Json> {
+  return sansException(c.nom, [&]() -> Resultat<Json> {
     if (c.executer) return c.executer(a);
     auto texte = c.executerTexte(a);
     if (!texte) return texte.err();
@@ -105,7 +122,7 @@ Resultat<std::string> TableCommandes::appelerEnTexte(std::string_view nom, const
   if (!commande) return commande.err();
   const Commande& c = *commande.valeur();
   const Json& a = argumentsObjet(args);
-  return sansException([&]() -> Resultat<std::string> {
+  return sansException(c.nom, [&]() -> Resultat<std::string> {
     if (c.executerTexte) return c.executerTexte(a);
     auto resultat = c.executer(a);
     if (!resultat) return resultat.err();

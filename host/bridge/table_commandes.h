@@ -55,7 +55,8 @@ class TableCommandes {
 
   // Vérifie les arguments puis exécute. Échecs : Introuvable (« Commande inconnue : <nom> »),
   // Invalide (« Argument manquant : <nom> » / « Argument invalide : <nom> »). Une exception
-  // échappée d'une commande devient une erreur Interne, jamais une fin du processus.
+  // échappée d'une commande (JSON mal lu, mémoire…) devient une erreur Interne au message
+  // français, jamais une fin du processus ; son texte technique va sur la sortie d'erreur.
   Resultat<Json> appeler(std::string_view nom, const Json& args) const;
   // Même chose, résultat en texte JSON compact : ce que les transports envoient.
   Resultat<std::string> appelerEnTexte(std::string_view nom, const Json& args) const;

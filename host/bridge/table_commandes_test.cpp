@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 
 namespace korvan {
@@ -19,6 +20,14 @@ TableCommandes tableEssai() {
                    if (a.at("n").get<int>() == 0) throw std::runtime_error("zéro");
                    if (a.at("n").get<int>() == 1) return std::string("[1,");
                    return std::string(R"([{"b":1,"a":2}])");
+                 }});
+  // Corps fautifs : lecture JSON d'un mauvais type ou d'un membre absent, mémoire épuisée.
+  t.enregistrer({"corps_fautif", {{"cas", TypeArgument::Texte, true}}, [](const Json& a) -> Resultat<Json> {
+                   const std::string cas = a.at("cas").get<std::string>();
+                   if (cas == "type") return Json(a.at("cas").get<int>());
+                   if (cas == "absent") return Json(a.at("absent").get<std::string>());
+                   if (cas == "memoire") throw std::bad_alloc();
+                   throw 42;
                  }});
   return t;
 }
@@ -42,7 +51,12 @@ TEST(TableCommandes, RefusEtPannesDesDeuxFormes) {
       {"texte", Json::array(), "Arguments invalides : objet attendu"},
       {"texte", Json{{"n", "2"}}, "Argument invalide : n"},
       {"texte", Json{{"n", -1}}, "Négatif."},
-      {"texte", Json{{"n", 0}}, "Erreur interne : zéro"},
+      {"texte", Json{{"n", 0}}, "Erreur interne pendant la commande « texte »."},
+      {"corps_fautif", Json{{"cas", "type"}}, "Erreur interne : données inattendues dans la commande « corps_fautif »."},
+      {"corps_fautif", Json{{"cas", "absent"}},
+       "Erreur interne : données inattendues dans la commande « corps_fautif »."},
+      {"corps_fautif", Json{{"cas", "memoire"}}, "Mémoire insuffisante : la commande « corps_fautif » n'a pas abouti."},
+      {"corps_fautif", Json{{"cas", "autre"}}, "Erreur interne pendant la commande « corps_fautif »."},
       {"absente", Json::object(), "Commande inconnue : absente"},
   };
   for (const auto& c : cas) {

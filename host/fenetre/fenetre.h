@@ -1,7 +1,13 @@
 // La fenêtre unique de l'application : une vue web qui charge l'interface depuis les
 // ressources intégrées (schéma korvan://) et répond au pont de commandes. Une seule
 // implémentation aujourd'hui (WebKitGTK, fenetre_webkitgtk.cpp). executer() occupe le fil
-// principal jusqu'à la fermeture ; les commandes tournent sur le pool de tâches.
+// principal jusqu'à la fermeture.
+//
+// La fenêtre possède le pool de tâches où tournent les commandes. À la fermeture, avant de
+// rendre la main, elle arrête le pool (les demandes encore en file reçoivent une réponse
+// d'erreur sans s'exécuter, celles en cours sont attendues) puis ferme le relais des
+// réponses : après executer(), plus aucune tâche ne tourne et rien ne vise la fenêtre.
+// La table des commandes doit survivre à la fenêtre.
 #pragma once
 
 #include <filesystem>
@@ -9,7 +15,6 @@
 #include <string>
 
 #include "core/commun/resultat.h"
-#include "host/bridge/pool_taches.h"
 #include "host/bridge/table_commandes.h"
 
 namespace korvan {
@@ -25,6 +30,9 @@ struct ConfigurationFenetre {
   std::filesystem::path dossierDonneesWeb;
   // Essai automatique : attend l'écran de démarrage, l'écrit sur la sortie standard, ferme.
   bool autoTest = false;
+  // Fils du pool des commandes : assez pour qu'une dérivation de clé ou un gros document ne
+  // retienne pas les autres commandes.
+  unsigned filsCommandes = 8;
 };
 
 class Fenetre {
@@ -34,7 +42,6 @@ class Fenetre {
   virtual Resultat<void> executer() = 0;
 };
 
-std::unique_ptr<Fenetre> creerFenetre(ConfigurationFenetre configuration, const TableCommandes& commandes,
-                                      PoolTaches& pool);
+std::unique_ptr<Fenetre> creerFenetre(ConfigurationFenetre configuration, const TableCommandes& commandes);
 
 }  // namespace korvan

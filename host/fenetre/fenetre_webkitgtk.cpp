@@ -3,9 +3,13 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "core/commun/json.h"
+#include "host/bridge/pool_taches.h"
+#include "host/bridge/relais_fil_principal.h"
 #include "host/fenetre/fenetre.h"
 #include "host/identite.h"
 #include "host/ressources/ressources.h"
@@ -13,7 +17,8 @@
 namespace korvan {
 namespace {
 
-// Réponse d'une commande à rendre à la page, sur le fil principal.
+// Réponse d'une commande à rendre à la page. Créée sur le fil principal, remplie par une tâche
+// du pool, rendue puis détruite sur le fil principal (les objets WebKit et JSC n'en sortent pas).
 struct ReponseEnAttente {
   WebKitScriptMessageReply* reponse;  // référence tenue jusqu'à l'envoi
   JSCContext* contexte;               // référence tenue jusqu'à l'envoi
@@ -21,8 +26,11 @@ struct ReponseEnAttente {
   std::string json;                   // résultat (ok) ou message d'erreur
 };
 
-gboolean envoyerReponse(gpointer donnees) {
-  auto* r = static_cast<ReponseEnAttente*>(donnees);
+constexpr const char* kMessageAbandon = "L'application se ferme : la commande n'a pas été exécutée.";
+constexpr const char* kMessagePanne = "Erreur interne : la commande n'a pas pu s'exécuter.";
+
+// Fil principal seulement.
+void rendreReponse(ReponseEnAttente* r) {
   if (r->ok) {
     JSCValue* valeur = jsc_value_new_from_json(r->contexte, r->json.c_str());
     webkit_script_message_reply_return_value(r->reponse, valeur);
@@ -33,28 +41,95 @@ gboolean envoyerReponse(gpointer donnees) {
   webkit_script_message_reply_unref(r->reponse);
   g_object_unref(r->contexte);
   delete r;
-  return G_SOURCE_REMOVE;
+}
+
+// Fil du pool : exécute la commande décrite par `json`. Ne lève jamais : toute panne devient
+// une réponse d'erreur française.
+void traiterMessage(const TableCommandes& commandes, const std::string& json, ReponseEnAttente& r) noexcept {
+  try {
+    auto message = lireJson(json);
+    if (!message || !message->is_object() || !message->contains("commande") || !(*message)["commande"].is_string()) {
+      r.ok = false;
+      r.json = "Appel invalide : objet {commande, args} attendu";
+      return;
+    }
+    const Json args = message->value("args", Json::object());
+    auto resultat = commandes.appelerEnTexte((*message)["commande"].get<std::string>(), args);
+    r.ok = resultat.ok();
+    r.json = resultat.ok() ? std::move(resultat.valeur()) : resultat.message();
+  } catch (...) {
+    r.ok = false;
+    try {
+      r.json = kMessagePanne;
+    } catch (...) {
+      r.json.clear();
+    }
+  }
+}
+
+// Réveil du fil principal : une source d'inactivité qui ne tient le relais que par un
+// weak_ptr, pour ne jamais viser une fenêtre disparue.
+void reveillerFilPrincipal(const std::weak_ptr<RelaisFilPrincipal>& relais) noexcept {
+  // Sans mémoire, pas de réveil : les réponses partiront au prochain, ou à la fermeture.
+  auto* lien = new (std::nothrow) std::weak_ptr<RelaisFilPrincipal>(relais);
+  if (lien == nullptr) return;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer p) -> gboolean {
+        if (auto r = static_cast<std::weak_ptr<RelaisFilPrincipal>*>(p)->lock()) r->executerEnAttente();
+        return G_SOURCE_REMOVE;
+      },
+      lien, [](gpointer p) { delete static_cast<std::weak_ptr<RelaisFilPrincipal>*>(p); });
+}
+
+// Dernière étape d'une tâche. Le relais n'est fermé qu'après l'arrêt du pool : un refus ne
+// peut pas arriver ; s'il arrivait, la réponse serait perdue plutôt que libérée hors du fil
+// principal.
+void deposerReponse(RelaisFilPrincipal& relais, ReponseEnAttente* r) {
+  if (!relais.deposer([r] { rendreReponse(r); }))
+    std::fprintf(stderr, "KORVAN Tavelor : réponse perdue après la fermeture de la fenêtre\n");
 }
 
 class FenetreWebKit final : public Fenetre {
  public:
-  FenetreWebKit(ConfigurationFenetre configuration, const TableCommandes& commandes, PoolTaches& pool)
-      : config_(std::move(configuration)), commandes_(commandes), pool_(pool) {}
+  FenetreWebKit(ConfigurationFenetre configuration, const TableCommandes& commandes)
+      : config_(std::move(configuration)), commandes_(commandes), pool_(config_.filsCommandes) {
+    // Le réveil ne connaît le relais que par un weak_ptr, posé avant toute tâche.
+    auto lien = std::make_shared<std::weak_ptr<RelaisFilPrincipal>>();
+    relais_ = std::make_shared<RelaisFilPrincipal>([lien] { reveillerFilPrincipal(*lien); });
+    *lien = relais_;
+  }
+
+  ~FenetreWebKit() override { fermer(); }
+  FenetreWebKit(const FenetreWebKit&) = delete;
+  FenetreWebKit& operator=(const FenetreWebKit&) = delete;
 
   Resultat<void> executer() override {
     GError* err = nullptr;
     if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &err)) {
-      std::string description = err ? err->message : "affichage indisponible";
-      if (err) g_error_free(err);
-      return erreur(CodeErreur::Interne, description);
+      // Le texte de GTK (anglais) reste un diagnostic ; l'utilisateur lit une phrase française.
+      if (err) {
+        std::fprintf(stderr, "KORVAN Tavelor : GTK : %s\n", err->message);
+        g_error_free(err);
+      }
+      return erreur(CodeErreur::Interne, "affichage graphique indisponible");
     }
     construire();
     gtk_widget_show_all(fenetre_);
     gtk_main();
+    fermer();
     return {};
   }
 
  private:
+  // Fil principal. Ordre voulu : d'abord le pool (plus aucune tâche ne part ni ne tourne,
+  // les demandes en file reçoivent leur abandon), ensuite le relais (les réponses déposées
+  // sont rendues, puis tout dépôt est refusé). Idempotent.
+  void fermer() {
+    pool_.arreter();
+    relais_->fermer();
+  }
+
   void construire() {
     const std::string base = (config_.dossierDonneesWeb / "donnees").string();
     const std::string cache = (config_.dossierDonneesWeb / "cache").string();
@@ -171,19 +246,20 @@ class FenetreWebKit final : public Fenetre {
     auto* attente = new ReponseEnAttente{};
     attente->reponse = webkit_script_message_reply_ref(reponse);
     attente->contexte = JSC_CONTEXT(g_object_ref(jsc_value_get_context(valeur)));
-    self->pool_.soumettre([self, json = std::move(json), attente] {
-      auto message = lireJson(json);
-      if (!message || !message->is_object() || !message->contains("commande") ||
-          !(*message)["commande"].is_string()) {
-        attente->json = "Appel invalide : objet {commande, args} attendu";
-      } else {
-        const Json args = message->value("args", Json::object());
-        auto resultat = self->commandes_.appelerEnTexte((*message)["commande"].get<std::string>(), args);
-        attente->ok = resultat.ok();
-        attente->json = resultat.ok() ? std::move(resultat.valeur()) : resultat.message();
-      }
-      g_main_context_invoke(nullptr, &envoyerReponse, attente);
-    });
+    // La tâche ne tient ni la fenêtre ni la vue : la table (qui survit à la fenêtre) et le
+    // relais (partagé). L'abandon répond quand la tâche ne va pas au bout.
+    std::shared_ptr<RelaisFilPrincipal> relais = self->relais_;
+    const TableCommandes* commandes = &self->commandes_;
+    self->pool_.soumettre(
+        [commandes, relais, json = std::move(json), attente] {
+          traiterMessage(*commandes, json, *attente);
+          deposerReponse(*relais, attente);
+        },
+        [relais, attente] {
+          attente->ok = false;
+          attente->json = kMessageAbandon;
+          deposerReponse(*relais, attente);
+        });
     return TRUE;
   }
 
@@ -240,7 +316,8 @@ class FenetreWebKit final : public Fenetre {
 
   ConfigurationFenetre config_;
   const TableCommandes& commandes_;
-  PoolTaches& pool_;
+  std::shared_ptr<RelaisFilPrincipal> relais_;
+  PoolTaches pool_;  // dernier membre : détruit (donc arrêté) le premier
   GtkWidget* fenetre_ = nullptr;
   WebKitWebView* vue_ = nullptr;
   bool autoTestLance_ = false;
@@ -250,9 +327,8 @@ class FenetreWebKit final : public Fenetre {
 
 }  // namespace
 
-std::unique_ptr<Fenetre> creerFenetre(ConfigurationFenetre configuration, const TableCommandes& commandes,
-                                      PoolTaches& pool) {
-  return std::make_unique<FenetreWebKit>(std::move(configuration), commandes, pool);
+std::unique_ptr<Fenetre> creerFenetre(ConfigurationFenetre configuration, const TableCommandes& commandes) {
+  return std::make_unique<FenetreWebKit>(std::move(configuration), commandes);
 }
 
 }  // namespace korvan

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/commun/aleatoire.h"
+#include "core/commun/erreur_systeme.h"
 #include "host/fichiers/base64_strict.h"
 #include "host/fichiers/nom_dossier.h"
 
@@ -17,7 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string descriptionSysteme(int code) { return std::generic_category().message(code); }
+// Jamais le texte anglais du système : sa description française.
+std::string descriptionSysteme(int code) { return descriptionErreurSysteme(code); }
 
 // Écrit dans un fichier temporaire voisin puis le renomme : le fichier final est soit
 // l'ancien, soit le nouveau en entier, jamais un mélange ni un fichier tronqué.
@@ -67,7 +69,7 @@ Resultat<std::string> enregistrerFichierLocal(const Plateforme& plateforme, std:
   std::error_code ec;
   fs::create_directories(cibleDossier, ec);
   if (ec || !fs::is_directory(cibleDossier)) {
-    const std::string description = ec ? ec.message() : descriptionSysteme(ENOTDIR);
+    const std::string description = descriptionSysteme(ec ? ec.value() : ENOTDIR);
     return erreur(CodeErreur::Interne, "Création dossier impossible : " + description);
   }
   const fs::path cible = cibleDossier / nom;

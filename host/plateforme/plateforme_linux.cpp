@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 #include <vector>
 
+#include "core/commun/erreur_systeme.h"
 #include "host/plateforme/plateforme.h"
 
 extern char** environ;
@@ -34,7 +34,7 @@ class PlateformeLinux final : public Plateforme {
     std::vector<char*> argv{programme.data(), const_cast<char*>(cible.c_str()), nullptr};
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, programme.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) return erreur(CodeErreur::Interne, std::strerror(rc));
+    if (rc != 0) return erreur(CodeErreur::Interne, descriptionErreurSysteme(rc));
     // Le programme lancé vit sa vie ; on le récolte pour ne pas laisser de zombie.
     std::thread([pid] {
       int statut = 0;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "host/identite.h"
 #include "host/ressources/ressources.h"
 #include "host/ressources/type_media.h"
 
@@ -23,6 +24,27 @@ TEST(Ressources, RacineDonneLeDocumentDEntree) {
                               "type=\"module\"", "stylesheet", "<div id=\"root\"></div>",
                               "Content-Security-Policy"})
     EXPECT_NE(html.find(attendu), std::string::npos) << attendu;
+}
+
+// Le document d'entrée construit ne compte que sur des scripts servis par l'application :
+// aucun script en ligne (la politique les interdit), et sa meta porte la même politique que
+// l'en-tête, WebSocket de la boucle locale en plus.
+TEST(Ressources, DocumentDEntreeSansScriptEnLigneEtMemePolitique) {
+  auto index = trouverRessource("/index.html");
+  ASSERT_TRUE(index);
+  const std::string& html = index->octets;
+  int scripts = 0;
+  for (std::size_t p = html.find("<script"); p != std::string::npos; p = html.find("<script", p + 1)) {
+    ++scripts;
+    const std::size_t fin = html.find('>', p);
+    ASSERT_NE(fin, std::string::npos);
+    const std::string balise = html.substr(p, fin - p);
+    EXPECT_NE(balise.find(" src="), std::string::npos) << balise;
+    EXPECT_EQ(html.compare(fin + 1, 9, "</script>"), 0) << "script en ligne après " << balise;
+  }
+  EXPECT_GE(scripts, 1);
+  const std::string meta = "content=\"" + std::string(kPolitiqueContenu) + " ws://127.0.0.1:* ws://localhost:*\"";
+  EXPECT_NE(html.find(meta), std::string::npos) << "meta attendue : " << meta;
 }
 
 TEST(Ressources, CheminsInconnus) {

@@ -14,6 +14,13 @@ namespace {
 
 ReponseHttp reponseCommande(int statut, const Json& corps) { return ReponseHttp::json(statut, corps); }
 
+// Texte brut français : le jeu de caractères est dit, pour que les accents passent.
+ReponseHttp texteFrancais(int statut, std::string texte) {
+  ReponseHttp r = ReponseHttp::texte(statut, std::move(texte));
+  r.typeContenu = "text/plain; charset=utf-8";
+  return r;
+}
+
 ReponseHttp refus(int statut, const std::string& message) {
   return reponseCommande(statut, Json{{"ok", false}, {"erreur", message}});
 }
@@ -67,15 +74,15 @@ std::string jetonServe(const std::optional<std::string>& impose) {
 ReponseHttp repondreServe(const RequeteHttp& requete, const ContexteServe& contexte) {
   const std::string hoteAttendu = "127.0.0.1:" + std::to_string(contexte.port);
   const std::string* hote = requete.entete("host");
-  if (hote == nullptr || *hote != hoteAttendu) return ReponseHttp::texte(403, "Forbidden");
+  if (hote == nullptr || *hote != hoteAttendu) return texteFrancais(403, "Accès refusé");
 
   if (requete.chemin.starts_with(kPrefixeCommande)) {
     if (requete.methode == "POST") return executerCommande(requete, contexte);
-    return ReponseHttp::texte(405, "Method Not Allowed");
+    return texteFrancais(405, "Méthode non autorisée");
   }
-  if (requete.methode != "GET" && requete.methode != "HEAD") return ReponseHttp::texte(405, "Method Not Allowed");
+  if (requete.methode != "GET" && requete.methode != "HEAD") return texteFrancais(405, "Méthode non autorisée");
   auto ressource = contexte.ressource(requete.chemin);
-  if (!ressource) return ReponseHttp::texte(404, "Not Found");
+  if (!ressource) return texteFrancais(404, "Ressource introuvable");
   ReponseHttp reponse;
   reponse.statut = 200;
   reponse.typeContenu = ressource->typeMedia;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/identite.h"
 #include "host/serve/mode_serve.h"
 
 namespace korvan {
@@ -59,7 +64,7 @@ TEST_F(ModeServe, CommandesEtJeton) {
        R"({"ok":false,"erreur":"Jeton d'accès invalide."})"},
       {"POST", "/__korvan/commande/inconnue", "{}", {{"host", "127.0.0.1:4321"}, {"x-korvan-jeton", "jeton"}}, 403,
        R"({"ok":false,"erreur":"Jeton d'accès invalide."})"},
-      {"GET", "/__korvan/commande/echo", "", bon, 405, "Method Not Allowed"},
+      {"GET", "/__korvan/commande/echo", "", bon, 405, "Méthode non autorisée"},
   };
   for (const auto& c : cas) {
     auto r = repondreServe(requete(c.methode, c.chemin, c.corps, c.entetes), contexte());
@@ -83,12 +88,28 @@ TEST_F(ModeServe, RessourcesStatiques) {
   EXPECT_EQ(racine.typeContenu, "text/html; charset=utf-8");
   ASSERT_EQ(racine.entetesSupplementaires.size(), 1u);
   EXPECT_EQ(racine.entetesSupplementaires[0].first, "Content-Security-Policy");
+  EXPECT_EQ(racine.entetesSupplementaires[0].second, kPolitiqueContenu);
   auto script = repondreServe(requete("HEAD", "/assets/app.js"), contexte());
   EXPECT_EQ(script.statut, 200);
   EXPECT_TRUE(script.entetesSupplementaires.empty());
   EXPECT_EQ(repondreServe(requete("GET", "/absent.js"), contexte()).statut, 404);
   EXPECT_EQ(repondreServe(requete("PUT", "/"), contexte()).statut, 405);
   EXPECT_EQ(repondreServe(requete("DELETE", "/index.html"), contexte()).statut, 405);
+}
+
+// La directive des scripts ne retombe jamais sur default-src (qui permet le en-ligne et
+// l'évaluation pour les styles) : seuls les scripts servis par l'application.
+TEST(PolitiqueContenu, ScriptsDeLApplicationSeulement) {
+  std::vector<std::string> directives;
+  std::string_view reste = kPolitiqueContenu;
+  while (!reste.empty()) {
+    const auto fin = reste.find(';');
+    std::string_view d = reste.substr(0, fin);
+    while (d.starts_with(' ')) d.remove_prefix(1);
+    if (d.starts_with("script-src")) directives.emplace_back(d);
+    reste = fin == std::string_view::npos ? std::string_view() : reste.substr(fin + 1);
+  }
+  EXPECT_EQ(directives, std::vector<std::string>{"script-src 'self'"});
 }
 
 TEST(EgalTempsConstant, Table) {

@@ -29,10 +29,10 @@ describe('executerDemarrage', () => {
     });
   });
 
-  it.each([
+  it.each<[string, Parameters<typeof sourceFactice>[0]]>([
     ['verrouillé', { comptes: [proprio], session: { compte: proprio, verrouille: true, raison: RAISON_DEMARRAGE } }],
     ['sans compte', {}],
-  ] as const)('poste %s : les compteurs ne sont pas demandés au cœur, qui les refuserait', async (_cas, initial) => {
+  ])('poste %s : les compteurs ne sont pas demandés au cœur, qui les refuserait', async (_cas, initial) => {
     const { source } = sourceFactice(initial);
     const r = await executerDemarrage(entrees(source));
     expect(source.compteursAccueil).not.toHaveBeenCalled();
