@@ -1,7 +1,9 @@
 #include "core/accounts/session.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -23,6 +25,31 @@ DemandeProprietaire demandeEtape1(std::string identifiant = "proprietaire", std:
 }
 
 using SessionTest = BaseComptes;
+
+// Pose sur le fichier de la base, par une connexion à part, un déclencheur qui fait échouer
+// une écriture au milieu d'une transaction ; retiré à la destruction.
+class Panne {
+ public:
+  Panne(const std::filesystem::path& dossier, const std::string& evenement) {
+    if (sqlite3_open_v2((dossier / kNomFichierBase).c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+      throw std::runtime_error("ouverture brute impossible");
+    sqlite3_busy_timeout(db_, 5000);
+    executer("CREATE TRIGGER panne " + evenement + " BEGIN SELECT RAISE(ABORT, 'panne simulée'); END");
+  }
+  ~Panne() {
+    sqlite3_exec(db_, "DROP TRIGGER panne", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+  }
+  Panne(const Panne&) = delete;
+  Panne& operator=(const Panne&) = delete;
+
+ private:
+  void executer(const std::string& sql) {
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sqlite3_errmsg(db_));
+  }
+  sqlite3* db_ = nullptr;
+};
 
 TEST_F(SessionTest, SansCompteAucuneSession) {
   const auto e = session->etat();
@@ -318,6 +345,52 @@ TEST_F(SessionTest, EnregistrerStructureRefuseeNEcritRien) {
   EXPECT_EQ(session->enregistrerStructure(s).message(), message::kRefusParametres);
   EXPECT_TRUE(tout(kTableParametres).empty());
   EXPECT_TRUE(journal().empty());
+}
+
+// Une faute entre deux des trois écritures de la création (compte, structure, journal) n'en
+// laisse aucune, et la session reste sans compte ; la création suivante aboutit.
+TEST_F(SessionTest, CreationDuProprietaireToutOuRien) {
+  for (const char* evenement : {"BEFORE INSERT ON comptes", "BEFORE INSERT ON parametres", "BEFORE INSERT ON journal"}) {
+    SCOPED_TRACE(evenement);
+    {
+      Panne panne(dossier.chemin(), evenement);
+      auto r = session->creerProprietaire(demandeEtape1("Patron"));
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.err().code, CodeErreur::Interne);
+      EXPECT_NE(r.message().find("panne simulée"), std::string::npos) << r.message();
+      EXPECT_NE(r.message().find("Aucune modification n'a été enregistrée."), std::string::npos) << r.message();
+    }
+    EXPECT_TRUE(tout(kTableComptes).empty());
+    EXPECT_TRUE(tout(kTableParametres).empty());
+    EXPECT_TRUE(journal().empty());
+    EXPECT_FALSE(session->etat().compte.has_value());
+    EXPECT_EQ(session->autoriser(Droit::Ecrire).message(), message::kSansSession);
+  }
+  auto r = session->creerProprietaire(demandeEtape1("Patron"));
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(tout(kTableComptes).size(), 1u);
+  EXPECT_EQ(journal().size(), 1u);
+  EXPECT_TRUE(base->verifierJournal()->intact);
+}
+
+// La structure et son entrée "MAJ_PARAMETRES" vont ensemble : l'une refusée, l'autre n'est pas
+// écrite et la structure d'avant reste.
+TEST_F(SessionTest, EnregistrerStructureToutOuRien) {
+  ASSERT_TRUE(session->creerProprietaire(demandeEtape1("Patron")).ok());
+  const Json avant = base->lireUn(kTableParametres, kCleStructure)->value();
+  for (const char* evenement : {"BEFORE UPDATE ON parametres", "BEFORE INSERT ON journal"}) {
+    SCOPED_TRACE(evenement);
+    {
+      Panne panne(dossier.chemin(), evenement);
+      auto r = session->enregistrerStructure(Json{{"nomOrganisme", "Atelier Neuf"}});
+      ASSERT_FALSE(r.ok());
+      EXPECT_NE(r.message().find("panne simulée"), std::string::npos) << r.message();
+    }
+    EXPECT_EQ(base->lireUn(kTableParametres, kCleStructure)->value(), avant);
+    EXPECT_EQ(journal().size(), 1u);
+  }
+  ASSERT_TRUE(session->enregistrerStructure(Json{{"nomOrganisme", "Atelier Neuf"}}).ok());
+  EXPECT_EQ(journal().size(), 2u);
 }
 
 }  // namespace

@@ -2,19 +2,28 @@
 // base du dossier donné, et annonce sur sa sortie chaque écriture validée, juste après sa
 // validation. Le test le tue par SIGKILL à un instant quelconque puis vérifie la base.
 //
+// Au démarrage, il crée le Propriétaire par la session des comptes s'il n'y a aucun compte,
+// sinon il déverrouille ; il enregistre aussi de temps en temps la structure par la session.
+// En mode « installation », il ne fait que créer des Propriétaires, chacun dans une base neuve
+// (sous-dossiers 0, 1, 2…), pour que les morts tombent souvent dans cette création.
+//
 // Lignes émises (séparées par des tabulations) :
 //   U <table> <id> <version> <op_uuid>   fiche écrite (hors formation)
 //   F <table> <id> <version>             fiche de formation écrite
 //   D <table> <id>                       fiche supprimée (une ligne par id)
+//   P <id du compte>                     Propriétaire créé (en installation : le sous-dossier)
+//   S <nomOrganisme>                     structure enregistrée
 // Les ids supprimés ne sont jamais réécrits : toute fiche présente a toute son histoire au journal.
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/accounts/session.h"
 #include "core/commun/aleatoire.h"
 #include "core/modules/module.h"
 #include "core/store/base_donnees.h"
@@ -31,19 +40,50 @@ void annoncer(const std::string& ligne) {
   }
 }
 
+constexpr const char* kIdentifiant = "Patron";
+constexpr const char* kPin = "135790";
+
+korvan::DemandeProprietaire demande() {
+  return korvan::DemandeProprietaire{kIdentifiant, kPin, {"Atelier initial", "CG", "Brazzaville", "", ""}};
+}
+
+// Crée sans fin un Propriétaire par base neuve.
+int installer(const std::filesystem::path& dossier) {
+  for (int n = 0;; ++n) {
+    const auto sous = dossier / std::to_string(n);
+    auto base = korvan::BaseDonnees::ouvrir(sous, korvan::horlogeSysteme());
+    if (!base) return 1;
+    auto session = korvan::Session::demarrer(*base.valeur(), korvan::horlogeSysteme());
+    if (!session) return 1;
+    if (!session.valeur()->creerProprietaire(demande())) return 1;
+    annoncer("P\t" + std::to_string(n) + "\n");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage : %s <dossier> <graine>\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage : %s <dossier> <graine> [installation]\n", argv[0]);
     return 2;
   }
+  if (argc == 4) return installer(argv[1]);
   auto base = korvan::BaseDonnees::ouvrir(argv[1], korvan::horlogeSysteme());
   if (!base) {
     std::fprintf(stderr, "%s\n", base.message().c_str());
     return 1;
   }
   korvan::BaseDonnees& db = *base.valeur();
+  auto demarree = korvan::Session::demarrer(db, korvan::horlogeSysteme());
+  if (!demarree) return 1;
+  korvan::Session& session = *demarree.valeur();
+  if (!session.etat().compte) {
+    auto cree = session.creerProprietaire(demande());
+    if (!cree) return 1;
+    annoncer("P\t" + cree->compte.id + "\n");
+  } else if (!session.deverrouiller(kIdentifiant, kPin)) {
+    return 1;
+  }
   std::mt19937_64 hasard(std::strtoull(argv[2], nullptr, 10));
   const auto& modules = korvan::modulesAtelier();
 
@@ -59,7 +99,11 @@ int main(int argc, char** argv) {
   for (std::uint64_t tour = 0;; ++tour) {
     const auto tirage = hasard() % 100;
     const auto& m = modules[hasard() % modules.size()];
-    if (tirage < 6 && !vivantes.empty()) {
+    if (tirage < 4) {
+      const std::string nom = "structure " + std::string(argv[2]) + "-" + std::to_string(tour);
+      if (!session.enregistrerStructure(korvan::Json{{"nomOrganisme", nom}})) return 1;
+      annoncer("S\t" + nom + "\n");
+    } else if (tirage < 10 && !vivantes.empty()) {
       // Suppression de une à trois fiches vivantes d'une même table, plus parfois un id inconnu.
       const auto [table, premier] = vivantes[hasard() % vivantes.size()];
       std::vector<std::string> ids{premier};
@@ -74,7 +118,7 @@ int main(int argc, char** argv) {
       std::string lignes;
       for (const auto& id : ids) lignes += "D\t" + table + "\t" + id + "\n";
       annoncer(lignes);
-    } else if (tirage < 12) {
+    } else if (tirage < 16) {
       korvan::Json fiche{{"observations", "formation " + std::to_string(tour)}};
       auto r = db.enregistrerFiche(m.table, fiche, "ecrivain", true);
       if (!r) return 1;

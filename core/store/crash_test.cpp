@@ -2,13 +2,21 @@
 // quelconques, y compris pendant l'ouverture et la création du schéma. Après chaque mort, la
 // base s'ouvre, est intègre, son journal est intact, chaque fiche a autant de versions que
 // d'entrées CREATION/MODIFICATION et tout ce que l'écrivain a annoncé comme validé est là.
+// La création du Propriétaire et l'enregistrement de la structure sont entiers ou absents :
+// jamais de compte sans sa structure et son entrée "INITIALISATION", jamais de structure sans
+// son entrée "MAJ_PARAMETRES".
+//
+// Nombre de morts : 60 (et 8 installations) par défaut ; KORVAN_TOURS_CRASH et
+// KORVAN_TOURS_INSTALLATION le changent pour le banc de bench/store/.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -30,14 +38,19 @@ struct Ecrivain {
   int sortie = -1;
   std::string lu;
 
-  Ecrivain(const std::filesystem::path& dossier, std::uint64_t graine) {
+  Ecrivain(const std::filesystem::path& dossier, std::uint64_t graine, bool installation = false) {
     int tube[2];
     if (::pipe2(tube, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
     pid = ::fork();
     if (pid == 0) {
       ::dup2(tube[1], STDOUT_FILENO);
       const std::string g = std::to_string(graine);
-      ::execl(KORVAN_ECRIVAIN_CRASH, KORVAN_ECRIVAIN_CRASH, dossier.c_str(), g.c_str(), static_cast<char*>(nullptr));
+      if (installation) {
+        ::execl(KORVAN_ECRIVAIN_CRASH, KORVAN_ECRIVAIN_CRASH, dossier.c_str(), g.c_str(), "installation",
+                static_cast<char*>(nullptr));
+      } else {
+        ::execl(KORVAN_ECRIVAIN_CRASH, KORVAN_ECRIVAIN_CRASH, dossier.c_str(), g.c_str(), static_cast<char*>(nullptr));
+      }
       ::_exit(127);
     }
     ::close(tube[1]);
@@ -91,6 +104,8 @@ struct Annonces {
   std::map<Cle, std::pair<long long, std::string>> ecrites;  // dernière version annoncée et son op
   std::map<Cle, long long> formation;
   std::set<Cle> supprimees;
+  std::set<std::string> proprietaires;  // id du compte, ou sous-dossier en installation
+  std::vector<std::string> structures;  // nomOrganisme, dans l'ordre
 
   // Seules les lignes complètes comptent : une ligne coupée par la mort n'a pas été annoncée.
   void lire(const std::string& texte) {
@@ -105,9 +120,45 @@ struct Annonces {
       if (c[0] == "U") ecrites[{c[1], c[2]}] = {std::stoll(c[3]), c[4]};
       if (c[0] == "F") formation[{c[1], c[2]}] = std::stoll(c[3]);
       if (c[0] == "D") supprimees.insert({c[1], c[2]});
+      if (c[0] == "P") proprietaires.insert(c[1]);
+      if (c[0] == "S") structures.push_back(c[1]);
     }
   }
 };
+
+int tours(const char* variable, int parDefaut) {
+  const char* v = std::getenv(variable);
+  const int n = v != nullptr ? std::atoi(v) : 0;
+  return n > 0 ? n : parDefaut;
+}
+
+// Compte, structure et entrées du journal qui les accompagnent : entiers ou absents. Renvoie
+// l'id du compte, vide s'il n'y en a pas.
+std::string verifierComptesEtStructure(BaseDonnees& base, const std::vector<EntreeJournal>& chaine) {
+  const auto comptes = base.lireTout(kTableComptes);
+  const auto structure = base.lireUn(kTableParametres, kCleStructure);
+  EXPECT_TRUE(comptes.ok() && structure.ok());
+  if (!comptes.ok() || !structure.ok()) return {};
+  std::vector<const EntreeJournal*> initialisations, parametres;
+  for (const auto& e : chaine) {
+    if (e.action == "INITIALISATION") initialisations.push_back(&e);
+    if (e.action == "INITIALISATION" || e.action == "MAJ_PARAMETRES") parametres.push_back(&e);
+  }
+  if (comptes->empty()) {
+    EXPECT_FALSE(structure->has_value()) << "structure sans compte";
+    EXPECT_TRUE(parametres.empty()) << "entrée de paramètres sans compte";
+    return {};
+  }
+  EXPECT_EQ(comptes->size(), 1u);
+  EXPECT_TRUE(structure->has_value()) << "compte sans structure";
+  EXPECT_EQ(initialisations.size(), 1u) << "compte sans son entrée INITIALISATION";
+  if (!structure->has_value() || initialisations.size() != 1u) return {};
+  const Json& compte = comptes->at(0);
+  EXPECT_EQ(initialisations[0]->utilisateur, compte.value("identifiant", ""));
+  // La structure stockée est celle de la dernière entrée de paramètres.
+  EXPECT_EQ((*structure)->at("valeur").value("nomOrganisme", ""), parametres.back()->details);
+  return compte.value("id", "");
+}
 
 void verifierApresLaMort(const std::filesystem::path& dossier, const Annonces& annonces, int tour) {
   SCOPED_TRACE("tour " + std::to_string(tour));
@@ -125,6 +176,20 @@ void verifierApresLaMort(const std::filesystem::path& dossier, const Annonces& a
   for (const auto& e : entrees.valeur()) {
     if (e.action == "CREATION") ++creations[e.cible];
     if (e.action == "MODIFICATION") ++modifications[e.cible];
+  }
+  const std::vector<EntreeJournal> chaine(entrees->rbegin(), entrees->rend());
+  const std::string proprietaire = verifierComptesEtStructure(base, chaine);
+  if (!annonces.proprietaires.empty()) {
+    EXPECT_TRUE(annonces.proprietaires.count(proprietaire)) << "Propriétaire annoncé absent";
+  }
+  if (!annonces.structures.empty()) {
+    // Chaque structure annoncée a son entrée, et la dernière annoncée ou une plus récente est stockée.
+    std::vector<std::string> details;
+    for (const auto& e : chaine)
+      if (e.action == "MAJ_PARAMETRES") details.push_back(e.details);
+    const auto derniere = std::find(details.begin(), details.end(), annonces.structures.back());
+    EXPECT_NE(derniere, details.end()) << annonces.structures.back();
+    EXPECT_GE(details.size(), annonces.structures.size());
   }
   std::set<Cle> tombstones;
   const auto liste = base.lireTombstones();
@@ -181,7 +246,7 @@ TEST(ResistanceAuxPannes, SigkillAuHasardNeCasseRien) {
   SCOPED_TRACE("graine " + std::to_string(graine));
   std::mt19937_64 hasard(graine);
   Annonces annonces;
-  constexpr int kTours = 60;
+  const int kTours = tours("KORVAN_TOURS_CRASH", 60);
   std::size_t lignes = 0;
   for (int tour = 0; tour < kTours; ++tour) {
     Ecrivain ecrivain(dossier.chemin(), graine + static_cast<std::uint64_t>(tour));
@@ -216,7 +281,52 @@ TEST(ResistanceAuxPannes, SigkillAuHasardNeCasseRien) {
   // L'essai n'a de sens que si l'écrivain a vraiment écrit entre les morts.
   EXPECT_GT(lignes, 150u);
   EXPECT_FALSE(annonces.supprimees.empty());
+  EXPECT_FALSE(annonces.proprietaires.empty());
+  EXPECT_FALSE(annonces.structures.empty());
   RecordProperty("ecritures_annoncees", static_cast<int>(lignes));
+}
+
+// Morts pendant des créations du Propriétaire à la chaîne (dérivation, ouverture d'une base
+// neuve, transaction) : chaque base est intègre, son journal intact, et elle a soit son compte,
+// sa structure et son entrée "INITIALISATION", soit rien.
+TEST(ResistanceAuxPannes, SigkillPendantLaCreationDuProprietaire) {
+  const std::uint64_t graine = std::random_device{}();
+  SCOPED_TRACE("graine " + std::to_string(graine));
+  std::mt19937_64 hasard(graine);
+  const int kTours = tours("KORVAN_TOURS_INSTALLATION", 8);
+  std::size_t creees = 0;
+  for (int tour = 0; tour < kTours; ++tour) {
+    SCOPED_TRACE("tour " + std::to_string(tour));
+    DossierTemporaire dossier;
+    Ecrivain ecrivain(dossier.chemin(), graine, true);
+    // Une à trois créations (≈ 0,15 s chacune, surtout la dérivation), puis une mort au hasard.
+    const auto debut = std::chrono::steady_clock::now();
+    ecrivain.lireJusqua(debut + std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 500)(hasard)));
+    const int statut = ecrivain.tuer();
+    ASSERT_TRUE(WIFSIGNALED(statut) && WTERMSIG(statut) == SIGKILL) << "l'écrivain s'est arrêté seul : " << statut;
+    Annonces annonces;
+    annonces.lire(ecrivain.lu);
+    for (const auto& sous : std::filesystem::directory_iterator(dossier.chemin())) {
+      const std::string nom = sous.path().filename().string();
+      SCOPED_TRACE(nom);
+      auto ouverte = BaseDonnees::ouvrir(sous.path(), horlogeSysteme());
+      ASSERT_TRUE(ouverte.ok()) << ouverte.message();
+      BaseDonnees& base = *ouverte.valeur();
+      EXPECT_EQ(SqlBrut(sous.path() / kNomFichierBase).valeur("PRAGMA integrity_check"), "ok");
+      const auto verification = base.verifierJournal();
+      ASSERT_TRUE(verification.ok()) << verification.message();
+      EXPECT_TRUE(verification->intact);
+      const auto entrees = base.lireJournalRecent(100);
+      ASSERT_TRUE(entrees.ok()) << entrees.message();
+      const std::string compte =
+          verifierComptesEtStructure(base, std::vector<EntreeJournal>(entrees->rbegin(), entrees->rend()));
+      if (annonces.proprietaires.count(nom)) {
+        EXPECT_FALSE(compte.empty()) << "création annoncée absente";
+      }
+      if (!compte.empty()) ++creees;
+    }
+  }
+  RecordProperty("proprietaires_crees", static_cast<int>(creees));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <optional>
 #include <regex>
 
 #include "core/store/base_donnees.h"
@@ -433,6 +434,45 @@ TEST_F(BaseEssai, UnePanneAnnuleToutLaTransaction) {
   EXPECT_EQ(tombstones().size(), 1u);
   EXPECT_TRUE(base->verifierJournal().valeur().intact);
   (void)vive;
+}
+
+// Versions stockées venues d'ailleurs (restauration, miroir) : lues sans conversion hors bornes ;
+// au plafond, la fiche n'est plus modifiable et rien n'est écrit.
+TEST_F(BaseEssai, VersionsStockeesVenuesDAilleurs) {
+  struct Cas {
+    const char* nom;
+    const char* version;  // texte JSON stocké
+    std::optional<std::uint64_t> suivante;  // absente : version épuisée
+  };
+  const Cas cas[] = {
+      {"flottant entier", "15.0", 16},
+      {"non entier", "2.5", 3},
+      {"négatif", "-1", 1},
+      {"texte", "\"7\"", 1},
+      {"avant le plafond", "9007199254740990", 9007199254740991ULL},
+      {"plafond", "9007199254740991", std::nullopt},
+      {"au-delà du plafond", "9223372036854775807", std::nullopt},
+      {"1e300", "1e300", std::nullopt},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const Json stockee = Json::parse(std::string(R"({"id":"v","op_uuid":"o","version_enregistrement":)") + c.version + "}");
+    auto restauree = base->remplacerTablesModules(Json{{kT, Json::array({stockee})}}, "p");
+    ASSERT_TRUE(restauree.ok()) << restauree.message();
+    const auto journalAvant = journal().size();
+    auto r = base->enregistrerFiche(kT, Json{{"id", "v"}, {"nom_client", "Neuf"}}, "p");
+    if (c.suivante) {
+      ASSERT_TRUE(r.ok()) << r.message();
+      EXPECT_EQ((*r)["version_enregistrement"], *c.suivante);
+      EXPECT_EQ(journal().back().details, "version=" + std::to_string(*c.suivante));
+    } else {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.err().code, CodeErreur::Invalide);
+      EXPECT_EQ(r.message(), kMessageVersionEpuisee);
+      EXPECT_EQ(fiche(kT, "v"), stockee);
+      EXPECT_EQ(journal().size(), journalAvant);
+    }
+  }
 }
 
 }  // namespace
