@@ -42,6 +42,8 @@ struct RequeteHttp {
   std::string jeton;                 // jeton « Bearer » ; vide quand aucun
   std::size_t longueurContenu = 0;   // Content-Length lu et plafonné ; 0 sans en-tête
   std::string corps;                 // au plus longueurContenu octets
+  // Adresse IP du pair (texte, sans port), posée par le serveur ; vide hors serveur.
+  std::string adresseClient;
 
   // Valeur du premier en-tête de ce nom (en minuscules), ou nullptr.
   const std::string* entete(std::string_view nom) const;

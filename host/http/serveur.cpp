@@ -1,5 +1,7 @@
 #include "host/http/serveur.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -156,6 +158,7 @@ std::size_t octetsEnFile(Partage& p) {
 // Connexion que le fil d'écoute est en train de lire.
 struct EnLecture {
   Descripteur connexion;
+  std::string adresse;  // IP du pair, pour ceux qui freinent par adresse
   LecteurRequete lecteur;
   Horloge::time_point limite;        // acceptation + délai de la requête entière
   Horloge::time_point dernierOctet;  // pour le délai de silence
@@ -164,6 +167,19 @@ struct EnLecture {
     return std::min(limite, dernierOctet + limites.delaiLecture);
   }
 };
+
+// Adresse IP du pair en texte (IPv4 ou IPv6, sans port) ; vide si la famille est inconnue.
+std::string adresseDuPair(const sockaddr_storage& pair) {
+  char texte[INET6_ADDRSTRLEN] = {};
+  if (pair.ss_family == AF_INET) {
+    const auto* a = reinterpret_cast<const sockaddr_in*>(&pair);
+    if (::inet_ntop(AF_INET, &a->sin_addr, texte, sizeof texte) != nullptr) return texte;
+  } else if (pair.ss_family == AF_INET6) {
+    const auto* a = reinterpret_cast<const sockaddr_in6*>(&pair);
+    if (::inet_ntop(AF_INET6, &a->sin6_addr, texte, sizeof texte) != nullptr) return texte;
+  }
+  return {};
+}
 
 // Lit ce qui est arrivé sur une connexion prête, sans jamais attendre.
 void lireDisponible(EnLecture& l, std::vector<char>& bloc, Horloge::time_point maintenant) {
@@ -193,6 +209,7 @@ void conclure(Partage& p, EnLecture& l) {
       return;
     case LecteurRequete::Etat::Complete: {
       Travail travail{std::move(l.connexion), l.lecteur.prendre()};
+      travail.requete.adresseClient = std::move(l.adresse);
       std::lock_guard verrou(p.m);
       p.file.push_back(std::move(travail));
       p.octetsEnFile += p.file.back().requete.corps.size();
@@ -276,7 +293,10 @@ void boucleEcoute(const std::shared_ptr<Partage>& partage, Descripteur ecoute) {
         for (int k = 0; k < kAcceptationsParTour; ++k) {
           const std::size_t tenues = tailleFile(p) + lectures.size();
           if (tenues >= enAttenteMax && lectures.empty()) break;
-          const int fd = ::accept4(ecoute.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+          sockaddr_storage pair{};
+          socklen_t longueurPair = sizeof pair;
+          const int fd = ::accept4(ecoute.get(), reinterpret_cast<sockaddr*>(&pair), &longueurPair,
+                                   SOCK_CLOEXEC | SOCK_NONBLOCK);
           if (fd < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
               ecouteReprise = Horloge::now() + options.pauseApresErreur;
@@ -285,8 +305,8 @@ void boucleEcoute(const std::shared_ptr<Partage>& partage, Descripteur ecoute) {
           Descripteur connexion(fd);
           // Place faite par la connexion en lecture la plus ancienne.
           if (tenues >= enAttenteMax) lectures.erase(lectures.begin());
-          lectures.push_back(EnLecture{std::move(connexion), LecteurRequete(limites), maintenant + limites.delaiRequete,
-                                       maintenant});
+          lectures.push_back(EnLecture{std::move(connexion), adresseDuPair(pair), LecteurRequete(limites),
+                                       maintenant + limites.delaiRequete, maintenant});
         }
       }
     } catch (...) {

@@ -394,6 +394,8 @@ TEST_F(ApiWifi, SixiemeEssaiRefuseMemeAvecLeBonPin) {
   // Une ligne pour l'attente ouverte : l'identifiant, jamais l'empreinte.
   EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), 1) << journal;
   EXPECT_NE(journal.find("operateur1"), std::string::npos) << journal;
+  // L'adresse vient de la connexion elle-même (couche HTTP).
+  EXPECT_NE(journal.find("127.0.0.1"), std::string::npos) << journal;
   EXPECT_EQ(journal.find(hex('0')), std::string::npos);
 
   // Pendant l'attente (30 s), le bon PIN n'est même pas examiné.

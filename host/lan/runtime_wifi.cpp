@@ -9,14 +9,6 @@
 namespace korvan {
 namespace {
 
-// Adresse du pair d'une requête, quand la couche HTTP la fournit ; vide sinon (le frein des
-// connexions ne compte alors que par identifiant).
-template <class Requete>
-std::string adresseClient(const Requete& requete) {
-  if constexpr (requires { requete.adresseClient; }) return std::string(requete.adresseClient);
-  else return {};
-}
-
 bool avecCorpsJson(RouteWifi route) {
   return route == RouteWifi::Rejoindre || route == RouteWifi::Connexion || route == RouteWifi::Mutation;
 }
@@ -197,7 +189,9 @@ ReponseHttp WifiRuntime::repondre(const RequeteHttp& requete) {
         if (!lu) return refusApi(400, lu.message());
         corps = std::move(lu).valeur();
       }
-      const std::string adresse = adresseClient(requete);
+      // Adresse posée par la couche HTTP ; vide hors serveur (fuzz, essais) : le frein ne
+      // compte alors que par identifiant.
+      const std::string& adresse = requete.adresseClient;
       ReponseWifiPreparee preparee;
       {
         std::lock_guard verrou(m_);
