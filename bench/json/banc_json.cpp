@@ -13,6 +13,13 @@
 
 namespace {
 
+// Garde le résultat vivant : l'optimiseur ne peut pas supprimer la lecture mesurée.
+volatile std::size_t puits = 0;
+template <class V>
+void garder(const V& v) {
+  puits = puits + v.size();
+}
+
 double medianeMs(const std::function<void()>& travail, int passages = 5) {
   std::vector<double> mesures;
   for (int i = 0; i < passages; ++i) {
@@ -50,25 +57,25 @@ int main() {
   std::printf("%-28s %10s %12s %14s %14s\n", "cas", "octets", "bornée (ms)", "ordonnée (ms)", "non ord. (ms)");
   for (std::size_t n : {1000u, 10000u, 30000u, 60000u}) {
     const std::string t = objetDeMembres(n);
-    const double borne = medianeMs([&] { (void)korvan::analyserJson(t, sansPlafond); });
-    const double ordonne = medianeMs([&] { (void)Json::parse(t); }, n > 10000 ? 1 : 5);
-    const double nonOrdonne = medianeMs([&] { (void)nlohmann::json::parse(t); });
+    const double borne = medianeMs([&] { auto r = korvan::analyserJson(t, sansPlafond); if (r) garder(*r); });
+    const double ordonne = medianeMs([&] { garder(Json::parse(t)); }, n > 10000 ? 1 : 5);
+    const double nonOrdonne = medianeMs([&] { garder(nlohmann::json::parse(t)); });
     std::printf("objet de %-19zu %10zu %12.2f %14.2f %14.2f\n", n, t.size(), borne, ordonne, nonOrdonne);
   }
   for (std::size_t n : {1000u, 10000u, 30000u}) {
     const std::string t = tableauDeFiches(n);
-    const double borne = medianeMs([&] { (void)korvan::analyserJson(t); });
-    const double ordonne = medianeMs([&] { (void)Json::parse(t); });
-    const double nonOrdonne = medianeMs([&] { (void)nlohmann::json::parse(t); });
+    const double borne = medianeMs([&] { auto r = korvan::analyserJson(t); if (r) garder(*r); });
+    const double ordonne = medianeMs([&] { garder(Json::parse(t)); });
+    const double nonOrdonne = medianeMs([&] { garder(nlohmann::json::parse(t)); });
     std::printf("tableau de %-6zu fiches      %10zu %12.2f %14.2f %14.2f\n", n, t.size(), borne, ordonne, nonOrdonne);
   }
   // Corps de 4 Mio (plafond de l'API) à très nombreux membres : refusé au plafond de membres.
   std::string gros = objetDeMembres(300000);
-  const double refus = medianeMs([&] { (void)korvan::analyserJson(gros, korvan::kLimitesRequete); });
+  const double refus = medianeMs([&] { puits = puits + korvan::analyserJson(gros, korvan::kLimitesRequete).ok(); });
   std::printf("corps de %zu octets, 300 000 membres : refus en %.2f ms (%s)\n", gros.size(), refus,
               korvan::analyserJson(gros, korvan::kLimitesRequete).message().c_str());
   const std::string profond = std::string(4u << 20, '[');
-  const double refusProfond = medianeMs([&] { (void)korvan::analyserJson(profond, korvan::kLimitesRequete); });
+  const double refusProfond = medianeMs([&] { puits = puits + korvan::analyserJson(profond, korvan::kLimitesRequete).ok(); });
   std::printf("4 Mio de « [ » : refus en %.3f ms\n", refusProfond);
   return 0;
 }
