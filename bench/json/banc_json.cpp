@@ -70,9 +70,9 @@ int main() {
     std::printf("tableau de %-6zu fiches      %10zu %12.2f %14.2f %14.2f\n", n, t.size(), borne, ordonne, nonOrdonne);
   }
   // Corps de 4 Mio (plafond de l'API) à très nombreux membres : refusé au plafond de membres.
-  std::string gros = objetDeMembres(300000);
+  std::string gros = objetDeMembres(180000);
   const double refus = medianeMs([&] { puits = puits + korvan::analyserJson(gros, korvan::kLimitesRequete).ok(); });
-  std::printf("corps de %zu octets, 300 000 membres : refus en %.2f ms (%s)\n", gros.size(), refus,
+  std::printf("corps de %zu octets, 180 000 membres : refus en %.2f ms (%s)\n", gros.size(), refus,
               korvan::analyserJson(gros, korvan::kLimitesRequete).message().c_str());
   const std::string profond = std::string(4u << 20, '[');
   const double refusProfond = medianeMs([&] { puits = puits + korvan::analyserJson(profond, korvan::kLimitesRequete).ok(); });
