@@ -1,6 +1,7 @@
 // WifiRuntime : le serveur du réseau local dans l'hôte. Un drapeau de marche atomique et
 // l'état EtatServeurWifi sous un seul verrou, partagés par les commandes du pont, le fil
-// d'acceptation et les fils de connexion (au plus 64 à la fois, voir host/http).
+// d'écoute (qui lit toutes les requêtes sans bloquer, 10 s au plus par requête entière) et les
+// fils de travail (au plus 64, chacun sur une requête complète ; voir host/http).
 //
 // Verrou : chaque commande le tient pour tout son travail ; une requête d'API le prend une
 // fois la requête entièrement lue et son corps analysé, et le rend dès sa réponse décidée.
@@ -55,7 +56,9 @@ struct OptionsWifi {
   std::string adresseEcoute = "0.0.0.0";                      // les tests écoutent sur 127.0.0.1
   // Ouverture d'une écoute (remplaçable pour éprouver le choix du port).
   std::function<Resultat<Descripteur>(std::string_view ip, std::uint16_t port)> lier;
-  OptionsServeurHttp http;  // délais, borne de 64 fils de connexion, sondage de 30 ms
+  // Délais (10 s par requête entière), 64 fils de travail, 256 connexions en attente et
+  // 256 Mio retenus au plus, sondage de 30 ms.
+  OptionsServeurHttp http;
   RenduDocumentWifi document;  // absent : la route n'existe pas
 };
 
