@@ -234,9 +234,13 @@ void verifierApresLaMort(const std::filesystem::path& dossier, const Annonces& a
     EXPECT_EQ(it->second["version_enregistrement"], version);
     EXPECT_EQ(it->second["est_formation"], true);
   }
+  // La liste garde les 2000 derniers tombstones : une fois pleine, les plus anciens sont partis.
+  const bool listePleine = tombstones.size() >= kTombstonesMax;
   for (const auto& cle : annonces.supprimees) {
     EXPECT_FALSE(fiches.count(cle)) << cle.second;
-    EXPECT_TRUE(tombstones.count(cle)) << cle.second;
+    if (!listePleine) {
+      EXPECT_TRUE(tombstones.count(cle)) << cle.second;
+    }
   }
 }
 
