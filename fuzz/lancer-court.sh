@@ -11,6 +11,7 @@ corpus="$(mktemp -d)"
 trap 'rm -rf "$corpus"' EXIT
 cp fuzz/corpus_requete_wifi/* "$corpus/"
 fuzz/graines_grandes.sh "$corpus"
-# -max_len : 4 Mio de corps, plus la tête et l'octet de réglage.
-build-fuzz/fuzz/fuzz_requete_wifi -dict=fuzz/requete_wifi.dict -max_len=4198400 -rss_limit_mb=4096 \
+# -max_len : 4 Mio de corps, plus la tête et l'octet de réglage. -entropic=0 : sur cette cible,
+# le mode entropique de libFuzzer 14 passait 70 % du temps à tenir ses fréquences.
+build-fuzz/fuzz/fuzz_requete_wifi -dict=fuzz/requete_wifi.dict -max_len=4198400 -rss_limit_mb=4096 -entropic=0 \
   -max_total_time="${KORVAN_FUZZ_SECONDES:-60}" -print_final_stats=1 "$corpus" 2>&1 | tail -n 15
