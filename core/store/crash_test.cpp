@@ -215,11 +215,15 @@ void verifierApresLaMort(const std::filesystem::path& dossier, const Annonces& a
       fiches[{m.table, id}] = f;
     }
   }
+  // La liste garde les 2000 derniers tombstones : une fois pleine, les plus anciens sont partis
+  // et ne prouvent plus une suppression validée mais pas encore annoncée.
+  const bool listePleine = tombstones.size() >= kTombstonesMax;
   for (const auto& [cle, attendu] : annonces.ecrites) {
     const auto it = fiches.find(cle);
     if (it == fiches.end()) {
       // Absente : seulement si sa suppression a été validée (annoncée, ou tombstone présent).
-      EXPECT_TRUE(annonces.supprimees.count(cle) || tombstones.count(cle)) << cle.first << ":" << cle.second;
+      EXPECT_TRUE(listePleine || annonces.supprimees.count(cle) || tombstones.count(cle))
+          << cle.first << ":" << cle.second;
       continue;
     }
     const long long version = it->second["version_enregistrement"];
@@ -234,8 +238,6 @@ void verifierApresLaMort(const std::filesystem::path& dossier, const Annonces& a
     EXPECT_EQ(it->second["version_enregistrement"], version);
     EXPECT_EQ(it->second["est_formation"], true);
   }
-  // La liste garde les 2000 derniers tombstones : une fois pleine, les plus anciens sont partis.
-  const bool listePleine = tombstones.size() >= kTombstonesMax;
   for (const auto& cle : annonces.supprimees) {
     EXPECT_FALSE(fiches.count(cle)) << cle.second;
     if (!listePleine) {
