@@ -6,6 +6,6 @@ racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
 ./scripts/installer-dependances.sh
 . ./scripts/env-node.sh
-cmake --preset defaut
+cmake --preset defaut -DKORVAN_WERROR=OFF
 cmake --build --preset defaut
 exec ./build/korvan-tavelor "$@"

@@ -20,15 +20,14 @@ etape() {
   fi
 }
 
-# Une construction sert à tout : essais C++, bout en bout et fenêtre. Les essais C++ repassent
-# ensuite sous AddressSanitizer + UBSan (préréglage « asan ») ; KORVAN_ASAN=0 les saute.
-cmake --preset defaut >/dev/null && cmake --build --preset defaut || exit 1
+# Chaque chose est construite une fois, pour son usage : la construction normale donne le
+# programme et l'interface (bout en bout, fenêtre) ; celle sous AddressSanitizer + UBSan
+# (préréglage « asan ») donne les essais C++ et reprend l'interface déjà construite.
+# Avertissements traités comme des erreurs ici seulement.
+cmake --preset defaut -DKORVAN_WERROR=ON >/dev/null && cmake --build --preset defaut || exit 1
+cmake --preset asan -DKORVAN_WERROR=ON >/dev/null && cmake --build --preset asan || exit 1
 
-etape "Tests C++ (ctest)" ctest --preset defaut
-if [ "${KORVAN_ASAN:-1}" = "1" ]; then
-  cmake --preset asan >/dev/null && cmake --build --preset asan || exit 1
-  etape "Tests C++ (ctest, ASan+UBSan)" ctest --preset asan
-fi
+etape "Tests C++ (ctest, ASan+UBSan)" ctest --preset asan
 etape "Tests de l'interface (Vitest)" bash -c "cd ui && npm run --silent test"
 etape "Bout en bout (Playwright + Chromium)" bash -c "cd ui && KORVAN_EXE='$racine/build/korvan-tavelor' npm run --silent e2e"
 etape "Fenêtre réelle sous Xvfb" tests/fenetre/essai_fenetre.sh "$racine/build/korvan-tavelor"

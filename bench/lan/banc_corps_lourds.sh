@@ -17,7 +17,7 @@ CONSTRUCTION="${1:-build}"
 BINAIRE="$CONSTRUCTION/bench/banc_serveur_lan"
 DUREE="${DUREE:-10}"
 ENVOYEURS="${ENVOYEURS:-4}"
-[ -x "$BINAIRE" ] || { echo "introuvable : $BINAIRE (cmake --build $CONSTRUCTION --target banc_serveur_lan)" >&2; exit 2; }
+[ -x "$BINAIRE" ] || { echo "introuvable : $BINAIRE (cmake -S . -B $CONSTRUCTION -DKORVAN_BANCS=ON && cmake --build $CONSTRUCTION --target banc_serveur_lan)" >&2; exit 2; }
 command -v python3 >/dev/null || { echo "outil manquant : python3" >&2; exit 2; }
 
 TRAVAIL="$(mktemp -d /tmp/korvan-banc-corps.XXXXXX)"

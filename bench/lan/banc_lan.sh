@@ -17,7 +17,7 @@ BINAIRE="$CONSTRUCTION/bench/banc_serveur_lan"
 DUREE="${DUREE:-30s}"
 CONNEXIONS="${CONNEXIONS:-64}"
 FILS="${FILS:-2}"
-[ -x "$BINAIRE" ] || { echo "introuvable : $BINAIRE (cmake --build $CONSTRUCTION --target banc_serveur_lan)" >&2; exit 2; }
+[ -x "$BINAIRE" ] || { echo "introuvable : $BINAIRE (cmake -S . -B $CONSTRUCTION -DKORVAN_BANCS=ON && cmake --build $CONSTRUCTION --target banc_serveur_lan)" >&2; exit 2; }
 for outil in wrk nginx curl python3; do command -v "$outil" >/dev/null || { echo "outil manquant : $outil" >&2; exit 2; }; done
 
 TRAVAIL="$(mktemp -d /tmp/korvan-banc-lan.XXXXXX)"

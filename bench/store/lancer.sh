@@ -6,7 +6,7 @@
 set -eu
 racine=$(cd "$(dirname "$0")/../.." && pwd)
 construction=${1:-$racine/build-store}
-cmake -S "$racine" -B "$construction" -G Ninja -DKORVAN_FENETRE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$racine" -B "$construction" -G Ninja -DKORVAN_FENETRE=OFF -DKORVAN_BANCS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$construction" --target bench_store -j2 >/dev/null
 comparer() {
   node "$racine/bench/store/comparer.mjs" "$construction/bench/bench_store" "${2:-10000}" "${3:-100000}" "${4:-10}"

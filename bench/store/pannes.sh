@@ -4,9 +4,10 @@
 #   bench/store/pannes.sh [dossier de construction] [morts de l'écrivain] [morts en installation]
 set -eu
 racine=$(cd "$(dirname "$0")/../.." && pwd)
-construction=${1:-$racine/build}
+construction=${1:-$racine/build-bancs}
 morts=${2:-1000}
 installations=${3:-200}
+cmake -S "$racine" -B "$construction" -G Ninja -DKORVAN_FENETRE=OFF -DKORVAN_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$construction" --target store_tests >/dev/null
 journal=$(mktemp)
 debut=$(date +%s)
