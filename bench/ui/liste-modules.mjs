@@ -13,22 +13,16 @@
 // Les temps sont pris dans la page (performance.now), de l'événement à la peinture suivante
 // (une image d'animation puis une tâche : la peinture de l'image a eu lieu).
 //   node bench/ui/liste-modules.mjs [exécutable] [fiches] [répétitions]
-import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { createInterface } from 'node:readline';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
+import {
+  commande, EXECUTABLE_PAR_DEFAUT, lancerNavigateur, lancerServeur, mediane, ms, ouvrirAccueil, PIN,
+} from './outils-banc.mjs';
 
-const ici = dirname(fileURLToPath(import.meta.url));
-const require = createRequire(join(ici, '../../ui/package.json'));
-const { chromium } = require('playwright-core');
-
-const [executable = join(ici, '../../build/korvan-tavelor'), nbTexte = '5000', repetitionsTexte = '5'] = process.argv.slice(2);
+const [executable = EXECUTABLE_PAR_DEFAUT, nbTexte = '5000', repetitionsTexte = '5'] = process.argv.slice(2);
 const nb = Number(nbTexte);
 const repetitions = Number(repetitionsTexte);
-const JETON = 'jeton-banc-interface-0123456789abcdef';
 
 // Fiches du module 1, déterministes (statuts variés, montants calculés).
 const ouvrages = ['Lit bois massif (2 ou 3 places)', 'Table à manger + chaises', 'Porte pleine / Isoplane',
@@ -52,45 +46,12 @@ function fiche(i) {
   };
 }
 
-function lancerServeur(dossier) {
-  const enfant = spawn(executable, ['--serve', '--port', '0', '--data-dir', dossier], {
-    env: { ...process.env, KORVAN_JETON: JETON, USERPROFILE: dossier },
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  return new Promise((ok, echec) => {
-    const lignes = createInterface({ input: enfant.stdout });
-    lignes.on('line', (l) => {
-      const m = /^http:\/\/127\.0\.0\.1:(\d+)\/#jeton=/.exec(l.trim());
-      if (m) ok({ enfant, origine: `http://127.0.0.1:${m[1]}`, adresse: l.trim() });
-    });
-    enfant.once('exit', (code) => echec(new Error(`korvan-tavelor --serve arrêté (code ${code})`)));
-  });
-}
-
-async function commande(origine, nom, args) {
-  const r = await fetch(`${origine}/__korvan/commande/${nom}`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json', 'X-Korvan-Jeton': JETON },
-    body: JSON.stringify(args),
-  });
-  const corps = await r.json();
-  if (!corps.ok) throw new Error(`${nom} : ${corps.erreur}`);
-  return corps.resultat;
-}
-
-const mediane = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const ms = (x) => `${x.toFixed(1)} ms`;
-
 const dossier = mkdtempSync(join(tmpdir(), 'korvan-banc-interface-'));
-const { enfant, origine, adresse } = await lancerServeur(dossier);
-const navigateur = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const { enfant, origine, adresse } = await lancerServeur(executable, dossier);
+const navigateur = await lancerNavigateur();
 
 try {
-  await commande(origine, 'creer_proprietaire', { identifiant: 'Banc', pin: '135790' });
+  await commande(origine, 'creer_proprietaire', { identifiant: 'Banc', pin: PIN });
   const debutPose = performance.now();
   // Quatre écritures en vol : le cœur sert chaque commande sur son fil.
   let suivante = 0;
@@ -105,14 +66,7 @@ try {
   const page = await (await navigateur.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
   const erreurs = [];
   page.on('pageerror', (e) => erreurs.push(e.message));
-  await page.goto(adresse);
-  // Un onglet neuf n'a pas la session de l'onglet qui a créé le compte : déverrouillage par le PIN.
-  await page.locator('[data-testid="accueil"], [data-testid="ecran-connexion"]').first().waitFor();
-  if (await page.getByTestId('ecran-connexion').count()) {
-    await page.getByTestId('login-pin').fill('135790');
-    await page.getByTestId('bouton-deverrouiller').click();
-  }
-  await page.getByTestId('accueil').waitFor();
+  await ouvrirAccueil(page, adresse);
 
   // Outils de mesure posés dans la page (à reposer après un rechargement).
   const poserOutils = () => page.evaluate(() => {
