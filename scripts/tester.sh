@@ -12,11 +12,12 @@ reussies=0
 echouees=0
 etape() {
   local nom="$1"; shift
+  local debut=$SECONDS
   echo "=== $nom"
   if "$@"; then
-    reussies=$((reussies + 1)); echo "=== $nom : réussi"
+    reussies=$((reussies + 1)); echo "=== $nom : réussi ($((SECONDS - debut)) s)"
   else
-    echouees=$((echouees + 1)); echo "=== $nom : ÉCHEC"
+    echouees=$((echouees + 1)); echo "=== $nom : ÉCHEC ($((SECONDS - debut)) s)"
   fi
 }
 
@@ -24,8 +25,12 @@ etape() {
 # programme et l'interface (bout en bout, fenêtre) ; celle sous AddressSanitizer + UBSan
 # (préréglage « asan ») donne les essais C++ et reprend l'interface déjà construite.
 # Avertissements traités comme des erreurs ici seulement.
+debut=$SECONDS
 cmake --preset defaut -DKORVAN_WERROR=ON >/dev/null && cmake --build --preset defaut || exit 1
+echo "=== Construction normale : $((SECONDS - debut)) s"
+debut=$SECONDS
 cmake --preset asan -DKORVAN_WERROR=ON >/dev/null && cmake --build --preset asan || exit 1
+echo "=== Construction des essais C++ (ASan+UBSan) : $((SECONDS - debut)) s"
 
 etape "Tests C++ (ctest, ASan+UBSan)" ctest --preset asan
 etape "Tests de l'interface (Vitest)" bash -c "cd ui && npm run --silent test"
