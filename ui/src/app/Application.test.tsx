@@ -50,7 +50,7 @@ describe('démarrage', () => {
     const { source } = sourceFactice();
     let repondre!: () => void;
     source.etatDemarrage.mockImplementationOnce(
-      () => new Promise((r) => (repondre = () => r({ ok: true, resultat: { initialise: false, comptes: [], structure: {} as never, structureEnregistree: false, session: { compte: null, verrouille: false, raison: '' } } }))),
+      () => new Promise((r) => (repondre = () => r({ ok: true, valeur: { initialise: false, comptes: [], structure: {} as never, structureEnregistree: false, session: { compte: null, verrouille: false, raison: '' } } }))),
     );
     render(<Application source={source} env={environnement({ 'korvan-session-uid': 'p1' })} ecrans={ECRANS_ESSAI} />);
     expect(screen.getByRole('status').textContent).toBe('Chargement de KORVAN Tavelor...');
@@ -71,7 +71,7 @@ describe('démarrage', () => {
 
   it('réponse d’échec du cœur : message', async () => {
     const { source } = sourceFactice();
-    source.etatDemarrage.mockResolvedValueOnce({ ok: false, erreur: 'Base illisible' });
+    source.etatDemarrage.mockResolvedValueOnce({ ok: false, message: 'Base illisible' });
     await monter(source);
     expect(screen.getByRole('alert').textContent).toBe("Le cœur de l'application n'a pas répondu : Base illisible");
   });

@@ -92,7 +92,7 @@ export function Application({
   const rafraichirCompteurs = useCallback(async () => {
     const numero = ++numeroComptage.current;
     const r = await source.compteursAccueil();
-    if (r.ok && numero === numeroComptage.current) setCompteurs(r.resultat);
+    if (r.ok && numero === numeroComptage.current) setCompteurs(r.valeur);
   }, [source]);
 
   const verrouiller = useCallback(
@@ -102,7 +102,7 @@ export function Application({
       // Le cœur ferme aussi sa session ; l'écran de déverrouillage montre la liste à jour.
       void source.verrouiller(motif);
       void source.listeComptes().then((r) => {
-        if (r.ok) setSession((s) => ({ ...s, comptes: r.resultat }));
+        if (r.ok) setSession((s) => ({ ...s, comptes: r.valeur }));
       });
     },
     [env.session, source],

@@ -84,7 +84,8 @@ export function Coquille(p: ProprietesCoquille) {
   etat.current = { nav, enAttente, tiroirOuvert: tiroirModules || tiroirPlus };
 
   // Les tables des modules sont lues d'avance : la première ouverture d'un module est immédiate.
-  useEffect(() => (secondaire ? undefined : prechargerModules(modules)), [secondaire, modules]);
+  const sourceDonnees = p.source;
+  useEffect(() => (secondaire ? undefined : prechargerModules(sourceDonnees, modules)), [secondaire, sourceDonnees, modules]);
 
   const { rafraichirCompteurs, surChangementEcran } = p;
   useEffect(() => {

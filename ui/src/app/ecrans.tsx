@@ -69,7 +69,7 @@ function EcranModule(p: ProprietesEcran) {
   return (
     <EcranModuleMetier
       module={p.module}
-      identifiant={p.compte.identifiant}
+      acces={p.source}
       role={p.compte.role}
       devise={p.structure.devise}
       paysCode={p.structure.paysCode}

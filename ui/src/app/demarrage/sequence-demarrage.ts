@@ -53,10 +53,10 @@ export async function executerDemarrage({ source, indices, stockageSession, inte
 
   if (!source.present()) return { type: 'echec', message: MESSAGE_COEUR_INTROUVABLE };
   const etat = await source.etatDemarrage();
-  if (!etat.ok) return { type: 'echec', message: "Le cœur de l'application n'a pas répondu : " + etat.erreur };
-  const { comptes, structure, structureEnregistree } = etat.resultat;
+  if (!etat.ok) return { type: 'echec', message: "Le cœur de l'application n'a pas répondu : " + etat.message };
+  const { comptes, structure, structureEnregistree } = etat.valeur;
 
-  const session = sessionAuDemarrage(comptes, etat.resultat.session, stockageSession.lire(CLE_SESSION_UID));
+  const session = sessionAuDemarrage(comptes, etat.valeur.session, stockageSession.lire(CLE_SESSION_UID));
   if (session.verrouille || !session.compte) stockageSession.retirer(CLE_SESSION_UID);
   // Une session que cette fenêtre n'a pas ouverte est fermée côté cœur avant d'afficher quoi
   // que ce soit : les commandes gardées la refusent dès lors.
@@ -64,7 +64,7 @@ export async function executerDemarrage({ source, indices, stockageSession, inte
 
   let etatServeur: EtatServeurWifi = { ...ETAT_SERVEUR_INITIAL, sessions: [] };
   const serveur = await source.etatServeurWifi();
-  if (serveur.ok) etatServeur = serveur.resultat;
+  if (serveur.ok) etatServeur = serveur.valeur;
 
   // Verrouillé ou sans compte, le cœur ne donne aucune donnée : les compteurs viendront à
   // l'ouverture de la session.
@@ -77,6 +77,6 @@ export async function executerDemarrage({ source, indices, stockageSession, inte
     structure,
     numeroWhatsappInitial: numeroWhatsappInitial(structureEnregistree, structure.paysCode),
     etatServeur,
-    compteurs: compteurs?.ok ? compteurs.resultat : null,
+    compteurs: compteurs?.ok ? compteurs.valeur : null,
   };
 }

@@ -4,8 +4,9 @@ import { vi } from 'vitest';
 import { STRUCTURE_DEFAUT, type Compte, type SessionCoeur, type Structure } from '@/shared/comptes/compte';
 import { droitsDuRole } from '@/shared/comptes/droits';
 import type { EntreeJournal, EtatServeurWifi } from '@/shared/donnees/formes';
+import { magasinMemoire } from '@/shared/donnees/magasin-memoire';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
-import type { ReponsePont } from '@/shared/pont/pont';
+import { echoue, reussi, type Resultat } from '@/shared/resultat';
 
 export function compteEssai(id: string, identifiant: string, role = 'proprietaire', actif = true): Compte {
   return { id, identifiant, nom_affiche: identifiant, nom_complet: `Nom ${identifiant}`, role, actif, cree_le: '2026-01-01T00:00:00.000Z' };
@@ -23,8 +24,8 @@ export interface EtatFactice {
 export const SANS_SESSION = "Aucune session ouverte : créez d'abord le compte Propriétaire.";
 export const SESSION_VERROUILLEE = "Session verrouillée : déverrouillez l'application avec votre code PIN.";
 
-const ok = <T,>(resultat: T): ReponsePont<T> => ({ ok: true, resultat });
-const ko = <T,>(erreur: string): ReponsePont<T> => ({ ok: false, erreur });
+const ok = <T,>(valeur: T): Resultat<T> => reussi(valeur);
+const ko = <T,>(message: string): Resultat<T> => echoue(message);
 
 export function sourceFactice(initial: Partial<EtatFactice> = {}) {
   const etat: EtatFactice = {
@@ -37,7 +38,12 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
     ...initial,
   };
   const ouverte = () => etat.session.compte !== null && !etat.session.verrouille;
+  const magasin = magasinMemoire();
   const source = {
+    lireTable: vi.fn(magasin.lireTable),
+    enregistrerFiche: vi.fn(magasin.enregistrerFiche),
+    enregistrerFiches: vi.fn(magasin.enregistrerFiches),
+    supprimerFiches: vi.fn(magasin.supprimerFiches),
     present: vi.fn(() => true),
     etatDemarrage: vi.fn(async () =>
       ok({ initialise: etat.comptes.length > 0, comptes: etat.comptes, structure: etat.structure, structureEnregistree: etat.comptes.length > 0, session: etat.session }),

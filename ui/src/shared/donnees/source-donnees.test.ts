@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
-import { creerSourcePont } from '@/shared/donnees/source-donnees';
+import { creerSourcePont, TAILLE_MAX_LOT } from '@/shared/donnees/source-donnees';
 import { lireCompteurs, lireEntreesJournal, lireEtatServeurWifi, lireVerificationJournal } from '@/shared/donnees/formes';
 import type { Pont, ReponsePont } from '@/shared/pont/pont';
+import type { Resultat } from '@/shared/resultat';
 
 function pontRepondant(reponse: ReponsePont<unknown>) {
   const appeler = vi.fn(async () => reponse);
@@ -21,25 +22,53 @@ describe('creerSourcePont', () => {
     ['lireJournalRecent', [], 'lire_journal_recent', {}],
     ['verifierJournal', [], 'verifier_journal', {}],
     ['etatServeurWifi', [], 'etat_serveur_wifi', {}],
+    ['lireTable', ['stocks', true], 'lire_table_module', { table: 'stocks', formation: true }],
+    ['enregistrerFiche', ['stocks', { a: 1 }, false], 'enregistrer_fiche', { table: 'stocks', fiche: { a: 1 }, formation: false }],
+    ['enregistrerFiches', ['stocks', [{ a: 1 }], true], 'enregistrer_fiches', { table: 'stocks', fiches: [{ a: 1 }], formation: true }],
+    ['supprimerFiches', ['stocks', ['x']], 'supprimer_fiches', { table: 'stocks', ids: ['x'] }],
   ] as const)('%s appelle %s', async (methode, args, commande, attendus) => {
     const { pont, appeler } = pontRepondant({ ok: false, erreur: 'refusé' });
     const source = creerSourcePont(pont);
-    const r = await (source[methode] as (...a: unknown[]) => Promise<ReponsePont<unknown>>)(...args);
+    const r = await (source[methode] as (...a: unknown[]) => Promise<Resultat<unknown>>)(...args);
     expect(appeler).toHaveBeenCalledWith(commande, attendus);
     // L'échec du cœur revient tel quel, message compris.
-    expect(r).toEqual({ ok: false, erreur: 'refusé' });
+    expect(r).toEqual({ ok: false, message: 'refusé' });
   });
 
   it('une réponse de forme inattendue devient un échec lisible', async () => {
     const source = creerSourcePont(pontRepondant({ ok: true, resultat: { verrouille: 'non' } }).pont);
-    expect(await source.deverrouiller('x', '123456')).toEqual({ ok: false, erreur: "Réponse inattendue du cœur de l'application à « deverrouiller »." });
+    expect(await source.deverrouiller('x', '123456')).toEqual({ ok: false, message: "Réponse inattendue du cœur de l'application à « deverrouiller »." });
   });
 
   it('lit la session, le nombre d’exemples et la structure enregistrée', async () => {
-    expect(await creerSourcePont(pontRepondant({ ok: true, resultat: session }).pont).verrouiller('manuel')).toMatchObject({ ok: true, resultat: { verrouille: false } });
-    expect(await creerSourcePont(pontRepondant({ ok: true, resultat: { nb: 15 } }).pont).genererExemples()).toEqual({ ok: true, resultat: 15 });
+    expect(await creerSourcePont(pontRepondant({ ok: true, resultat: session }).pont).verrouiller('manuel')).toMatchObject({ ok: true, valeur: { verrouille: false } });
+    expect(await creerSourcePont(pontRepondant({ ok: true, resultat: { nb: 15 } }).pont).genererExemples()).toEqual({ ok: true, valeur: 15 });
     const r = await creerSourcePont(pontRepondant({ ok: true, resultat: { structure: { nomOrganisme: 'Atelier' } } }).pont).enregistrerStructure({} as never);
-    expect(r).toMatchObject({ ok: true, resultat: { nomOrganisme: 'Atelier', villeSignature: 'Brazzaville' } });
+    expect(r).toMatchObject({ ok: true, valeur: { nomOrganisme: 'Atelier', villeSignature: 'Brazzaville' } });
+  });
+
+  it('fiches : objets seuls gardés, nombre supprimé du cœur ou, à défaut, celui des ids', async () => {
+    const lire = creerSourcePont(pontRepondant({ ok: true, resultat: [{ id: 'a' }, 3, null, ['b']] }).pont);
+    expect(await lire.lireTable('stocks', false)).toEqual({ ok: true, valeur: [{ id: 'a' }] });
+    expect(await creerSourcePont(pontRepondant({ ok: true, resultat: { nb: 1 } }).pont).supprimerFiches('t', ['a', 'b'])).toEqual({ ok: true, valeur: 1 });
+    expect(await creerSourcePont(pontRepondant({ ok: true, resultat: null }).pont).supprimerFiches('t', ['a', 'b'])).toEqual({ ok: true, valeur: 2 });
+    expect(await creerSourcePont(pontRepondant({ ok: true, resultat: [] }).pont).enregistrerFiche('t', {}, false)).toMatchObject({ ok: false });
+  });
+
+  it.each([
+    ['une entrée par fiche, dans l’ordre', { resultats: [{ fiche: { id: 'a' } }, { erreur: 'Quantité invalide' }] }, { ok: true, valeur: [{ ok: true, valeur: { id: 'a' } }, { ok: false, message: 'Quantité invalide' }] }],
+    ['une entrée de moins', { resultats: [{ fiche: { id: 'a' } }] }, { ok: false, message: "Réponse inattendue du cœur de l'application à « enregistrer_fiches »." }],
+    ['une entrée sans fiche ni erreur', { resultats: [{ fiche: { id: 'a' } }, { erreur: 3 }] }, { ok: false, message: "Réponse inattendue du cœur de l'application à « enregistrer_fiches »." }],
+  ])('écriture par lots : %s', async (_cas, resultat, attendu) => {
+    const source = creerSourcePont(pontRepondant({ ok: true, resultat }).pont);
+    expect(await source.enregistrerFiches('t', [{ n: 1 }, { n: 2 }], false)).toEqual(attendu);
+  });
+
+  it('écriture par lots : un lot trop grand n’est pas envoyé', async () => {
+    const { pont, appeler } = pontRepondant({ ok: true, resultat: { resultats: [] } });
+    const r = await creerSourcePont(pont).enregistrerFiches('t', Array.from({ length: TAILLE_MAX_LOT + 1 }, () => ({})), false);
+    expect(r.ok).toBe(false);
+    expect(appeler).not.toHaveBeenCalled();
   });
 
   it('créer le Propriétaire transmet les valeurs brutes', async () => {

@@ -1,6 +1,6 @@
 // La seule couche d'accès aux données que voient les écrans : sur le poste, elle parle au cœur
 // par le pont ; un appareil collaborateur en donnera une autre réalisation (API du réseau local).
-// Chaque réponse est vérifiée ; un échec revient en valeur portant le message français.
+// Chaque réponse est vérifiée ; un échec revient en `Resultat` portant le message français du cœur.
 import { lireComptes, lireSessionCoeur, fusionnerStructure, type Compte, type SessionCoeur, type Structure } from '@/shared/comptes/compte';
 import {
   lireCompteurs,
@@ -16,7 +16,9 @@ import {
   type EtatServeurWifi,
   type VerificationJournal,
 } from '@/shared/donnees/formes';
-import type { ArgumentsCommande, Pont, ReponsePont } from '@/shared/pont/pont';
+import type { Fiche } from '@/shared/donnees/fiche';
+import type { ArgumentsCommande, Pont } from '@/shared/pont/pont';
+import { echoue, reussi, type Resultat } from '@/shared/resultat';
 
 // « demarrage » : la fenêtre trouve ouverte une session qu'elle n'a pas ouverte.
 export type MotifVerrouillage = 'manuel' | 'inactivite' | 'arriere_plan' | 'demarrage';
@@ -32,24 +34,61 @@ export interface SaisieProprietaire {
   signataireFonction: string;
 }
 
-export interface SourceDonnees {
+// Nombre d'entrées au plus d'une écriture par lots (une transaction du magasin).
+export const TAILLE_MAX_LOT = 1000;
+
+// Les fiches des modules : la vue étroite que reçoit l'écran de module.
+export interface AccesFiches {
+  // Fiches de la table, celles du mode formation seules en formation.
+  lireTable(table: string, formation: boolean): Promise<Resultat<Fiche[]>>;
+  // Fiche sans `id` : création ; avec `id` : modification. Rend la fiche stockée.
+  enregistrerFiche(table: string, fiche: Readonly<Record<string, unknown>>, formation: boolean): Promise<Resultat<Fiche>>;
+  // Jusqu'à TAILLE_MAX_LOT créations en une transaction : un résultat par entrée, dans l'ordre ;
+  // une entrée refusée n'empêche pas les autres. L'échec global n'écrit rien.
+  enregistrerFiches(
+    table: string,
+    fiches: readonly Readonly<Record<string, unknown>>[],
+    formation: boolean,
+  ): Promise<Resultat<Resultat<Fiche>[]>>;
+  // Rend le nombre de fiches supprimées.
+  supprimerFiches(table: string, ids: readonly string[]): Promise<Resultat<number>>;
+}
+
+export interface SourceDonnees extends AccesFiches {
   // Le pont (ou l'API réseau) est joignable.
   present(): boolean;
-  etatDemarrage(): Promise<ReponsePont<EtatDemarrage>>;
-  listeComptes(): Promise<ReponsePont<Compte[]>>;
-  creerProprietaire(saisie: SaisieProprietaire): Promise<ReponsePont<CreationProprietaire>>;
-  deverrouiller(identifiant: string, pin: string): Promise<ReponsePont<SessionCoeur>>;
-  verrouiller(motif: MotifVerrouillage): Promise<ReponsePont<SessionCoeur>>;
-  enregistrerStructure(structure: Structure): Promise<ReponsePont<Structure>>;
-  compteursAccueil(): Promise<ReponsePont<CompteursAccueil>>;
-  genererExemples(): Promise<ReponsePont<number>>;
-  lireJournalRecent(): Promise<ReponsePont<EntreeJournal[]>>;
-  verifierJournal(): Promise<ReponsePont<VerificationJournal>>;
-  etatServeurWifi(): Promise<ReponsePont<EtatServeurWifi>>;
+  etatDemarrage(): Promise<Resultat<EtatDemarrage>>;
+  listeComptes(): Promise<Resultat<Compte[]>>;
+  creerProprietaire(saisie: SaisieProprietaire): Promise<Resultat<CreationProprietaire>>;
+  deverrouiller(identifiant: string, pin: string): Promise<Resultat<SessionCoeur>>;
+  verrouiller(motif: MotifVerrouillage): Promise<Resultat<SessionCoeur>>;
+  enregistrerStructure(structure: Structure): Promise<Resultat<Structure>>;
+  compteursAccueil(): Promise<Resultat<CompteursAccueil>>;
+  genererExemples(): Promise<Resultat<number>>;
+  lireJournalRecent(): Promise<Resultat<EntreeJournal[]>>;
+  verifierJournal(): Promise<Resultat<VerificationJournal>>;
+  etatServeurWifi(): Promise<Resultat<EtatServeurWifi>>;
 }
 
 export function messageReponseInattendue(commande: string): string {
   return `Réponse inattendue du cœur de l'application à « ${commande} ».`;
+}
+
+function estObjet(v: unknown): v is Record<string, unknown> {
+  return typeof v === 'object' && v !== null && !Array.isArray(v);
+}
+
+// Réponse de « enregistrer_fiches » : { resultats: [{ fiche } | { erreur }, ...] }, une entrée par
+// fiche envoyée ; toute autre forme est une réponse inattendue.
+function resultatsLot(v: unknown, attendus: number): Resultat<Fiche>[] | null {
+  if (!estObjet(v) || !Array.isArray(v.resultats) || v.resultats.length !== attendus) return null;
+  const lus: Resultat<Fiche>[] = [];
+  for (const entree of v.resultats as unknown[]) {
+    if (estObjet(entree) && estObjet(entree.fiche)) lus.push(reussi(entree.fiche));
+    else if (estObjet(entree) && typeof entree.erreur === 'string') lus.push(echoue(entree.erreur));
+    else return null;
+  }
+  return lus;
 }
 
 export function creerSourcePont(pont: Pont): SourceDonnees {
@@ -57,11 +96,11 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
     commande: string,
     args: ArgumentsCommande,
     lire: (v: unknown) => T | null,
-  ): Promise<ReponsePont<T>> {
+  ): Promise<Resultat<T>> {
     const reponse = await pont.appeler(commande, args);
-    if (!reponse.ok) return reponse;
+    if (!reponse.ok) return echoue(reponse.erreur);
     const valeur = lire(reponse.resultat);
-    return valeur === null ? { ok: false, erreur: messageReponseInattendue(commande) } : { ok: true, resultat: valeur };
+    return valeur === null ? echoue(messageReponseInattendue(commande)) : reussi(valeur);
   }
 
   const nombreCree = (v: unknown): number | null =>
@@ -69,8 +108,20 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
   const structureEnregistree = (v: unknown): Structure | null =>
     typeof v === 'object' && v !== null && 'structure' in v ? fusionnerStructure((v as { structure: unknown }).structure) : null;
 
+  const fiches = (v: unknown): Fiche[] | null => (Array.isArray(v) ? v.filter(estObjet) : null);
+  const fiche = (v: unknown): Fiche | null => (estObjet(v) ? v : null);
+  const nombreSupprime = (ids: readonly string[]) => (v: unknown): number =>
+    estObjet(v) && typeof v.nb === 'number' ? v.nb : ids.length;
+
   return {
     present: () => pont.present(),
+    lireTable: (table, formation) => appeler('lire_table_module', { table, formation }, fiches),
+    enregistrerFiche: (table, f, formation) => appeler('enregistrer_fiche', { table, fiche: f, formation }, fiche),
+    async enregistrerFiches(table, lot, formation) {
+      if (lot.length > TAILLE_MAX_LOT) return echoue(`Lot trop grand : ${TAILLE_MAX_LOT} fiches au plus par écriture.`);
+      return appeler('enregistrer_fiches', { table, fiches: [...lot], formation }, (v) => resultatsLot(v, lot.length));
+    },
+    supprimerFiches: (table, ids) => appeler('supprimer_fiches', { table, ids: [...ids] }, nombreSupprime(ids)),
     etatDemarrage: () => appeler('etat_demarrage', {}, lireEtatDemarrage),
     listeComptes: () => appeler('liste_comptes', {}, lireComptes),
     creerProprietaire: (saisie) => appeler('creer_proprietaire', { ...saisie }, lireCreationProprietaire),

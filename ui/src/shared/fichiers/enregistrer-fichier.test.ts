@@ -22,8 +22,7 @@ describe('enregistrerFichier avec le pont', () => {
     });
     expect(resultat).toEqual({
       ok: true,
-      chemin: '/home/a/Documents/KORVAN Tavelor/devis.pdf',
-      message: 'Fichier enregistré dans : /home/a/Documents/KORVAN Tavelor/devis.pdf',
+      valeur: { chemin: '/home/a/Documents/KORVAN Tavelor/devis.pdf', message: 'Fichier enregistré dans : /home/a/Documents/KORVAN Tavelor/devis.pdf' },
     });
     expect(telecharger).not.toHaveBeenCalled();
   });
@@ -41,7 +40,7 @@ describe('enregistrerFichier avec le pont', () => {
     const { pont } = pontFactice(true, reponse);
     const telecharger = vi.fn<Telecharger>();
     const resultat = await enregistrerFichier({ pont, nomProduit: 'KORVAN Tavelor', telecharger }, demande);
-    expect(resultat).toEqual({ ok: false, chemin: '', message });
+    expect(resultat).toEqual({ ok: false, message });
     expect(telecharger).not.toHaveBeenCalled();
   });
 });
@@ -56,7 +55,7 @@ describe('enregistrerFichier sans le pont (navigateur d’un collaborateur)', ()
     );
     expect(appeler).not.toHaveBeenCalled();
     expect(telecharger).toHaveBeenCalledWith(new Uint8Array([0xc3, 0xa9, 0x3b, 0x31]), 'text/csv;charset=utf-8', 'stocks.csv');
-    expect(resultat).toEqual({ ok: true, chemin: 'stocks.csv', message: 'Fichier « stocks.csv » téléchargé.' });
+    expect(resultat).toEqual({ ok: true, valeur: { chemin: 'stocks.csv', message: 'Fichier « stocks.csv » téléchargé.' } });
   });
 
   it.each([
@@ -68,6 +67,6 @@ describe('enregistrerFichier sans le pont (navigateur d’un collaborateur)', ()
       { pont, nomProduit: 'KORVAN Tavelor', telecharger: comportement },
       { ...demande, contenuBase64 },
     );
-    expect(resultat).toEqual({ ok: false, chemin: '', message });
+    expect(resultat).toEqual({ ok: false, message });
   });
 });

@@ -7,6 +7,7 @@ import { base64VersOctets } from '@/shared/fichiers/base64';
 import { nomDossierProduit } from '@/shared/fichiers/nom-dossier-produit';
 import { messageErreur } from '@/shared/message-erreur';
 import type { Pont } from '@/shared/pont/pont';
+import { echoue, reussi, type Resultat } from '@/shared/resultat';
 
 export interface DemandeEnregistrement {
   nomFichier: string;
@@ -15,11 +16,13 @@ export interface DemandeEnregistrement {
   ouvrirApres?: boolean;
 }
 
-export interface ResultatEnregistrement {
-  ok: boolean;
+// Où le fichier a été écrit, et la phrase qui l'annonce.
+export interface FichierEnregistre {
   chemin: string;
   message: string;
 }
+
+export type ResultatEnregistrement = Resultat<FichierEnregistre>;
 
 // Déclenche le téléchargement des octets sous ce nom ; peut lever.
 export type Telecharger = (octets: Uint8Array, typeMedia: string, nomFichier: string) => void;
@@ -44,18 +47,18 @@ export async function enregistrerFichier(
       ouvrirApres,
     });
     if (!reponse.ok) {
-      return { ok: false, chemin: '', message: "Échec d'enregistrement Windows : " + reponse.erreur };
+      return echoue("Échec d'enregistrement Windows : " + reponse.erreur);
     }
     if (typeof reponse.resultat !== 'string' || reponse.resultat === '') {
-      return { ok: false, chemin: '', message: "Échec d'enregistrement Windows : réponse inattendue de l'hôte" };
+      return echoue("Échec d'enregistrement Windows : réponse inattendue de l'hôte");
     }
-    return { ok: true, chemin: reponse.resultat, message: 'Fichier enregistré dans : ' + reponse.resultat };
+    return reussi({ chemin: reponse.resultat, message: 'Fichier enregistré dans : ' + reponse.resultat });
   }
 
   try {
     deps.telecharger(base64VersOctets(contenuBase64), typeMedia, nomFichier);
-    return { ok: true, chemin: nomFichier, message: `Fichier « ${nomFichier} » téléchargé.` };
+    return reussi({ chemin: nomFichier, message: `Fichier « ${nomFichier} » téléchargé.` });
   } catch (erreur) {
-    return { ok: false, chemin: '', message: 'Échec du téléchargement : ' + messageErreur(erreur) };
+    return echoue('Échec du téléchargement : ' + messageErreur(erreur));
   }
 }

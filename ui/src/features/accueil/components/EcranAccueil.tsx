@@ -35,7 +35,7 @@ export function EcranAccueil(p: Proprietes) {
     setGeneration(true);
     setErreur('');
     const reponse = await p.source.genererExemples();
-    if (!reponse.ok) setErreur(reponse.erreur);
+    if (!reponse.ok) setErreur(reponse.message);
     await p.rafraichirCompteurs();
     setGeneration(false);
   }

@@ -15,8 +15,8 @@ export function EcranJournal({ source }: { source: SourceDonnees }) {
     let actif = true;
     source.lireJournalRecent().then((r) => {
       if (!actif) return;
-      if (r.ok) setEntrees(r.resultat);
-      else setErreurLecture(r.erreur);
+      if (r.ok) setEntrees(r.valeur);
+      else setErreurLecture(r.message);
     });
     return () => {
       actif = false;
@@ -27,7 +27,7 @@ export function EcranJournal({ source }: { source: SourceDonnees }) {
     setVerification(true);
     const r = await source.verifierJournal();
     setVerification(false);
-    setResultat(r.ok ? { texte: messageVerification(r.resultat), anomalie: !r.resultat.intact } : { texte: r.erreur, anomalie: true });
+    setResultat(r.ok ? { texte: messageVerification(r.valeur), anomalie: !r.valeur.intact } : { texte: r.message, anomalie: true });
   }
 
   return (

@@ -1,14 +1,16 @@
-// Export des lignes visibles en CSV par l'aide d'enregistrement, et import d'un fichier CSV
-// fiche par fiche par le même chemin d'écriture que le formulaire. L'import rend la main à la
-// page entre deux tranches et annonce sa progression : un fichier de plusieurs milliers de
-// lignes ne fige pas l'interface.
+// Export des lignes visibles en CSV par l'aide d'enregistrement, et import d'un fichier CSV : par
+// lots d'une transaction du cœur sur le poste, fiche par fiche par le chemin d'écriture du
+// formulaire chez un collaborateur. L'import rend la main à la page entre deux tranches et
+// annonce sa progression : un fichier de plusieurs milliers de lignes ne fige pas l'interface.
 import type { ConfigModule, ValeursFiche } from '@/shared/modules/types';
+import type { Fiche } from '@/shared/donnees/fiche';
+import { echoue, reussi, type Resultat } from '@/shared/resultat';
 import { contexteDepuisDate } from '@/shared/modules/generateurs';
 import type { DemandeEnregistrement, ResultatEnregistrement } from '@/shared/fichiers/enregistrer-fichier';
 import { texteVersBase64 } from '@/shared/fichiers/encoder-texte';
 import { dateDuJour } from '@/features/modules/domain/dates';
 import { messageExportCsv, nomFichierCsv, texteCsv, TYPE_CSV } from '@/features/modules/domain/csv-export';
-import { ficheDepuisLigneCsv, MESSAGE_CSV_ILLISIBLE, messageImportCsv, preparerImportCsv } from '@/features/modules/domain/csv-import';
+import { ficheDepuisLigneCsv, MESSAGE_CSV_ILLISIBLE, preparerImportCsv } from '@/features/modules/domain/csv-import';
 import type { ResultatEcriture } from '@/features/modules/api/ecriture-fiches';
 
 export interface DependancesExport {
@@ -26,47 +28,78 @@ export async function exporterCsv(deps: DependancesExport, module: ConfigModule,
     contenuBase64: texteVersBase64(texte),
     ouvrirApres: false,
   });
-  return r.ok ? messageExportCsv(lignes.length, r.message) : r.message;
+  return r.ok ? messageExportCsv(lignes.length, r.valeur.message) : r.message;
 }
 
-// Lignes écrites entre deux retours à la page.
+// Ligne par ligne : lignes écrites entre deux retours à la page.
 export const TRANCHE_IMPORT = 25;
+// Par lots : lignes envoyées au cœur en une écriture (une transaction), la page reprenant la
+// main entre deux lots.
+export const TAILLE_LOT_IMPORT = 250;
+
+export type Creation = Readonly<Record<string, unknown>>;
 
 export interface DependancesImport {
   // Même chemin que le formulaire : une écriture par fiche.
-  ecrire(fiche: Readonly<Record<string, unknown>>): Promise<ResultatEcriture>;
+  ecrire(fiche: Creation): Promise<ResultatEcriture>;
+  // Écriture par lots, là où elle existe (sur le poste) : un résultat par fiche, dans l'ordre.
+  ecrireLot?: ((fiches: readonly Creation[]) => Promise<Resultat<Resultat<Fiche>[]>>) | null | undefined;
+  // Fiches écrites, annoncées dès qu'elles le sont : elles restent acquises même si une erreur
+  // arrête ensuite l'import.
+  ecrites(fiches: readonly Fiche[]): void;
   maintenant(): Date;
   progression(faites: number, total: number): void;
   // Rend la main à la page (dessin, frappe) avant la tranche suivante.
   ceder(): Promise<void>;
 }
 
-export type ResultatImport =
-  // Le fichier a été lu : `ecrites` fiches acceptées (la liste est à recharger).
-  | { lu: true; ecrites: number; message: string }
-  // Rien n'a été écrit, ou une erreur a arrêté l'import (fiches déjà écrites gardées).
-  | { lu: false; ecrites: number; message: string };
-
-export async function importerCsv(deps: DependancesImport, module: ConfigModule, lireTexte: () => Promise<string>): Promise<ResultatImport> {
+/**
+ * Importe le fichier ; rend le nombre de lignes écrites (une ligne refusée par le cœur ou le
+ * poste maître est laissée de côté et l'import continue), ou le message qui a arrêté l'import.
+ */
+export async function importerCsv(deps: DependancesImport, module: ConfigModule, lireTexte: () => Promise<string>): Promise<Resultat<number>> {
   let ecrites = 0;
   try {
     const preparation = preparerImportCsv(module, await lireTexte());
-    if (!preparation.ok) return { lu: false, ecrites, message: preparation.message };
+    if (!preparation.ok) return echoue(preparation.message);
     const total = preparation.lignes.length;
+    const fiche = (i: number) =>
+      ficheDepuisLigneCsv(module, preparation.colonnes, preparation.lignes[i] ?? [], contexteDepuisDate(deps.maintenant()));
     deps.progression(0, total);
-    for (let i = 0; i < total; i++) {
-      const fiche = ficheDepuisLigneCsv(module, preparation.colonnes, preparation.lignes[i] ?? [], contexteDepuisDate(deps.maintenant()));
-      // Une ligne refusée (par le cœur ou le poste maître) n'est pas comptée ; l'import continue.
-      if ((await deps.ecrire(fiche)).ok) ecrites++;
-      if ((i + 1) % TRANCHE_IMPORT === 0 && i + 1 < total) {
-        deps.progression(i + 1, total);
-        await deps.ceder();
+    const ecrireLot = deps.ecrireLot;
+    if (ecrireLot) {
+      for (let debut = 0; debut < total; debut += TAILLE_LOT_IMPORT) {
+        const fin = Math.min(debut + TAILLE_LOT_IMPORT, total);
+        const lot: Creation[] = [];
+        for (let i = debut; i < fin; i++) lot.push(fiche(i));
+        const r = await ecrireLot(lot);
+        // L'échec d'un lot n'en a rien écrit ; les lots précédents restent.
+        if (!r.ok) return echoue(r.message);
+        const acceptees = r.valeur.flatMap((e) => (e.ok ? [e.valeur] : []));
+        ecrites += acceptees.length;
+        if (acceptees.length > 0) deps.ecrites(acceptees);
+        if (fin < total) {
+          deps.progression(fin, total);
+          await deps.ceder();
+        }
+      }
+    } else {
+      for (let i = 0; i < total; i++) {
+        const r = await deps.ecrire(fiche(i));
+        if (r.ok) {
+          ecrites++;
+          deps.ecrites([r.valeur.fiche]);
+        }
+        if ((i + 1) % TRANCHE_IMPORT === 0 && i + 1 < total) {
+          deps.progression(i + 1, total);
+          await deps.ceder();
+        }
       }
     }
     deps.progression(total, total);
-    return { lu: true, ecrites, message: messageImportCsv(ecrites) };
+    return reussi(ecrites);
   } catch {
-    return { lu: false, ecrites, message: MESSAGE_CSV_ILLISIBLE };
+    return echoue(MESSAGE_CSV_ILLISIBLE);
   }
 }
 

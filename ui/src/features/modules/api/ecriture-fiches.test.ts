@@ -1,8 +1,10 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { AccesFiches } from '@/features/modules/api/acces-fiches';
+import type { AccesFiches } from '@/shared/donnees/source-donnees';
 import {
   ecrireFiche,
   MESSAGE_CONFLIT,
+  MESSAGE_CREATION_FAITE,
+  MESSAGE_MODIFICATION_FAITE,
   MESSAGE_HORS_LIGNE,
   MESSAGE_REFUS_MAITRE,
   MESSAGE_SUPPRESSION_REFUSEE,
@@ -34,9 +36,9 @@ function contexte(extra: Partial<ContexteEcriture> = {}): ContexteEcriture {
 describe('écriture sur le poste', () => {
   it('création et modification par le magasin, avec le mode formation', async () => {
     const ctx = contexte({ formation: true });
-    expect(await ecrireFiche(ctx, { nom_client: 'A' }, null)).toEqual({ ok: true, fiche: { nom_client: 'A', id: 'nouveau' }, message: null });
+    expect(await ecrireFiche(ctx, { nom_client: 'A' }, null)).toEqual({ ok: true, valeur: { fiche: { nom_client: 'A', id: 'nouveau' }, message: MESSAGE_CREATION_FAITE } });
     expect(ctx.acces.enregistrerFiche).toHaveBeenLastCalledWith('commandes_menuiserie', { nom_client: 'A' }, true);
-    await ecrireFiche(ctx, { nom_client: 'B' }, { id: 'x', versionBase: 3 });
+    expect(await ecrireFiche(ctx, { nom_client: 'B' }, { id: 'x', versionBase: 3 })).toMatchObject({ ok: true, valeur: { message: MESSAGE_MODIFICATION_FAITE } });
     expect(ctx.acces.enregistrerFiche).toHaveBeenLastCalledWith('commandes_menuiserie', { nom_client: 'B', id: 'x' }, true);
   });
 
@@ -74,7 +76,7 @@ describe('écriture chez un collaborateur', () => {
         est_formation: false,
       },
     });
-    expect(r).toEqual({ ok: true, fiche: { id: 'x', version_enregistrement: 4 }, message: null });
+    expect(r).toEqual({ ok: true, valeur: { fiche: { id: 'x', version_enregistrement: 4 }, message: MESSAGE_MODIFICATION_FAITE } });
     await ecrireFiche(ctx, {}, null);
     expect(mutationExterne.mock.calls[1]).toMatchObject([{ base_version: null, record: { id: 'uuid-2', op_uuid: 'uuid-3', version_enregistrement: 1 } }]);
   });
@@ -82,7 +84,7 @@ describe('écriture chez un collaborateur', () => {
   it.each([
     [{ conflit: true }, { ok: false, conflit: true, message: MESSAGE_CONFLIT }],
     [{ conflit: true, message: 'Conflit de version détecté (HTTP 409).' }, { ok: false, conflit: true, message: 'Conflit de version détecté (HTTP 409).' }],
-    [{ ok: true, horsLigne: true }, { ok: true, message: MESSAGE_HORS_LIGNE }],
+    [{ ok: true, horsLigne: true }, { ok: true, valeur: { message: MESSAGE_HORS_LIGNE } }],
     [{ ok: false, message: 'Action refusée pour votre rôle.' }, { ok: false, conflit: false, message: 'Action refusée pour votre rôle.' }],
     [{ ok: false }, { ok: false, conflit: false, message: MESSAGE_REFUS_MAITRE }],
   ] as const)('réponse %j → %j', async (reponse, attendu) => {

@@ -8,6 +8,7 @@ import { oublierFichesLues } from '@/features/modules/hooks/useFichesModule';
 import { stockageMemoire } from '@/features/modules/preferences/stockage-memoire';
 import { EVENEMENT_RETOUR_MODULE } from '@/features/modules/components/EcranModule';
 import { magasinMemoire, rendreEcran } from '@/features/modules/components/essai-ecran';
+import type { ResultatEnregistrement } from '@/shared/fichiers/enregistrer-fichier';
 
 const module1 = trouverModule('module1') as ConfigModule;
 const module3 = trouverModule('module3') as ConfigModule;
@@ -395,7 +396,7 @@ describe('contexte de liste', () => {
 
 describe('CSV', () => {
   it('export des lignes visibles par l’aide d’enregistrement', async () => {
-    const enregistrerFichier = vi.fn(async () => ({ ok: true, chemin: '/d/module1-14-03-2026.csv', message: 'Fichier enregistré dans : /d' }));
+    const enregistrerFichier = vi.fn(async (): Promise<ResultatEnregistrement> => ({ ok: true, valeur: { chemin: '/d/module1-14-03-2026.csv', message: 'Fichier enregistré dans : /d' } }));
     const acces = magasinMemoire({ commandes_menuiserie: [commande(1), commande(2, { observations: 'a;b' })] });
     rendreEcran(module1, { acces, enregistrerFichier });
     await screen.findByTestId('liste-module1');

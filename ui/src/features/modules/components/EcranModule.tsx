@@ -7,14 +7,14 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import type { ConfigModule } from '@/shared/modules/types';
 import { champStatut } from '@/shared/modules/champ-statut';
 import { droitsDuRole } from '@/shared/comptes/droits';
-import { pontCourant } from '@/shared/pont/pont-navigateur';
 import { enregistrerFichierLocal } from '@/shared/fichiers/fichiers-page';
 import type { DemandeEnregistrement, ResultatEnregistrement } from '@/shared/fichiers/enregistrer-fichier';
-import { creerAccesFichesPont, type AccesFiches, type Fiche } from '@/features/modules/api/acces-fiches';
-import { ecrireFiche, supprimerFiches, type ContexteEcriture, type MutationExterne } from '@/features/modules/api/ecriture-fiches';
+import type { Fiche } from '@/shared/donnees/fiche';
+import type { AccesFiches } from '@/shared/donnees/source-donnees';
+import { ecrireFiche, ecritureParLots, supprimerFiches, type ContexteEcriture, type MutationExterne } from '@/features/modules/api/ecriture-fiches';
 import { uuidV4 } from '@/features/modules/api/uuid';
 import { exporterCsv, importerCsv, lireTexteFichier } from '@/features/modules/api/csv-module';
-import { MESSAGE_IMPORT_REFUSE } from '@/features/modules/domain/csv-import';
+import { MESSAGE_IMPORT_REFUSE, messageImportCsv } from '@/features/modules/domain/csv-import';
 import { texteStocke } from '@/features/modules/domain/colonne-montant';
 import { colonnesTelephone } from '@/features/modules/domain/colonnes-telephone';
 import { texteNombreElements } from '@/features/modules/domain/entete-liste';
@@ -70,8 +70,6 @@ export const MESSAGE_SUPPRESSION_REFUSEE = "Votre rôle ne permet pas la suppres
 
 export interface ProprietesEcranModule {
   module: ConfigModule;
-  // `identifiant` du compte courant : auteur des écritures (le cœur le reprend de sa session).
-  identifiant: string;
   role: string | null | undefined;
   // `devise` de la structure ; « FCFA » quand elle est absente.
   devise?: string | null | undefined;
@@ -86,8 +84,9 @@ export interface ProprietesEcranModule {
   surFormulaireModifie?: ((sale: boolean) => void) | undefined;
   surDonneesChangees?: (() => void) | undefined;
   surEntrainement?: ((moduleId: string) => void) | undefined;
+  // Les fiches, par la source de données de la coquille.
+  acces: AccesFiches;
   // Dépendances, remplacées dans les essais.
-  acces?: AccesFiches | undefined;
   stockage?: StockagePreferences | undefined;
   maintenant?: (() => Date) | undefined;
   enregistrerFichier?: ((demande: DemandeEnregistrement) => Promise<ResultatEnregistrement>) | undefined;
@@ -128,12 +127,12 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
   const droits = useMemo(() => droitsDuRole(props.role), [props.role]);
   const stockage = props.stockage ?? stockagePage;
   const maintenant = props.maintenant ?? horlogeSysteme;
-  const acces = useMemo(() => props.acces ?? creerAccesFichesPont(pontCourant()), [props.acces]);
+  const acces = props.acces;
   const rappels = useDerniere(props);
   const telephoneMesure = useDispositionTelephone();
   const telephone = props.telephone ?? telephoneMesure;
 
-  const { fiches, chargement, charge, charger } = useFichesModule(module, modeFormation, acces, props.tablesExternes);
+  const { fiches, chargement, charge, integrer, retirer } = useFichesModule(module, modeFormation, acces, props.tablesExternes);
 
   const contexteDepart = useMemo(() => lireContexteListe(module.id) ?? contexteListeInitial(module), [module]);
   const [recherche, setRecherche] = useState(contexteDepart.recherche);
@@ -337,14 +336,14 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
     setEnregistrement(false);
     setDialogue(null);
     if (!r.ok) {
-      setMessage(r.message ?? 'Enregistrement non appliqué.');
+      setMessage(r.message);
       if (r.conflit) allerALaListe();
       return;
     }
     if (creation) effacerBrouillon(stockage, module.id, modeFormation);
-    setMessage(r.message ?? (creation ? 'Enregistrement créé avec succès.' : 'Modifications enregistrées.'));
+    setMessage(r.valeur.message);
     allerALaListe();
-    await charger();
+    integrer([r.valeur.fiche]);
     rappels.current.surDonneesChangees?.();
   }
 
@@ -366,7 +365,7 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
     }
     setSelection((s) => retirerDeSelection(s, ids));
     if (vue === 'fiche' && ficheOuverte && ids.includes(texteStocke(ficheOuverte.id))) allerALaListe();
-    await charger();
+    retirer(ids);
     rappels.current.surDonneesChangees?.();
     setMessage(`${ids.length} élément(s) supprimé(s) définitivement.`);
   }
@@ -388,9 +387,15 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
     if (progressionImport !== null) return;
     const ctx = contexteEcriture();
     setProgressionImport({ faites: 0, total: 0 });
+    let ecrites = 0;
     const r = await importerCsv(
       {
         ecrire: (fiche) => ecrireFiche(ctx, fiche, null),
+        ecrireLot: ecritureParLots(ctx),
+        ecrites: (lot) => {
+          ecrites += lot.length;
+          integrer(lot);
+        },
         maintenant,
         progression: (faites, total) => setProgressionImport({ faites, total }),
         ceder: () => new Promise((resoudre) => setTimeout(resoudre, 0)),
@@ -400,11 +405,8 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
     );
     setProgressionImport(null);
     // Les fiches déjà écrites sont montrées même quand une erreur a arrêté l'import.
-    if (r.ecrites > 0) {
-      await charger();
-      rappels.current.surDonneesChangees?.();
-    }
-    setMessage(r.message);
+    if (ecrites > 0) rappels.current.surDonneesChangees?.();
+    setMessage(r.ok ? messageImportCsv(r.valeur) : r.message);
   }
 
   // ---- Demande de retour de la coquille --------------------------------------------------

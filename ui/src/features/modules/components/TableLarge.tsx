@@ -9,7 +9,7 @@
 import { memo, useMemo, type CSSProperties, type MouseEvent } from 'react';
 import type { ChampModule, ConfigModule } from '@/shared/modules/types';
 import { Icone } from '@/shared/icone/Icone';
-import type { Fiche } from '@/features/modules/api/acces-fiches';
+import type { Fiche } from '@/shared/donnees/fiche';
 import { estColonneMontant, texteCellule, texteStocke } from '@/features/modules/domain/colonne-montant';
 import { estExemple } from '@/features/modules/domain/exemple';
 import { titreFiche } from '@/features/modules/domain/titre-fiche';

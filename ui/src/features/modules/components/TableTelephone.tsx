@@ -3,7 +3,7 @@
 // cellule de données ouvre la fiche. Même grille ARIA par groupes que le tableau large.
 import { memo, useMemo, type CSSProperties } from 'react';
 import type { ConfigModule } from '@/shared/modules/types';
-import type { Fiche } from '@/features/modules/api/acces-fiches';
+import type { Fiche } from '@/shared/donnees/fiche';
 import type { ColonneTelephone } from '@/features/modules/domain/colonnes-telephone';
 import { texteStocke } from '@/features/modules/domain/colonne-montant';
 import { estExemple } from '@/features/modules/domain/exemple';

@@ -4,7 +4,7 @@
 import type { ReactNode } from 'react';
 import type { ConfigModule } from '@/shared/modules/types';
 import { champStatut } from '@/shared/modules/champ-statut';
-import type { Fiche } from '@/features/modules/api/acces-fiches';
+import type { Fiche } from '@/shared/donnees/fiche';
 import { estColonneMontant, texteStocke } from '@/features/modules/domain/colonne-montant';
 import { formaterMontant } from '@/features/modules/domain/nombres';
 import { presenterChamp } from '@/features/modules/domain/presentation-champ';

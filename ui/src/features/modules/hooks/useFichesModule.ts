@@ -4,7 +4,8 @@
 // fiches de formation. Toujours rangées par dernière modification, la plus récente d'abord.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { ConfigModule } from '@/shared/modules/types';
-import type { AccesFiches, Fiche } from '@/features/modules/api/acces-fiches';
+import { estFicheFormation, type Fiche } from '@/shared/donnees/fiche';
+import type { AccesFiches } from '@/shared/donnees/source-donnees';
 import { ordonnerParModification } from '@/features/modules/domain/tri';
 
 // Dernières fiches lues de chaque table (et mode) tant que la page vit : revenir sur un module
@@ -52,11 +53,6 @@ function memesFiches(a: readonly Fiche[], b: readonly Fiche[]): boolean {
 
 export type TablesExternes = Readonly<Record<string, readonly Fiche[] | undefined>>;
 
-function estFormation(f: Fiche): boolean {
-  const v = f.est_formation;
-  return v === true || v === 1 || v === 'true';
-}
-
 export interface FichesModule {
   fiches: readonly Fiche[];
   // Vrai pendant une lecture.
@@ -64,6 +60,10 @@ export interface FichesModule {
   // Vrai dès qu'une lecture a abouti (ou échoué) au moins une fois.
   charge: boolean;
   charger(): Promise<void>;
+  // Fiches rendues par une écriture : elles prennent place dans la liste sans relire la table.
+  integrer(ecrites: readonly Fiche[]): void;
+  // Fiches supprimées : elles quittent la liste sans relire la table.
+  retirer(ids: readonly string[]): void;
 }
 
 export function useFichesModule(
@@ -85,7 +85,7 @@ export function useFichesModule(
     const n = ++numero.current;
     if (externe) {
       const table = tablesRef.current?.[module.table] ?? [];
-      setFiches(ordonnerParModification(table.filter((f) => !estFormation(f))));
+      setFiches(ordonnerParModification(table.filter((f) => !estFicheFormation(f))));
       setChargement(false);
       setCharge(true);
       return;
@@ -110,6 +110,42 @@ export function useFichesModule(
     void charger();
   }, [charger, externe ? tablesExternes : null]);
 
+  // Les données d'un collaborateur viennent du poste : elles se relisent de ses tables reçues.
+  const remplacer = useCallback(
+    (changer: (precedentes: readonly Fiche[]) => readonly Fiche[]) => {
+      if (externe) {
+        void charger();
+        return;
+      }
+      // Une lecture en cours rendrait un état antérieur : elle est écartée.
+      numero.current++;
+      setChargement(false);
+      setFiches((precedentes) => {
+        const suivantes = ordonnerParModification(changer(precedentes));
+        dernieresLues.set(cleMemoire, suivantes);
+        return suivantes;
+      });
+    },
+    [externe, charger, cleMemoire],
+  );
+
+  const integrer = useCallback(
+    (ecrites: readonly Fiche[]) => {
+      const parId = new Map(ecrites.map((f) => [String(f.id), f]));
+      // La dernière écrite d'abord, comme la relecture les rangerait à instants égaux.
+      remplacer((precedentes) => [...[...parId.values()].reverse(), ...precedentes.filter((f) => !parId.has(String(f.id)))]);
+    },
+    [remplacer],
+  );
+
+  const retirer = useCallback(
+    (ids: readonly string[]) => {
+      const ecartes = new Set(ids);
+      remplacer((precedentes) => precedentes.filter((f) => !ecartes.has(String(f.id))));
+    },
+    [remplacer],
+  );
+
   useEffect(
     () => () => {
       // Une réponse arrivée après le démontage ne touche plus rien.
@@ -118,5 +154,5 @@ export function useFichesModule(
     [],
   );
 
-  return { fiches, chargement, charge, charger };
+  return { fiches, chargement, charge, charger, integrer, retirer };
 }

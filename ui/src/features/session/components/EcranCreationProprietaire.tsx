@@ -56,11 +56,11 @@ export function EcranCreationProprietaire({ source, preferences, surCree }: Prop
     });
     setEnvoi(false);
     if (!reponse.ok) {
-      setErreur(reponse.erreur);
+      setErreur(reponse.message);
       return;
     }
     effacerBrouillon(preferences);
-    surCree(reponse.resultat);
+    surCree(reponse.valeur);
   }
 
   const champ = (suffixe: string) => `${id}-${suffixe}`;

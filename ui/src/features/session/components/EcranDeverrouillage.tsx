@@ -45,17 +45,17 @@ export function EcranDeverrouillage({ source, comptes, raison, surDeverrouille }
     const reponse = await source.deverrouiller(controle.identifiant, pin);
     setVerification(false);
     if (!reponse.ok) {
-      setErreur(reponse.erreur);
-      if (reponse.erreur === MESSAGES_DEVERROUILLAGE.pinIncorrect) setPin('');
+      setErreur(reponse.message);
+      if (reponse.message === MESSAGES_DEVERROUILLAGE.pinIncorrect) setPin('');
       return;
     }
-    const { compte } = reponse.resultat;
-    if (!compte || reponse.resultat.verrouille) {
+    const { compte } = reponse.valeur;
+    if (!compte || reponse.valeur.verrouille) {
       setErreur(MESSAGES_DEVERROUILLAGE.introuvable);
       return;
     }
     setErreur('');
-    surDeverrouille({ ...reponse.resultat, compte });
+    surDeverrouille({ ...reponse.valeur, compte });
   }
 
   const changerIdentifiant = (v: string) => {
