@@ -6,7 +6,7 @@ import { Coquille, type ProprietesCoquille } from '@/app/Coquille';
 import { EnTeteSimple } from '@/app/chrome/EnTete';
 import { executerDemarrage, type ResultatDemarrage } from '@/app/demarrage/sequence-demarrage';
 import { useClavierVirtuel } from '@/app/hooks/useClavierVirtuel';
-import { useDispositionTelephone } from '@/app/hooks/useDispositionTelephone';
+import { useClasseTelephone, useDispositionTelephone } from '@/shared/affichage/useDispositionTelephone';
 import { useLargeurFenetre } from '@/app/hooks/useLargeurFenetre';
 import { useReglagesFormulaire, useTheme } from '@/app/hooks/usePresentation';
 import { choisirSurface } from '@/app/navigation/surface';
@@ -58,6 +58,7 @@ export function Application({
   const pret = demarrage !== null;
   const largeur = useLargeurFenetre();
   const telephone = useDispositionTelephone([session.compte?.id, pret, session.verrouille, ecran]);
+  useClasseTelephone(telephone);
   const idCompte = session.compte?.id ?? null;
   const [theme, basculerTheme] = useTheme(env.preferences, idCompte);
   const [reglagesFormulaire, definirReglagesFormulaire] = useReglagesFormulaire(env.preferences, idCompte, telephone);

@@ -28,10 +28,8 @@ import type { CompteursAccueil } from '@/shared/donnees/formes';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { modulesAtelier } from '@/shared/modules/modules-atelier';
 import { prechargerModules } from '@/features/modules/hooks/precharger';
+import { EVENEMENT_RETOUR, EVENEMENT_RETOUR_CALENDRIER, EVENEMENT_RETOUR_MODULE } from '@/shared/navigation/evenements-retour';
 
-export const EVENEMENT_RETOUR = 'korvan-back';
-export const EVENEMENT_RETOUR_MODULE = 'korvan-back-module';
-export const EVENEMENT_RETOUR_CALENDRIER = 'korvan-back-cal';
 
 export function demanderRetour(): void {
   window.dispatchEvent(new Event(EVENEMENT_RETOUR));

@@ -1,12 +1,17 @@
-// Préférences locales et stockage de session : toute erreur de stockage (navigateur qui refuse,
-// quota, accès interdit) est ignorée ; la lecture rend alors null et l'appelant prend ses défauts.
+// La seule enveloppe des stockages de la page (préférences locales, session) : toute erreur de
+// stockage (navigateur qui refuse, quota, accès interdit) est ignorée ; la lecture rend alors
+// null et l'appelant prend ses défauts. Les essais donnent un stockage en mémoire.
 export interface Stockage {
   lire(cle: string): string | null;
   ecrire(cle: string, valeur: string): void;
   retirer(cle: string): void;
 }
 
-function envelopper(obtenir: () => Storage): Stockage {
+// Ce que l'enveloppe utilise d'un `Storage`.
+export type StorageBrut = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
+
+/** Enveloppe un `Storage` atteint à chaque appel (son accès même peut lever). */
+export function envelopper(obtenir: () => StorageBrut): Stockage {
   return {
     lire(cle) {
       try {
@@ -44,10 +49,26 @@ export function stockageMemoire(initial: Record<string, string> = {}, enPanne = 
   const verifier = () => {
     if (enPanne) throw new Error('stockage indisponible');
   };
-  const brut = {
+  const brut: StorageBrut = {
     getItem: (cle: string) => (verifier(), contenu.get(cle) ?? null),
-    setItem: (cle: string, valeur: string) => (verifier(), void contenu.set(cle, valeur)),
+    setItem: (cle: string, valeur: string) => (verifier(), void contenu.set(cle, String(valeur))),
     removeItem: (cle: string) => (verifier(), void contenu.delete(cle)),
-  } as unknown as Storage;
+  };
   return Object.assign(envelopper(() => brut), { contenu });
+}
+
+/** JSON stocké sous la clé, undefined quand il manque ou ne se lit pas. */
+export function lireJson(stockage: Stockage, cle: string): unknown {
+  const texte = stockage.lire(cle);
+  if (texte === null) return undefined;
+  try {
+    return JSON.parse(texte) as unknown;
+  } catch {
+    return undefined;
+  }
+}
+
+/** Vrai pour un objet JSON (ni tableau, ni null). */
+export function estObjetJson(v: unknown): v is Record<string, unknown> {
+  return typeof v === 'object' && v !== null && !Array.isArray(v);
 }

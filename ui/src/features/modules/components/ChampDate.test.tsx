@@ -3,7 +3,8 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { ChampModule } from '@/shared/modules/types';
-import { ChampDate, EVENEMENT_RETOUR_CALENDRIER } from '@/features/modules/components/ChampDate';
+import { ChampDate } from '@/features/modules/components/ChampDate';
+import { EVENEMENT_RETOUR_CALENDRIER } from '@/shared/navigation/evenements-retour';
 
 afterEach(cleanup);
 

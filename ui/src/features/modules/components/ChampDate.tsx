@@ -31,9 +31,8 @@ import {
 } from '@/features/modules/domain/dates';
 import { presenterChampDate } from '@/features/modules/domain/presentation-champ';
 import { Icone } from '@/shared/icone/Icone';
+import { EVENEMENT_RETOUR_CALENDRIER } from '@/shared/navigation/evenements-retour';
 
-// Événement que la coquille envoie, avant tout autre traitement du retour, quand un calendrier est ouvert.
-export const EVENEMENT_RETOUR_CALENDRIER = 'korvan-back-cal';
 
 export interface ProprietesChampDate {
   champ: ChampModule;

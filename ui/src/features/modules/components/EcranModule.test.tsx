@@ -5,8 +5,8 @@ import { trouverModule } from '@/shared/modules/modules-atelier';
 import type { ConfigModule } from '@/shared/modules/types';
 import { oublierContextesListe } from '@/features/modules/hooks/contextes-liste';
 import { oublierFichesLues } from '@/features/modules/hooks/useFichesModule';
-import { stockageMemoire } from '@/features/modules/preferences/stockage-memoire';
-import { EVENEMENT_RETOUR_MODULE } from '@/features/modules/components/EcranModule';
+import { stockageMemoire } from '@/shared/stockage/stockage';
+import { EVENEMENT_RETOUR_MODULE } from '@/shared/navigation/evenements-retour';
 import { magasinMemoire, rendreEcran } from '@/features/modules/components/essai-ecran';
 import type { ResultatEnregistrement } from '@/shared/fichiers/enregistrer-fichier';
 
@@ -216,7 +216,7 @@ describe('formulaire', () => {
     fireEvent.change(screen.getByTestId('champ-montant_verse'), { target: { value: '200000' } });
     expect((screen.getByTestId('champ-reste_a_payer') as HTMLInputElement).value).toBe('140 000 FCFA');
     expect(rappels.surFormulaireModifie).toHaveBeenLastCalledWith(true);
-    expect(JSON.parse(stockage.valeurs.get('korvan-draft-module1-op') ?? '{}').prix_unitaire).toBe(85000);
+    expect(JSON.parse(stockage.contenu.get('korvan-draft-module1-op') ?? '{}').prix_unitaire).toBe(85000);
 
     fireEvent.click(screen.getByTestId('bouton-enregistrer'));
     expect(await screen.findByText('Le champ « Client particulier / Chantier » est obligatoire.')).toBeTruthy();
@@ -227,7 +227,7 @@ describe('formulaire', () => {
     await screen.findByText('Enregistrement créé avec succès.');
     const stockee = acces.tables.get('commandes_menuiserie')?.[0];
     expect(stockee).toMatchObject({ nom_client: 'Famille Ngoma', quantite: 4, prix_unitaire: 85000, montant_total: 340000, reste_a_payer: 140000, est_exemple: false });
-    expect(stockage.valeurs.has('korvan-draft-module1-op')).toBe(false);
+    expect(stockage.contenu.has('korvan-draft-module1-op')).toBe(false);
     expect(rappels.surFormulaireModifie).toHaveBeenLastCalledWith(false);
     expect(rappels.surDonneesChangees).toHaveBeenCalledTimes(1);
     await screen.findByTestId('liste-module1');
@@ -297,7 +297,7 @@ describe('formulaire', () => {
     fireEvent.change(screen.getByTestId('champ-montant_verse'), { target: { value: '0' } });
     fireEvent.click(screen.getByTestId('bouton-enregistrer'));
     await screen.findByText('Modifications enregistrées.');
-    expect(stockage.valeurs.get('korvan-draft-module1-op')).toBe('{"nom_client":"Brouillon"}');
+    expect(stockage.contenu.get('korvan-draft-module1-op')).toBe('{"nom_client":"Brouillon"}');
     await waitFor(() => expect(screen.queryAllByText('EXEMPLE')).toHaveLength(0));
     fireEvent.click(screen.getByText('Ouvrir'));
     expect(screen.getByTestId('fiche-module1').textContent).toContain('Version 2');
@@ -315,7 +315,7 @@ describe('formulaire', () => {
     expect(screen.getByTestId('orientation-fiche-landscape').getAttribute('aria-pressed')).toBe('true');
     fireEvent.click(screen.getByTestId('orientation-fiche-portrait'));
     expect(screen.getByTestId('orientation-fiche-portrait').getAttribute('aria-pressed')).toBe('true');
-    expect(JSON.parse(stockage.valeurs.get('korvan-doc-orientation-v1') ?? '{}')).toMatchObject({ fiche: 'portrait' });
+    expect(JSON.parse(stockage.contenu.get('korvan-doc-orientation-v1') ?? '{}')).toMatchObject({ fiche: 'portrait' });
     cleanup();
     rendreEcran(module1, { acces, stockage });
     await screen.findByTestId('liste-module1');
@@ -346,8 +346,8 @@ describe('formulaire', () => {
     fireEvent.click(screen.getByTestId('ajouter-module1'));
     expect(screen.queryByText("S'entraîner sur ce formulaire")).toBeNull();
     fireEvent.change(screen.getByTestId('champ-nom_client'), { target: { value: 'Essai' } });
-    expect(stockage.valeurs.has('korvan-draft-module1-form')).toBe(true);
-    expect(stockage.valeurs.has('korvan-draft-module1-op')).toBe(false);
+    expect(stockage.contenu.has('korvan-draft-module1-form')).toBe(true);
+    expect(stockage.contenu.has('korvan-draft-module1-op')).toBe(false);
   });
 
   it('« S’entraîner sur ce formulaire » demande le mode formation pour le module', async () => {

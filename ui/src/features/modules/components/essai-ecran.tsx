@@ -4,7 +4,7 @@ import { render } from '@testing-library/react';
 import { vi } from 'vitest';
 import type { ConfigModule } from '@/shared/modules/types';
 import { magasinMemoire } from '@/shared/donnees/magasin-memoire';
-import { stockageMemoire } from '@/features/modules/preferences/stockage-memoire';
+import { stockageMemoire } from '@/shared/stockage/stockage';
 import { EcranModule, type ProprietesEcranModule } from '@/features/modules/components/EcranModule';
 
 export { magasinMemoire, type MagasinMemoire } from '@/shared/donnees/magasin-memoire';

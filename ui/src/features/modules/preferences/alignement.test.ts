@@ -1,10 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { CLE_ALIGNEMENT, enregistrerAlignement, lireAlignement, reinitialiserAlignement } from '@/features/modules/preferences/alignement';
 import { alignerColonne, changerDensite, reglagesParDefaut } from '@/features/modules/preferences/reglages-alignement';
-import { stockageMemoire } from '@/features/modules/preferences/stockage-memoire';
-import type { StockagePreferences } from '@/features/modules/preferences/stockage';
+import { envelopper, stockageMemoire } from '@/shared/stockage/stockage';
 
-const stocke = (s: ReturnType<typeof stockageMemoire>) => JSON.parse(s.valeurs.get(CLE_ALIGNEMENT) ?? 'null') as unknown;
+const stocke = (s: ReturnType<typeof stockageMemoire>) => JSON.parse(s.contenu.get(CLE_ALIGNEMENT) ?? 'null') as unknown;
 
 describe('préférences d’alignement', () => {
   it('sans valeur stockée : réglages par défaut', () => {
@@ -40,15 +39,15 @@ describe('préférences d’alignement', () => {
   it('écriture refusée : la valeur précédente reste, les réglages nettoyés sont rendus', () => {
     const avant = JSON.stringify({ module1: { densiteGlobale: 'compact' } });
     const s = stockageMemoire({ [CLE_ALIGNEMENT]: avant });
-    const refus: StockagePreferences = {
-      getItem: (c) => s.getItem(c),
+    const refus = envelopper(() => ({
+      getItem: (c) => s.lire(c),
       setItem: () => {
         throw new Error('quota');
       },
-      removeItem: (c) => s.removeItem(c),
-    };
+      removeItem: (c) => s.retirer(c),
+    }));
     expect(enregistrerAlignement(refus, 'module1', { densiteGlobale: 'confort' }).densiteGlobale).toBe('confort');
-    expect(s.valeurs.get(CLE_ALIGNEMENT)).toBe(avant);
+    expect(s.contenu.get(CLE_ALIGNEMENT)).toBe(avant);
     expect(lireAlignement(refus, 'module1').densiteGlobale).toBe('compact');
   });
 });

@@ -6,19 +6,19 @@ import {
   reglagesParDefaut,
   type ReglagesAlignement,
 } from '@/features/modules/preferences/reglages-alignement';
-import { ecrireTexte, estObjetJson, lireJson, type StockagePreferences } from '@/features/modules/preferences/stockage';
+import { estObjetJson, lireJson, type Stockage } from '@/shared/stockage/stockage';
 
 /** Clé de préférence de tous les réglages d'alignement. */
 export const CLE_ALIGNEMENT = 'korvan-table-align-v1';
 
 // Objet de tous les modules ; un texte illisible ou qui n'est pas un objet compte comme rien.
-function lireTout(stockage: StockagePreferences): Record<string, unknown> {
+function lireTout(stockage: Stockage): Record<string, unknown> {
   const tout = lireJson(stockage, CLE_ALIGNEMENT);
   return estObjetJson(tout) ? tout : {};
 }
 
 /** Réglages stockés du module, nettoyés, ou les réglages par défaut. */
-export function lireAlignement(stockage: StockagePreferences, moduleId: string): ReglagesAlignement {
+export function lireAlignement(stockage: Stockage, moduleId: string): ReglagesAlignement {
   const tout = lireTout(stockage);
   return Object.hasOwn(tout, moduleId) ? nettoyerReglages(tout[moduleId]) : reglagesParDefaut();
 }
@@ -28,14 +28,14 @@ export function lireAlignement(stockage: StockagePreferences, moduleId: string):
  * réécrit l'objet entier ; un échec d'écriture laisse la valeur précédente. Rend les réglages
  * nettoyés.
  */
-export function enregistrerAlignement(stockage: StockagePreferences, moduleId: string, reglages: unknown): ReglagesAlignement {
+export function enregistrerAlignement(stockage: Stockage, moduleId: string, reglages: unknown): ReglagesAlignement {
   const propres = nettoyerReglages(reglages);
   const tout = { ...lireTout(stockage), [moduleId]: propres };
-  ecrireTexte(stockage, CLE_ALIGNEMENT, JSON.stringify(tout));
+  stockage.ecrire(CLE_ALIGNEMENT, JSON.stringify(tout));
   return propres;
 }
 
 /** « Réinitialiser » : stocke les réglages par défaut du module et les rend. */
-export function reinitialiserAlignement(stockage: StockagePreferences, moduleId: string): ReglagesAlignement {
+export function reinitialiserAlignement(stockage: Stockage, moduleId: string): ReglagesAlignement {
   return enregistrerAlignement(stockage, moduleId, reglagesParDefaut());
 }

@@ -1,19 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { cleBrouillon, ecrireBrouillon, effacerBrouillon, lireBrouillon } from '@/features/modules/preferences/brouillon';
-import { stockageMemoire } from '@/features/modules/preferences/stockage-memoire';
-import type { StockagePreferences } from '@/features/modules/preferences/stockage';
+import { stockageMemoire } from '@/shared/stockage/stockage';
 
-const enPanne: StockagePreferences = {
-  getItem: () => {
-    throw new Error('indisponible');
-  },
-  setItem: () => {
-    throw new Error('plein');
-  },
-  removeItem: () => {
-    throw new Error('indisponible');
-  },
-};
+const enPanne = stockageMemoire({}, true);
 
 describe('brouillon du formulaire', () => {
   it('clés par module et par mode', () => {
@@ -24,12 +13,12 @@ describe('brouillon du formulaire', () => {
   it('écrit, relit, efface ; formation et opérationnel séparés', () => {
     const s = stockageMemoire();
     ecrireBrouillon(s, 'module1', false, { nom_client: 'Ngoma', quantite: 2 });
-    expect(s.valeurs.get('korvan-draft-module1-op')).toBe('{"nom_client":"Ngoma","quantite":2}');
+    expect(s.contenu.get('korvan-draft-module1-op')).toBe('{"nom_client":"Ngoma","quantite":2}');
     expect(lireBrouillon(s, 'module1', false)).toEqual({ nom_client: 'Ngoma', quantite: 2 });
     expect(lireBrouillon(s, 'module1', true)).toEqual({});
     expect(lireBrouillon(s, 'module2', false)).toEqual({});
     effacerBrouillon(s, 'module1', false);
-    expect(s.valeurs.size).toBe(0);
+    expect(s.contenu.size).toBe(0);
   });
 
   it.each([['pas du json'], ['[1,2]'], ['null'], ['"texte"'], ['42']])('brouillon illisible %j : vide', (texte) => {

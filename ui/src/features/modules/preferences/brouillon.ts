@@ -3,12 +3,10 @@
 // un nouveau formulaire du module retrouve le brouillon.
 import type { ValeursFiche } from '@/shared/modules/types';
 import {
-  ecrireTexte,
   estObjetJson,
   lireJson,
-  retirerCle,
-  type StockagePreferences,
-} from '@/features/modules/preferences/stockage';
+  type Stockage,
+} from '@/shared/stockage/stockage';
 
 /** « korvan-draft-<id du module>-form » en formation, « …-op » sinon. */
 export function cleBrouillon(moduleId: string, formation: boolean): string {
@@ -16,17 +14,17 @@ export function cleBrouillon(moduleId: string, formation: boolean): string {
 }
 
 /** Brouillon stocké ; un brouillon absent, illisible ou qui n'est pas un objet compte comme vide. */
-export function lireBrouillon(stockage: StockagePreferences, moduleId: string, formation: boolean): ValeursFiche {
+export function lireBrouillon(stockage: Stockage, moduleId: string, formation: boolean): ValeursFiche {
   const valeur = lireJson(stockage, cleBrouillon(moduleId, formation));
   return estObjetJson(valeur) ? valeur : {};
 }
 
 /** Écrit toutes les valeurs du formulaire comme brouillon ; un échec est ignoré. */
-export function ecrireBrouillon(stockage: StockagePreferences, moduleId: string, formation: boolean, valeurs: ValeursFiche): void {
-  ecrireTexte(stockage, cleBrouillon(moduleId, formation), JSON.stringify(valeurs));
+export function ecrireBrouillon(stockage: Stockage, moduleId: string, formation: boolean, valeurs: ValeursFiche): void {
+  stockage.ecrire(cleBrouillon(moduleId, formation), JSON.stringify(valeurs));
 }
 
 /** Retire le brouillon (après une création réussie). */
-export function effacerBrouillon(stockage: StockagePreferences, moduleId: string, formation: boolean): void {
-  retirerCle(stockage, cleBrouillon(moduleId, formation));
+export function effacerBrouillon(stockage: Stockage, moduleId: string, formation: boolean): void {
+  stockage.retirer(cleBrouillon(moduleId, formation));
 }

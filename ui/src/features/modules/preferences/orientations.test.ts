@@ -6,7 +6,7 @@ import {
   orientationsMemorisees,
   reinitialiserOrientations,
 } from '@/features/modules/preferences/orientations';
-import { stockageMemoire } from '@/features/modules/preferences/stockage-memoire';
+import { stockageMemoire } from '@/shared/stockage/stockage';
 
 const RECOMMANDEES = { fiche: 'portrait', liste: 'landscape', vierge: 'landscape' };
 
@@ -30,14 +30,14 @@ describe('orientations mémorisées', () => {
     expect(orientationMemorisee(s, 'vierge')).toBe('portrait');
     expect(orientationMemorisee(s, 'liste')).toBe('landscape');
     reinitialiserOrientations(s);
-    expect(s.valeurs.has(CLE_ORIENTATIONS)).toBe(false);
+    expect(s.contenu.has(CLE_ORIENTATIONS)).toBe(false);
     expect(orientationsMemorisees(s)).toEqual(RECOMMANDEES);
   });
 
   it('relue à chaque appel', () => {
     const s = stockageMemoire();
     expect(orientationMemorisee(s, 'liste')).toBe('landscape');
-    s.setItem(CLE_ORIENTATIONS, '{"liste":"portrait"}');
+    s.ecrire(CLE_ORIENTATIONS, '{"liste":"portrait"}');
     expect(orientationMemorisee(s, 'liste')).toBe('portrait');
   });
 });

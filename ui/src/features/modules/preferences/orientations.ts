@@ -1,7 +1,7 @@
 // Orientation mémorisée de chaque sorte de document (fiche, liste, fiche vierge), sous
 // « korvan-doc-orientation-v1 ». Relue à chaque appel ; une valeur absente ou autre que
 // « portrait » / « landscape » donne la recommandation.
-import { ecrireTexte, estObjetJson, lireJson, retirerCle, type StockagePreferences } from '@/features/modules/preferences/stockage';
+import { estObjetJson, lireJson, type Stockage } from '@/shared/stockage/stockage';
 
 export type Orientation = 'portrait' | 'landscape';
 export type SorteDocument = 'fiche' | 'liste' | 'vierge';
@@ -26,7 +26,7 @@ export const NOMS_ORIENTATION: Readonly<Record<Orientation, string>> = { portrai
 const estOrientation = (v: unknown): v is Orientation => v === 'portrait' || v === 'landscape';
 
 /** Les trois orientations mémorisées, la recommandation pour chaque membre absent ou invalide. */
-export function orientationsMemorisees(stockage: StockagePreferences): Orientations {
+export function orientationsMemorisees(stockage: Stockage): Orientations {
   const stocke = lireJson(stockage, CLE_ORIENTATIONS);
   const objet = estObjetJson(stocke) ? stocke : {};
   const lire = (sorte: SorteDocument): Orientation => {
@@ -37,17 +37,17 @@ export function orientationsMemorisees(stockage: StockagePreferences): Orientati
 }
 
 /** Orientation mémorisée d'une sorte de document. */
-export function orientationMemorisee(stockage: StockagePreferences, sorte: SorteDocument): Orientation {
+export function orientationMemorisee(stockage: Stockage, sorte: SorteDocument): Orientation {
   return orientationsMemorisees(stockage)[sorte];
 }
 
 /** Mémorise l'orientation d'une sorte ; les deux autres gardent leur valeur lue. Un échec est ignoré. */
-export function memoriserOrientation(stockage: StockagePreferences, sorte: SorteDocument, orientation: Orientation): void {
+export function memoriserOrientation(stockage: Stockage, sorte: SorteDocument, orientation: Orientation): void {
   const suivantes = { ...orientationsMemorisees(stockage), [sorte]: orientation };
-  ecrireTexte(stockage, CLE_ORIENTATIONS, JSON.stringify(suivantes));
+  stockage.ecrire(CLE_ORIENTATIONS, JSON.stringify(suivantes));
 }
 
 /** Retire la clé : les recommandations s'appliquent de nouveau. */
-export function reinitialiserOrientations(stockage: StockagePreferences): void {
-  retirerCle(stockage, CLE_ORIENTATIONS);
+export function reinitialiserOrientations(stockage: Stockage): void {
+  stockage.retirer(CLE_ORIENTATIONS);
 }

@@ -1,7 +1,7 @@
 // Réglages d'alignement d'un module (tableau à l'écran et documents) : nettoyage, surcharges
 // de colonne et de cellule, densité, alignement effectif d'une cellule. Fonctions pures ; la
 // lecture et l'écriture dans les préférences sont dans alignement.ts.
-import { estObjetJson } from '@/features/modules/preferences/stockage';
+import { estObjetJson } from '@/shared/stockage/stockage';
 
 export type AlignementHorizontal = 'left' | 'center' | 'right';
 export type AlignementVertical = 'top' | 'middle' | 'bottom';

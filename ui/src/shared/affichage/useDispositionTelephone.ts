@@ -1,11 +1,11 @@
-// Disposition téléphone mesurée au démarrage, au redimensionnement, au changement d'orientation
-// et quand l'un des `declencheurs` change ; pose la classe « korvan-apk-phone » sur la racine.
+// Disposition téléphone mesurée au montage, au redimensionnement, au changement d'orientation
+// et quand l'un des `declencheurs` change. La coquille la mesure pour toute l'application ;
+// l'écran de module la mesure lui-même quand on ne la lui donne pas.
 import { useCallback, useEffect, useLayoutEffect, useState } from 'react';
 import { estDispositionTelephone } from '@/shared/affichage/disposition-telephone';
 
-export const CLASSE_TELEPHONE = 'korvan-apk-phone';
-
 function mesurer(): boolean {
+  if (typeof window === 'undefined') return false;
   let pointeurGrossier = false;
   try {
     pointeurGrossier = window.matchMedia?.('(pointer: coarse)').matches ?? false;
@@ -14,14 +14,19 @@ function mesurer(): boolean {
   }
   return estDispositionTelephone({
     largeurInterieure: window.innerWidth,
-    largeurClient: document.documentElement.clientWidth,
+    largeurClient: document.documentElement?.clientWidth,
     hauteurInterieure: window.innerHeight,
-    hauteurClient: document.documentElement.clientHeight,
+    hauteurClient: document.documentElement?.clientHeight,
     pointeurGrossier,
   });
 }
 
-export function useDispositionTelephone(declencheurs: readonly unknown[]): boolean {
+// Classe posée sur la racine du document en disposition téléphone (les styles s'y accrochent).
+export const CLASSE_TELEPHONE = 'korvan-apk-phone';
+
+const AUCUN_DECLENCHEUR: readonly unknown[] = [];
+
+export function useDispositionTelephone(declencheurs: readonly unknown[] = AUCUN_DECLENCHEUR): boolean {
   const [telephone, setTelephone] = useState(mesurer);
   const remesurer = useCallback(() => setTelephone(mesurer()), []);
 
@@ -36,9 +41,12 @@ export function useDispositionTelephone(declencheurs: readonly unknown[]): boole
 
   useEffect(remesurer, declencheurs);
 
+  return telephone;
+}
+
+/** Pose ou retire la classe téléphone de la racine (la coquille seule le fait). */
+export function useClasseTelephone(telephone: boolean): void {
   useLayoutEffect(() => {
     document.documentElement.classList.toggle(CLASSE_TELEPHONE, telephone);
   }, [telephone]);
-
-  return telephone;
 }
