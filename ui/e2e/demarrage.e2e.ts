@@ -2,6 +2,7 @@
 // neuf ; la page se charge et montre la création du Propriétaire, même après rechargement. Le
 // point d'entrée des commandes refuse qui n'a pas le jeton.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { posterCommande } from '@e2e/outils/commandes';
 import { lancerNavigateur, releverErreurs, type Navigateur } from '@e2e/outils/navigateur';
 import { lancerServeur, type ServeurKorvan } from '@e2e/outils/serveur-korvan';
 
@@ -20,15 +21,7 @@ afterAll(async () => {
   await serveur?.arreter();
 });
 
-function commande(nom: string, jeton: string | null, corps: unknown = {}) {
-  const entetes: Record<string, string> = { 'Content-Type': 'application/json' };
-  if (jeton !== null) entetes['X-Korvan-Jeton'] = jeton;
-  return fetch(`${serveur.origine}/__korvan/commande/${nom}`, {
-    method: 'POST',
-    headers: entetes,
-    body: JSON.stringify(corps),
-  });
-}
+const commande = (nom: string, jeton: string | null, corps: unknown = {}) => posterCommande(serveur, nom, corps, jeton);
 
 describe('démarrage dans le navigateur par le mode --serve', () => {
   it("imprime l'adresse avec le jeton fixé par KORVAN_JETON", () => {

@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { poserCompte } from '@e2e/outils/base-essai';
+import { envoyerCommande } from '@e2e/outils/commandes';
 import { lancerNavigateur, releverErreurs, type Navigateur } from '@e2e/outils/navigateur';
 import { creerProprietaire, deverrouiller, ouvrirOnglet, TAILLES } from '@e2e/outils/parcours';
 import { lancerServeur, type ServeurKorvan } from '@e2e/outils/serveur-korvan';
@@ -16,14 +17,7 @@ let dossier: string;
 let serveur: ServeurKorvan;
 let navigateur: Navigateur;
 
-async function commande(nom: string, args: Record<string, unknown>) {
-  const r = await fetch(`${serveur.origine}/__korvan/commande/${nom}`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json', 'X-Korvan-Jeton': serveur.jeton },
-    body: JSON.stringify(args),
-  });
-  return (await r.json()) as { ok: boolean; erreur?: string };
-}
+const commande = (nom: string, args: Record<string, unknown>) => envoyerCommande(serveur, nom, args);
 
 beforeAll(async () => {
   dossier = await mkdtemp(path.join(tmpdir(), 'korvan-e2e-roles-modules-'));

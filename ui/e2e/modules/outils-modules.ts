@@ -5,12 +5,14 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Locator, Page } from 'playwright-core';
+import { commandeReussie } from '@e2e/outils/commandes';
 import { lancerNavigateur, releverErreurs, type Navigateur } from '@e2e/outils/navigateur';
+import { creerProprietaire as remplirAssistant, TAILLES, type Taille } from '@e2e/outils/parcours';
 import { lancerServeur, type ServeurKorvan } from '@e2e/outils/serveur-korvan';
 
-export const BUREAU = { width: 1280, height: 800 } as const;
-export const TELEPHONE = { width: 390, height: 844 } as const;
-export type Fenetre = typeof BUREAU | typeof TELEPHONE;
+export const BUREAU = TAILLES.bureau;
+export const TELEPHONE = TAILLES.telephone;
+export type Fenetre = Taille;
 
 export interface Banc {
   serveur: ServeurKorvan;
@@ -59,22 +61,12 @@ export async function creerProprietaire(banc: Banc): Promise<void> {
   const { page, serveur } = banc;
   await page.goto(serveur.adresse);
   await page.getByTestId('ecran-creation-proprietaire').waitFor();
-  await page.getByTestId('champ-identifiant').fill('Proprietaire');
-  await page.getByTestId('champ-pin').fill('246810');
-  await page.getByTestId('bouton-creer-proprietaire').click();
-  await page.getByTestId('accueil').waitFor();
+  await remplirAssistant(page, { identifiant: 'Proprietaire', pin: '246810' });
 }
 
 /** Commande du cœur par le point d'entrée du mode --serve (session du poste ouverte). */
-export async function commande<T = unknown>(banc: Banc, nom: string, args: Record<string, unknown> = {}): Promise<T> {
-  const reponse = await fetch(`${banc.serveur.origine}/__korvan/commande/${nom}`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json', 'X-Korvan-Jeton': banc.serveur.jeton },
-    body: JSON.stringify(args),
-  });
-  const corps = (await reponse.json()) as { ok: boolean; resultat?: T; erreur?: string };
-  if (!corps.ok) throw new Error(`${nom} : ${corps.erreur}`);
-  return corps.resultat as T;
+export function commande<T = unknown>(banc: Banc, nom: string, args: Record<string, unknown> = {}): Promise<T> {
+  return commandeReussie<T>(banc.serveur, nom, args);
 }
 
 export async function poserFiches(banc: Banc, table: string, fiches: readonly Record<string, unknown>[], formation = false): Promise<void> {

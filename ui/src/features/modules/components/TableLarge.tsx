@@ -6,7 +6,7 @@
 // Le tableau est une grille ARIA (role table, row, cell) à colonnes fixes, ses lignes rangées en
 // groupes que le navigateur ne met pas en page hors de l'écran : un tableau HTML de milliers de
 // lignes se remet tout entier en page à chaque ligne ajoutée ou retirée.
-import { memo, useMemo, type CSSProperties, type MouseEvent } from 'react';
+import { memo, useMemo, type MouseEvent } from 'react';
 import type { ChampModule, ConfigModule } from '@/shared/modules/types';
 import { Icone } from '@/shared/icone/Icone';
 import type { Fiche } from '@/shared/donnees/fiche';
@@ -15,9 +15,18 @@ import { estExemple } from '@/features/modules/domain/exemple';
 import { titreFiche } from '@/features/modules/domain/titre-fiche';
 import type { SensTri } from '@/features/modules/domain/tri';
 import { LIGNE_ENTETE, type AlignementEffectif } from '@/features/modules/preferences/reglages-alignement';
-import { BadgeStatut } from '@/features/modules/components/BadgeStatut';
 import { TexteMontant } from '@/features/modules/components/TexteMontant';
-import { grouperLignes, modeleColonnes, poidsColonne } from '@/features/modules/components/groupes-lignes';
+import {
+  attributsEnteteTri,
+  badgeStatut,
+  CaseSelection,
+  CaseToutSelectionner,
+  classesRangee,
+  GrilleListe,
+  lignesRendues,
+  modeleColonnes,
+  poidsColonne,
+} from '@/features/modules/components/table-liste';
 
 export type AlignementDe = (idLigne: string, cle: string, type: string) => AlignementEffectif;
 
@@ -75,10 +84,8 @@ interface ProprietesLigne {
 
 function contenuCellule(colonne: Colonne, fiche: Fiche, devise: string) {
   const valeur = fiche[colonne.cle];
-  if (colonne.champ?.type === 'statut') {
-    const texte = texteStocke(valeur);
-    return texte === '' ? null : <BadgeStatut statut={texte} />;
-  }
+  const statut = badgeStatut(colonne.champ, valeur);
+  if (statut) return statut.badge;
   const texte = texteCellule(colonne.champ, valeur, devise);
   return colonne.montant ? <TexteMontant texte={texte} /> : texte;
 }
@@ -97,10 +104,8 @@ const LigneLarge = memo(function LigneLarge({
   const id = texteStocke(fiche.id);
   const titre = titreFiche(fiche);
   return (
-    <div role="row" className={selectionnee ? 'rangee-liste rangee-liste--selectionnee' : 'rangee-liste'} aria-selected={selectionnee}>
-      <div role="cell" className="col-case">
-        <input type="checkbox" checked={selectionnee} aria-label={`Sélectionner ${titre}`} onChange={() => actions.cocher(id)} />
-      </div>
+    <div role="row" className={classesRangee(selectionnee)} aria-selected={selectionnee}>
+      <CaseSelection selectionnee={selectionnee} titre={titre} surCocher={() => actions.cocher(id)} />
       {colonnes.map((c, i) => (
         <div
           role="cell"
@@ -155,8 +160,6 @@ export interface ProprietesTableLarge {
 export function TableLarge(p: ProprietesTableLarge) {
   const { module, colonnes, actions } = p;
   const infobulle = p.modeAlignement ? 'Cliquer pour aligner cette colonne' : 'Cliquer pour trier (double-clic pour aligner)';
-  const rendues = p.limite < p.lignes.length ? p.lignes.slice(0, p.limite) : p.lignes;
-  const groupes = useMemo(() => grouperLignes(rendues), [rendues]);
   const modele = useMemo(
     () =>
       modeleColonnes(
@@ -166,72 +169,56 @@ export function TableLarge(p: ProprietesTableLarge) {
       ),
     [colonnes, p.peutEcrire],
   );
+  const entete = (
+    <>
+      <CaseToutSelectionner coche={p.toutCoche} surBasculer={actions.toutCocher} />
+      {colonnes.map((c) => {
+        const trie = p.triColonne === c.cle;
+        const ciblee = p.cible?.idLigne === LIGNE_ENTETE && p.cible.cle === c.cle;
+        return (
+          <div
+            key={c.cle}
+            {...attributsEnteteTri(trie, p.triSens, () => actions.cliqueEntete(c.cle))}
+            title={infobulle}
+            className={`entete-colonne ${classesAlignement(p.alignement(LIGNE_ENTETE, c.cle, c.champ?.type ?? ''))}${ciblee ? ' entete-colonne--ciblee' : ''}`}
+            onClick={(e: MouseEvent) => e.detail <= 1 && actions.cliqueEntete(c.cle)}
+            onDoubleClick={() => actions.doubleCliqueEntete(c.cle)}
+          >
+            {c.libelle}
+            {trie && <span className="marque-tri">{p.triSens === 'asc' ? ' [A-Z]' : ' [Z-A]'}</span>}
+          </div>
+        );
+      })}
+      <div role="columnheader" className="col-actions">
+        Actions
+      </div>
+    </>
+  );
   return (
     <div className="table-defilement">
-      <div
-        role="table"
-        aria-label={module.nom}
-        aria-rowcount={p.lignes.length + 1}
+      <GrilleListe
+        libelle={module.nom}
+        idModule={module.id}
+        nombreLignes={p.lignes.length}
         className={p.modeAlignement ? 'table-liste table-liste--alignement' : 'table-liste'}
-        data-testid={`liste-${module.id}`}
-        style={{ '--colonnes-liste': modele } as CSSProperties}
-      >
-        <div role="rowgroup" className="table-liste__tete">
-          <div role="row" className="rangee-liste rangee-liste--entete">
-            <div role="columnheader" className="col-case">
-              <input type="checkbox" aria-label="Tout sélectionner" checked={p.toutCoche} onChange={actions.toutCocher} />
-            </div>
-            {colonnes.map((c) => {
-              const trie = p.triColonne === c.cle;
-              const ciblee = p.cible?.idLigne === LIGNE_ENTETE && p.cible.cle === c.cle;
-              return (
-                <div
-                  role="columnheader"
-                  key={c.cle}
-                  title={infobulle}
-                  className={`entete-colonne ${classesAlignement(p.alignement(LIGNE_ENTETE, c.cle, c.champ?.type ?? ''))}${ciblee ? ' entete-colonne--ciblee' : ''}`}
-                  aria-sort={trie ? (p.triSens === 'asc' ? 'ascending' : 'descending') : undefined}
-                  tabIndex={0}
-                  onClick={(e: MouseEvent) => e.detail <= 1 && actions.cliqueEntete(c.cle)}
-                  onDoubleClick={() => actions.doubleCliqueEntete(c.cle)}
-                  onKeyDown={(e) => {
-                    if (e.key !== 'Enter' && e.key !== ' ') return;
-                    e.preventDefault();
-                    actions.cliqueEntete(c.cle);
-                  }}
-                >
-                  {c.libelle}
-                  {trie && <span className="marque-tri">{p.triSens === 'asc' ? ' [A-Z]' : ' [Z-A]'}</span>}
-                </div>
-              );
-            })}
-            <div role="columnheader" className="col-actions">
-              Actions
-            </div>
-          </div>
-        </div>
-        {groupes.map((groupe, g) => (
-          <div role="rowgroup" className="groupe-lignes" key={g}>
-            {groupe.map((fiche) => {
-              const id = texteStocke(fiche.id);
-              return (
-                <LigneLarge
-                  key={id}
-                  fiche={fiche}
-                  colonnes={colonnes}
-                  selectionnee={p.selection.has(id)}
-                  devise={p.devise}
-                  peutEcrire={p.peutEcrire}
-                  alignement={p.alignement}
-                  cleCiblee={p.cible && p.cible.idLigne === id ? p.cible.cle : null}
-                  actions={actions}
-                  idModule={module.id}
-                />
-              );
-            })}
-          </div>
-        ))}
-      </div>
+        modele={modele}
+        entete={entete}
+        lignes={lignesRendues(p.lignes, p.limite)}
+        ligne={(fiche, id) => (
+          <LigneLarge
+            key={id}
+            fiche={fiche}
+            colonnes={colonnes}
+            selectionnee={p.selection.has(id)}
+            devise={p.devise}
+            peutEcrire={p.peutEcrire}
+            alignement={p.alignement}
+            cleCiblee={p.cible && p.cible.idLigne === id ? p.cible.cle : null}
+            actions={actions}
+            idModule={module.id}
+          />
+        )}
+      />
     </div>
   );
 }

@@ -1,7 +1,7 @@
 // Tableau de la liste sur téléphone : case à cocher, trois colonnes à en-têtes courts (marque
 // de tri ▲ ▼), bouton « ⋮ » des actions de la ligne, ligne des totaux. Un toucher sur une
 // cellule de données ouvre la fiche. Même grille ARIA par groupes que le tableau large.
-import { memo, useMemo, type CSSProperties } from 'react';
+import { memo, useMemo } from 'react';
 import type { ConfigModule } from '@/shared/modules/types';
 import type { Fiche } from '@/shared/donnees/fiche';
 import type { ColonneTelephone } from '@/features/modules/domain/colonnes-telephone';
@@ -11,9 +11,18 @@ import { formaterMontant } from '@/features/modules/domain/nombres';
 import { titreFiche } from '@/features/modules/domain/titre-fiche';
 import type { TotauxTelephone } from '@/features/modules/domain/totaux-telephone';
 import type { SensTri } from '@/features/modules/domain/tri';
-import { BadgeStatut } from '@/features/modules/components/BadgeStatut';
 import { TexteMontant } from '@/features/modules/components/TexteMontant';
-import { grouperLignes, modeleColonnes, poidsColonne } from '@/features/modules/components/groupes-lignes';
+import {
+  attributsEnteteTri,
+  badgeStatut,
+  CaseSelection,
+  CaseToutSelectionner,
+  classesRangee,
+  GrilleListe,
+  lignesRendues,
+  modeleColonnes,
+  poidsColonne,
+} from '@/features/modules/components/table-liste';
 
 export interface ActionsTableTelephone {
   cocher(id: string): void;
@@ -25,10 +34,8 @@ export interface ActionsTableTelephone {
 
 function contenu(colonne: ColonneTelephone, fiche: Fiche, devise: string) {
   const valeur = fiche[colonne.cle];
-  if (colonne.champ?.type === 'statut') {
-    const texte = texteStocke(valeur);
-    return texte === '' ? null : <BadgeStatut statut={texte} />;
-  }
+  const statut = badgeStatut(colonne.champ, valeur);
+  if (statut) return statut.badge;
   return colonne.estArgent ? <TexteMontant texte={formaterMontant(valeur, devise)} /> : texteStocke(valeur);
 }
 
@@ -54,10 +61,8 @@ const LigneTelephone = memo(function LigneTelephone({ fiche, colonnes, selection
   const id = texteStocke(fiche.id);
   const titre = titreFiche(fiche);
   return (
-    <div role="row" className={selectionnee ? 'rangee-liste rangee-liste--selectionnee' : 'rangee-liste'} aria-selected={selectionnee}>
-      <div role="cell" className="col-case">
-        <input type="checkbox" checked={selectionnee} aria-label={`Sélectionner ${titre}`} onChange={() => actions.cocher(id)} />
-      </div>
+    <div role="row" className={classesRangee(selectionnee)} aria-selected={selectionnee}>
+      <CaseSelection selectionnee={selectionnee} titre={titre} surCocher={() => actions.cocher(id)} />
       {colonnes.map((c, i) => (
         <div role="cell" key={c.cle} className={classesCellule(c)} onClick={() => actions.ouvrir(fiche)}>
           {i === 0 && estExemple(fiche) && <span className="badge-exemple">EX</span>}
@@ -95,84 +100,67 @@ export interface ProprietesTableTelephone {
 
 export function TableTelephone(p: ProprietesTableTelephone) {
   const { module, colonnes, actions } = p;
-  const rendues = p.limite < p.lignes.length ? p.lignes.slice(0, p.limite) : p.lignes;
-  const groupes = useMemo(() => grouperLignes(rendues), [rendues]);
   const modele = useMemo(
     () => modeleColonnes('34px', colonnes.map((c, i) => (c.estArgent ? 1.3 : poidsColonne(c.champ?.type, i === 0, false))), '38px'),
     [colonnes],
   );
-  return (
-    <div
-      role="table"
-      aria-label={module.nom}
-      aria-rowcount={p.lignes.length + 1}
-      className="table-liste table-telephone"
-      data-testid={`liste-${module.id}`}
-      style={{ '--colonnes-liste': modele } as CSSProperties}
-    >
-      <div role="rowgroup" className="table-liste__tete">
-        <div role="row" className="rangee-liste rangee-liste--entete">
-          <div role="columnheader" className="col-case">
-            <input type="checkbox" aria-label="Tout sélectionner" checked={p.toutCoche} onChange={actions.toutCocher} />
+  const entete = (
+    <>
+      <CaseToutSelectionner coche={p.toutCoche} surBasculer={actions.toutCocher} />
+      {colonnes.map((c) => {
+        const trie = p.triColonne === c.cle;
+        return (
+          <div
+            key={c.cle}
+            {...attributsEnteteTri(trie, p.triSens, () => actions.trier(c.cle))}
+            className={`entete-colonne alignement-${c.alignement}`}
+            title={c.champ?.libelle ?? c.cle}
+            onClick={() => actions.trier(c.cle)}
+          >
+            {c.entete}
+            {trie && <span className="marque-tri">{p.triSens === 'asc' ? ' ▲' : ' ▼'}</span>}
           </div>
-          {colonnes.map((c) => {
-            const trie = p.triColonne === c.cle;
-            return (
-              <div
-                role="columnheader"
-                key={c.cle}
-                className={`entete-colonne alignement-${c.alignement}`}
-                title={c.champ?.libelle ?? c.cle}
-                aria-sort={trie ? (p.triSens === 'asc' ? 'ascending' : 'descending') : undefined}
-                tabIndex={0}
-                onClick={() => actions.trier(c.cle)}
-                onKeyDown={(e) => {
-                  if (e.key !== 'Enter' && e.key !== ' ') return;
-                  e.preventDefault();
-                  actions.trier(c.cle);
-                }}
-              >
-                {c.entete}
-                {trie && <span className="marque-tri">{p.triSens === 'asc' ? ' ▲' : ' ▼'}</span>}
-              </div>
-            );
-          })}
-          <div role="columnheader" className="col-menu">
-            ⋮
-          </div>
-        </div>
+        );
+      })}
+      <div role="columnheader" className="col-menu">
+        ⋮
       </div>
-      {groupes.map((groupe, g) => (
-        <div role="rowgroup" className="groupe-lignes" key={g}>
-          {groupe.map((fiche) => {
-            const id = texteStocke(fiche.id);
-            return (
-              <LigneTelephone
-                key={id}
-                fiche={fiche}
-                colonnes={colonnes}
-                selectionnee={p.selection.has(id)}
-                devise={p.devise}
-                actions={actions}
-                idModule={module.id}
-              />
-            );
-          })}
-        </div>
-      ))}
-      {p.totaux && (
-        <div role="rowgroup" className="table-liste__pied">
-          <div role="row" className="rangee-liste ligne-totaux" data-testid={`ligne-totaux-${module.id}`}>
-            <div role="cell" className="col-case" />
-            {colonnes.map((c, i) => (
-              <div role="cell" key={c.cle} className={classesCellule(c)}>
-                {i === 0 ? p.totaux?.libelle : c.estArgent ? <TexteMontant texte={p.totaux?.montants[c.cle] ?? ''} /> : ''}
-              </div>
-            ))}
-            <div role="cell" className="col-menu" />
+    </>
+  );
+  const pied = p.totaux && (
+    <div role="rowgroup" className="table-liste__pied">
+      <div role="row" className="rangee-liste ligne-totaux" data-testid={`ligne-totaux-${module.id}`}>
+        <div role="cell" className="col-case" />
+        {colonnes.map((c, i) => (
+          <div role="cell" key={c.cle} className={classesCellule(c)}>
+            {i === 0 ? p.totaux?.libelle : c.estArgent ? <TexteMontant texte={p.totaux?.montants[c.cle] ?? ''} /> : ''}
           </div>
-        </div>
-      )}
+        ))}
+        <div role="cell" className="col-menu" />
+      </div>
     </div>
+  );
+  return (
+    <GrilleListe
+      libelle={module.nom}
+      idModule={module.id}
+      nombreLignes={p.lignes.length}
+      className="table-liste table-telephone"
+      modele={modele}
+      entete={entete}
+      lignes={lignesRendues(p.lignes, p.limite)}
+      ligne={(fiche, id) => (
+        <LigneTelephone
+          key={id}
+          fiche={fiche}
+          colonnes={colonnes}
+          selectionnee={p.selection.has(id)}
+          devise={p.devise}
+          actions={actions}
+          idModule={module.id}
+        />
+      )}
+      pied={pied}
+    />
   );
 }
