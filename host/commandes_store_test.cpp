@@ -64,23 +64,26 @@ TEST_F(CommandesStore, EnregistrerLirePuisSupprimer) {
   EXPECT_EQ(journal().back().utilisateur, "chef");
 }
 
-TEST_F(CommandesStore, FormationPriseCommeBooleen) {
-  // Fiches restaurées avec des `est_formation` qui ne sont pas des booléens.
+TEST_F(CommandesStore, FormationSeulementSiExactementTrue) {
+  // Fiches restaurées avec des `est_formation` qui ne sont pas le booléen true : fiches réelles.
   ASSERT_TRUE(base
                   ->remplacerTablesModules(
                       Json{{"personnel_atelier",
                             Json::array({Json{{"id", "vide"}, {"est_formation", ""}}, Json{{"id", "zero"}, {"est_formation", 0}},
                                          Json{{"id", "nul"}, {"est_formation", nullptr}}, Json{{"id", "absent"}},
                                          Json{{"id", "texte"}, {"est_formation", "oui"}},
-                                         Json{{"id", "un"}, {"est_formation", 1}}})}},
+                                         Json{{"id", "un"}, {"est_formation", 1}},
+                                         Json{{"id", "vrai"}, {"est_formation", true}},
+                                         Json{{"id", "texte_vrai"}, {"est_formation", "true"}}})}},
                       "p")
                   .ok());
   std::vector<std::string> normal, formation;
   for (const auto& f : appeler("lire_table_module", Json{{"table", "personnel_atelier"}})) normal.push_back(f["id"]);
   for (const auto& f : appeler("lire_table_module", Json{{"table", "personnel_atelier"}, {"formation", true}}))
     formation.push_back(f["id"]);
-  EXPECT_EQ(normal, (std::vector<std::string>{"vide", "zero", "nul", "absent"}));
-  EXPECT_EQ(formation, (std::vector<std::string>{"texte", "un"}));
+  EXPECT_EQ(normal, (std::vector<std::string>{"vide", "zero", "nul", "absent", "texte", "un", "texte_vrai"}));
+  EXPECT_EQ(formation, (std::vector<std::string>{"vrai"}));
+  EXPECT_EQ(appeler("compteurs_accueil", Json::object())["module4"], normal.size());
 }
 
 TEST_F(CommandesStore, ExemplesCompteursEtJournal) {

@@ -410,14 +410,21 @@ Resultat<Json> BaseDonnees::lireListeMeta(std::string_view cle) {
   });
 }
 
+namespace {
+
+// La règle « est une fiche de formation », seule forme en SQL : `est_formation` vaut exactement
+// le booléen JSON true. Vaut 1 ou 0, jamais NULL (membre absent, valeur qui n'est pas un objet).
+constexpr const char* kSqlEstFormation = "(json_type(donnees, '$.est_formation') IS 'true')";
+
+}  // namespace
+
 Resultat<Json> BaseDonnees::compteursAccueil() {
   return detail::protegerLecture(*etat_, "Comptage des fiches", [&](detail::Connexion& cnx) {
     Json compteurs = Json::object();
     std::int64_t total = 0;
     for (const ConfigModule& m : modulesAtelier()) {
-      // Les fiches de formation ne comptent jamais ; `est_formation` doit valoir exactement true.
-      auto q = cnx.requete("SELECT count(*) FROM " + m.table +
-                                   " WHERE json_type(donnees, '$.est_formation') IS NOT 'true'");
+      // Les fiches de formation ne comptent jamais.
+      auto q = cnx.requete("SELECT count(*) FROM " + m.table + " WHERE NOT " + kSqlEstFormation);
       const std::int64_t n = q.ligne() ? q.entier(0) : 0;
       compteurs[m.id] = n;
       total += n;
@@ -431,18 +438,6 @@ Resultat<Json> BaseDonnees::compteursAccueil() {
 
 namespace {
 
-// `est_formation` pris comme booléen, comme l'interface le lit. Une fiche illisible ou qui
-// n'est pas un objet ne sort jamais (CASE : json_type n'est appelé que sur un texte valide).
-constexpr const char* kFiltreFormation =
-    "CASE WHEN json_valid(donnees) AND json_type(donnees) = 'object' THEN"
-    " (CASE json_type(donnees, '$.est_formation')"
-    "    WHEN 'true' THEN 1 WHEN 'false' THEN 0 WHEN 'null' THEN 0"
-    "    WHEN 'integer' THEN json_extract(donnees, '$.est_formation') <> 0"
-    "    WHEN 'real' THEN json_extract(donnees, '$.est_formation') <> 0"
-    "    WHEN 'text' THEN length(json_extract(donnees, '$.est_formation')) > 0"
-    "    WHEN 'array' THEN 1 WHEN 'object' THEN 1 ELSE 0 END) = ?1"
-    " ELSE 0 END";
-
 // Tri par `modifie_le` en texte (absent ou d'un autre type : texte vide), octet par octet.
 constexpr const char* kCleTri =
     "CASE json_type(donnees, '$.modifie_le') WHEN 'text' THEN json_extract(donnees, '$.modifie_le') ELSE '' END";
@@ -453,8 +448,11 @@ Resultat<std::string> BaseDonnees::lireFichesModule(std::string_view table, bool
   return detail::protegerLecture(*etat_, "Lecture de la table", [&](detail::Connexion& cnx) {
     const DefinitionTable& t = tableLisible(table);
     if (t.module == nullptr) throw ErreurMagasin(CodeErreur::Invalide, "Table de module inconnue : " + t.nom);
-    auto q = cnx.requete("SELECT donnees FROM " + t.nom + " WHERE " + kFiltreFormation + " ORDER BY " +
-                                 kCleTri + " DESC, rowid");
+    // Une fiche illisible ou qui n'est pas un objet ne sort jamais (CASE : json_type n'est
+    // appelé que sur un texte valide).
+    auto q = cnx.requete("SELECT donnees FROM " + t.nom +
+                         " WHERE CASE WHEN json_valid(donnees) AND json_type(donnees) = 'object' THEN " +
+                         kSqlEstFormation + " = ?1 ELSE 0 END ORDER BY " + kCleTri + " DESC, rowid");
     q.lier(1, std::int64_t{formation ? 1 : 0});
     std::string texte = "[";
     while (q.ligne()) {

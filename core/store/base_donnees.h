@@ -118,15 +118,18 @@ class BaseDonnees {
   // une liste vide.
   Resultat<Json> lireListeMeta(std::string_view cle);
 
-  // Compteurs de l'accueil : pour chaque module, les fiches dont `est_formation` n'est pas
-  // exactement true. {"module1": n, …, "module5": n, "total": n}.
+  // Une fiche est « de formation » quand son `est_formation` vaut exactement le booléen JSON
+  // true ; toute autre valeur (absente, null, 1, "true"…) en fait une fiche réelle. Règle
+  // unique des compteurs et de la liste.
+
+  // Compteurs de l'accueil : pour chaque module, les fiches qui ne sont pas de formation.
+  // {"module1": n, …, "module5": n, "total": n}.
   Resultat<Json> compteursAccueil();
 
   // Fiches d'une table de module pour la liste, en texte JSON (tableau) tel qu'il est stocké :
-  // seules les fiches de formation (`formation`) ou seules les autres, `est_formation` pris
-  // comme booléen (absent, null, false, 0 et "" sont faux), `modifie_le` décroissant puis
-  // ordre d'insertion. Filtre et tri se font dans SQLite : rien n'est relu en objets, c'est
-  // la lecture la plus demandée de l'application.
+  // seules les fiches de formation (`formation`) ou seules les autres, `modifie_le`
+  // décroissant puis ordre d'insertion. Filtre et tri se font dans SQLite : rien n'est relu
+  // en objets, c'est la lecture la plus demandée de l'application.
   Resultat<std::string> lireFichesModule(std::string_view table, bool formation);
 
   // --- Journal d'audit -------------------------------------------------------------------------

@@ -26,7 +26,8 @@ std::vector<std::string> ids(const std::string& texte) {
 
 TEST_F(BaseEssai, ListeDeModuleFiltreeParFormationEtTrieeParModification) {
   SqlBrut sql(fichier());
-  // `est_formation` pris comme booléen : absent, null, false, 0, 0.0 et "" sont faux.
+  // Seul le booléen JSON true fait une fiche de formation : 1, "true", [] … sont des fiches
+  // réelles, comme pour les compteurs de l'accueil.
   struct Cas {
     const char* id;
     const char* formation;  // texte JSON, nullptr : absent
@@ -44,6 +45,7 @@ TEST_F(BaseEssai, ListeDeModuleFiltreeParFormationEtTrieeParModification) {
       {"texte", R"("non")", R"("2026-06-01T10:00:00.000Z")"},
       {"liste", "[]", nullptr},
       {"reel", "0.5", R"("2026-07-01T10:00:00.000Z")"},
+      {"texte_vrai", R"("true")", R"("2026-08-01T10:00:00.000Z")"},
   };
   for (const auto& c : cas) {
     std::string donnees = std::string(R"({"id":")") + c.id + "\"";
@@ -58,10 +60,13 @@ TEST_F(BaseEssai, ListeDeModuleFiltreeParFormationEtTrieeParModification) {
 
   auto normal = base->lireFichesModule(kT, false);
   ASSERT_TRUE(normal.ok()) << normal.message();
-  EXPECT_EQ(ids(normal.valeur()), (std::vector<std::string>{"nul", "faux", "zero", "absent", "zero_reel", "vide"}));
+  EXPECT_EQ(ids(normal.valeur()), (std::vector<std::string>{"texte_vrai", "reel", "texte", "nul", "faux", "zero",
+                                                             "absent", "un", "zero_reel", "vide", "liste"}));
   auto formation = base->lireFichesModule(kT, true);
   ASSERT_TRUE(formation.ok()) << formation.message();
-  EXPECT_EQ(ids(formation.valeur()), (std::vector<std::string>{"reel", "texte", "un", "vrai", "liste"}));
+  EXPECT_EQ(ids(formation.valeur()), (std::vector<std::string>{"vrai"}));
+  // Même règle que les compteurs : les fiches réelles de la liste sont celles qui comptent.
+  EXPECT_EQ(base->compteursAccueil().valeur()["module5"], ids(normal.valeur()).size() + 1);  // + le tableau
   // Le texte stocké part tel quel.
   EXPECT_NE(normal.valeur().find(R"({"id":"vide","est_formation":"","modifie_le":12})"), std::string::npos);
 }
