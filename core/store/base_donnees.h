@@ -39,6 +39,9 @@ inline constexpr std::string_view kNomFichierBase = "korvan_com_korvan_tavelor.s
 inline constexpr int kVersionSchema = 1;
 inline constexpr std::size_t kMaxTombstones = kTombstonesMax;
 inline constexpr std::size_t kNbEntreesJournalRecentes = 80;
+// Fiches écrites au plus par enregistrerFiches : le mutex d'écriture reste tenu pendant tout
+// le lot, il ne doit pas retenir les autres écritures plus de quelques dizaines de ms.
+inline constexpr std::size_t kMaxFichesParLot = 1000;
 
 // Tables hors modules.
 inline constexpr std::string_view kTableComptes = "comptes";
@@ -83,6 +86,16 @@ class BaseDonnees {
   // enregistrée (ou la fiche déjà stockée quand l'opération a déjà été appliquée).
   Resultat<Json> enregistrerFiche(std::string_view table, const Json& partielle, std::string_view auteur,
                                   bool formation = false);
+
+  // Écrit un lot de fiches (tableau de partielles, au plus kMaxFichesParLot) dans UNE
+  // transaction : chacune exactement comme par enregistrerFiche, dans l'ordre (version,
+  // entrée de journal chaînée, op_uuid ; un op_uuid déjà appliqué, même plus haut dans le lot,
+  // reste sans effet). Une fiche refusée (objet attendu, version épuisée…) est laissée de côté
+  // avec son erreur, les autres sont écrites. Un échec de stockage, une table inconnue ou un
+  // lot invalide ou trop grand : erreur de l'ensemble, rien n'est écrit. Une issue par entrée,
+  // dans l'ordre.
+  Resultat<std::vector<Resultat<Json>>> enregistrerFiches(std::string_view table, const Json& fiches,
+                                                          std::string_view auteur, bool formation = false);
 
   // Supprime des fiches : un tombstone par id (donné ou non stocké), une entrée
   // "SUPPRESSION_GROUPEE". Renvoie le nombre d'ids donnés.

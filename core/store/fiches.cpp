@@ -38,57 +38,98 @@ void oterTombstone(BaseDonnees::Etat& etat, const std::string& table, const std:
   if (retirerTombstone(liste, table, id)) etat.ecrireTombstones(liste);
 }
 
+// Écrit une fiche dans la transaction en cours de l'appelant : corps commun de
+// enregistrerFiche et de enregistrerFiches. Un refus lève ErreurMagasin, un échec de stockage
+// ErreurSqlite. Renvoie la fiche écrite, ou la fiche stockée si l'opération est déjà appliquée.
+Json ecrireFiche(BaseDonnees::Etat& etat, const DefinitionTable& t, const Json& partielle, std::string_view auteur,
+                 bool formation) {
+  if (!partielle.is_object()) throw ErreurMagasin(CodeErreur::Invalide, "Fiche invalide : objet attendu.");
+  const std::string maintenant = etat.maintenantIso();
+  std::string id = identifiantFourni(partielle, "id");
+  if (id.empty()) id = uuidV4();
+  std::string op = identifiantFourni(partielle, "op_uuid");
+  if (op.empty()) op = uuidV4();
+
+  Json existante;  // null : aucune fiche stockée sous cet id
+  if (auto lue = etat.lire(t, id); lue && lue->is_object()) existante = std::move(*lue);
+  const bool existe = existante.is_object();
+  // Même règle que le miroir du réseau local : sans base_version ici, jamais de conflit.
+  const DecisionUpsert decision = deciderUpsert(existe ? &existante : nullptr, DemandeUpsert{op, std::nullopt, false});
+  switch (decision.issue) {
+    case IssueUpsert::DejaAppliquee:  // changement tiré deux fois, file hors ligne rejouée
+      return existante;
+    case IssueUpsert::VersionEpuisee:
+      throw ErreurMagasin(CodeErreur::Invalide, std::string(kMessageVersionEpuisee));
+    case IssueUpsert::Conflit:  // impossible sans base_version ; refusé par prudence
+      throw ErreurMagasin(CodeErreur::Conflit, "Version périmée : la fiche a changé entre-temps.");
+    case IssueUpsert::Ecrire:
+      break;
+  }
+  Json fiche = existe ? existante : Json::object();
+  for (const auto& [cle, valeur] : partielle.items()) fiche[cle] = valeur;
+  const std::uint64_t version = decision.version;
+  fiche["id"] = id;
+  fiche["op_uuid"] = op;
+  fiche["version_enregistrement"] = version;
+  Json creeLe = maintenant;
+  if (existe) {
+    const auto it = existante.find("cree_le");
+    if (it != existante.end() && it->is_string() && !it->get_ref<const std::string&>().empty()) creeLe = *it;
+  }
+  fiche["cree_le"] = creeLe;
+  fiche["modifie_le"] = maintenant;
+  fiche["est_formation"] = formation;
+  etat.ecrire(t, id, fiche);
+  if (!formation) {
+    oterTombstone(etat, t.nom, id);
+    etat.ajouterJournal(auteur, existe ? action::kModification : action::kCreation, t.nom + ":" + id,
+                        "version=" + std::to_string(version));
+  }
+  return fiche;
+}
+
 }  // namespace
 
 Resultat<Json> BaseDonnees::enregistrerFiche(std::string_view table, const Json& partielle, std::string_view auteur,
                                              bool formation) {
   return detail::proteger(*etat_, "Enregistrement de la fiche", true, [&]() -> Json {
     const DefinitionTable& t = detail::tableModule(table);
-    if (!partielle.is_object()) throw ErreurMagasin(CodeErreur::Invalide, "Fiche invalide : objet attendu.");
-    const std::string maintenant = etat_->maintenantIso();
-    std::string id = identifiantFourni(partielle, "id");
-    if (id.empty()) id = uuidV4();
-    std::string op = identifiantFourni(partielle, "op_uuid");
-    if (op.empty()) op = uuidV4();
-
     detail::Transaction tx(*etat_->cnx);
-    Json existante;  // null : aucune fiche stockée sous cet id
-    if (auto lue = etat_->lire(t, id); lue && lue->is_object()) existante = std::move(*lue);
-    const bool existe = existante.is_object();
-    // Même règle que le miroir du réseau local : sans base_version ici, jamais de conflit.
-    const DecisionUpsert decision = deciderUpsert(existe ? &existante : nullptr, DemandeUpsert{op, std::nullopt, false});
-    switch (decision.issue) {
-      case IssueUpsert::DejaAppliquee:  // changement tiré deux fois, file hors ligne rejouée
-        return existante;
-      case IssueUpsert::VersionEpuisee:
-        throw ErreurMagasin(CodeErreur::Invalide, std::string(kMessageVersionEpuisee));
-      case IssueUpsert::Conflit:  // impossible sans base_version ; refusé par prudence
-        throw ErreurMagasin(CodeErreur::Conflit, "Version périmée : la fiche a changé entre-temps.");
-      case IssueUpsert::Ecrire:
-        break;
-    }
-    Json fiche = existe ? existante : Json::object();
-    for (const auto& [cle, valeur] : partielle.items()) fiche[cle] = valeur;
-    const std::uint64_t version = decision.version;
-    fiche["id"] = id;
-    fiche["op_uuid"] = op;
-    fiche["version_enregistrement"] = version;
-    Json creeLe = maintenant;
-    if (existe) {
-      const auto it = existante.find("cree_le");
-      if (it != existante.end() && it->is_string() && !it->get_ref<const std::string&>().empty()) creeLe = *it;
-    }
-    fiche["cree_le"] = creeLe;
-    fiche["modifie_le"] = maintenant;
-    fiche["est_formation"] = formation;
-    etat_->ecrire(t, id, fiche);
-    if (!formation) {
-      oterTombstone(*etat_, t.nom, id);
-      etat_->ajouterJournal(auteur, existe ? action::kModification : action::kCreation, t.nom + ":" + id,
-                            "version=" + std::to_string(version));
-    }
+    Json fiche = ecrireFiche(*etat_, t, partielle, auteur, formation);
     tx.valider();
     return fiche;
+  });
+}
+
+Resultat<std::vector<Resultat<Json>>> BaseDonnees::enregistrerFiches(std::string_view table, const Json& fiches,
+                                                                     std::string_view auteur, bool formation) {
+  using Issues = std::vector<Resultat<Json>>;
+  return detail::proteger(*etat_, "Enregistrement des fiches", true, [&]() -> Issues {
+    const DefinitionTable& t = detail::tableModule(table);
+    if (!fiches.is_array()) throw ErreurMagasin(CodeErreur::Invalide, "Lot invalide : liste de fiches attendue.");
+    if (fiches.size() > kMaxFichesParLot)
+      throw ErreurMagasin(CodeErreur::Invalide, "Lot trop grand : " + std::to_string(fiches.size()) +
+                                                    " fiches reçues, au plus " + std::to_string(kMaxFichesParLot) +
+                                                    " par envoi. Aucune fiche n'a été enregistrée.");
+    Issues issues;
+    issues.reserve(fiches.size());
+    if (fiches.empty()) return issues;
+    // Une seule transaction, donc un seul fsync pour tout le lot. Chaque fiche a son point de
+    // reprise : un refus n'y laisse rien, quel que soit l'endroit où il est levé. Un échec de
+    // stockage, lui, remonte et annule tout le lot.
+    detail::Transaction tx(*etat_->cnx);
+    for (const Json& partielle : fiches) {
+      etat_->cnx->requete("SAVEPOINT fiche_du_lot").executer();
+      try {
+        issues.emplace_back(ecrireFiche(*etat_, t, partielle, auteur, formation));
+      } catch (const ErreurMagasin& e) {
+        etat_->cnx->requete("ROLLBACK TO fiche_du_lot").executer();
+        issues.emplace_back(erreur(e.code(), e.what()));
+      }
+      etat_->cnx->requete("RELEASE fiche_du_lot").executer();
+    }
+    tx.valider();
+    return issues;
   });
 }
 

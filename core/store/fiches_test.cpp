@@ -1,5 +1,8 @@
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <regex>
+#include <stdexcept>
 
 #include "core/store/base_donnees.h"
 #include "core/store/essai_base.h"
@@ -161,6 +164,178 @@ TEST_F(BaseEssai, EcritureRefuseeSansRienEcrire) {
   }
   EXPECT_TRUE(journal().empty());
   EXPECT_EQ(base->lireTout("comptes").valeur(), Json::array());
+}
+
+// --- Écriture par lots ---------------------------------------------------------------------------
+
+// Horloge qui avance d'une seconde à chaque lecture : un lot qui prendrait une seule heure pour
+// toutes ses fiches, ou lirait l'heure plus ou moins souvent que l'écriture fiche par fiche,
+// donnerait d'autres `modifie_le` et d'autres horodatages de journal.
+class HorlogeQuiAvance final : public Horloge {
+ public:
+  std::int64_t maintenantMs() const override { return ms_.fetch_add(1000); }
+
+ private:
+  mutable std::atomic<std::int64_t> ms_{essai::kT0};
+};
+
+struct BaseOuverte {
+  essai::DossierTemporaire dossier;
+  HorlogeQuiAvance horloge;
+  std::unique_ptr<BaseDonnees> base;
+  BaseOuverte() {
+    auto r = BaseDonnees::ouvrir(dossier.chemin(), horloge);
+    if (!r) throw std::runtime_error(r.message());
+    base = std::move(r).valeur();
+  }
+};
+
+// Issue comparable d'une écriture : la fiche, ou le code et le message du refus.
+Json issue(const Resultat<Json>& r) {
+  if (r) return Json{{"fiche", r.valeur()}};
+  return Json{{"code", static_cast<int>(r.err().code)}, {"erreur", r.message()}};
+}
+
+// Le journal sans les identifiants d'entrée (tirés au hasard) : tout ce que la chaîne hache.
+Json journalComparable(BaseDonnees& b) {
+  Json j = Json::array();
+  auto entrees = b.lireJournalRecent(100000).valeur();
+  for (auto it = entrees.rbegin(); it != entrees.rend(); ++it)
+    j.push_back(Json::array({it->horodatage, it->utilisateur, it->action, it->cible, it->details, it->hash_precedent,
+                             it->hash_courant}));
+  return j;
+}
+
+TEST(EcritureParLots, MemesFichesEtMemeJournalQueFicheParFiche) {
+  BaseOuverte uneParUne;
+  BaseOuverte parLots;
+  // Même point de départ : une fiche à modifier, une au plafond des versions, un tombstone.
+  for (BaseOuverte* b : {&uneParUne, &parLots}) {
+    ASSERT_TRUE(b->base
+                    ->remplacerTablesModules(
+                        Json{{kT, Json::array({Json{{"id", "plafond"}, {"version_enregistrement", 9007199254740991ULL}},
+                                               Json{{"id", "existante"}, {"op_uuid", "op-e1"},
+                                                    {"version_enregistrement", 4}, {"cree_le", "2026-01-01"}}})}},
+                        "p")
+                    .ok());
+    ASSERT_TRUE(b->base->supprimerFiches(kT, {"revenante"}, "p").ok());
+  }
+  // Trois lots de quatre. Refusées : le texte, la fiche au plafond. Op_uuid rejoués : op-a dans
+  // le même lot, op-b au lot suivant ; op-a au dernier lot n'est plus celui de la fiche, qui
+  // est donc réécrite.
+  const std::vector<Json> lots = {
+      Json::array({Json{{"id", "a"}, {"op_uuid", "op-a"}, {"nom_client", "A"}},
+                   Json{{"id", "existante"}, {"op_uuid", "op-e2"}, {"quantite", 2}},
+                   Json{{"id", "plafond"}, {"op_uuid", "op-p"}, {"nom_client", "X"}},
+                   Json{{"id", "a"}, {"op_uuid", "op-a"}, {"nom_client", "rejouée"}}}),
+      Json::array({Json{{"id", "b"}, {"op_uuid", "op-b"}}, Json("texte"),
+                   Json{{"id", "revenante"}, {"op_uuid", "op-r"}}, Json{{"id", "a"}, {"op_uuid", "op-a2"}, {"quantite", 3}}}),
+      Json::array({Json{{"id", "b"}, {"op_uuid", "op-b"}, {"nom_client", "rejouée"}},
+                   Json{{"id", "a"}, {"op_uuid", "op-a"}, {"nom_client", "A encore"}}}),
+  };
+  Json attendues = Json::array();
+  for (const Json& lot : lots)
+    for (const Json& partielle : lot) attendues.push_back(issue(uneParUne.base->enregistrerFiche(kT, partielle, "gerant")));
+  Json obtenues = Json::array();
+  for (const Json& lot : lots) {
+    auto r = parLots.base->enregistrerFiches(kT, lot, "gerant");
+    ASSERT_TRUE(r.ok()) << r.message();
+    ASSERT_EQ(r->size(), lot.size());
+    for (const auto& i : r.valeur()) obtenues.push_back(issue(i));
+  }
+  EXPECT_EQ(obtenues, attendues);
+  // Les refus attendus sont bien là, et le rejeu rend la fiche telle qu'écrite.
+  EXPECT_EQ(attendues[2]["erreur"], std::string(kMessageVersionEpuisee));
+  EXPECT_EQ(attendues[5]["erreur"], "Fiche invalide : objet attendu.");
+  EXPECT_EQ(attendues[3], attendues[0]);
+  EXPECT_EQ(attendues[9]["fiche"]["version_enregistrement"], 3);
+
+  EXPECT_EQ(parLots.base->lireTout(kT).valeur(), uneParUne.base->lireTout(kT).valeur());
+  EXPECT_EQ(parLots.base->lireTombstones().valeur(), Json::array());
+  EXPECT_EQ(uneParUne.base->lireTombstones().valeur(), Json::array());
+  const Json journal = journalComparable(*uneParUne.base);
+  EXPECT_EQ(journalComparable(*parLots.base), journal);
+  // Le départ, puis une entrée par fiche écrite (ni refus ni rejeu).
+  std::vector<std::string> actions;
+  for (const auto& e : journal) actions.push_back(e[2]);
+  EXPECT_EQ(actions, (std::vector<std::string>{"RESTAURATION_SAUVEGARDE", "SUPPRESSION_GROUPEE", "CREATION",
+                                               "MODIFICATION", "CREATION", "CREATION", "MODIFICATION", "MODIFICATION"}));
+  EXPECT_TRUE(uneParUne.base->verifierJournal().valeur().intact);
+  const auto verification = parLots.base->verifierJournal().valeur();
+  EXPECT_TRUE(verification.intact);
+  EXPECT_EQ(verification.total, journal.size());
+
+  // En formation : versionnées, sans journal ni tombstone, de la même façon.
+  const Json formation = Json::array({Json{{"id", "f"}, {"op_uuid", "op-f"}}, Json{{"id", "f"}, {"op_uuid", "op-f2"}}});
+  Json seules = Json::array();
+  for (const Json& p : formation) seules.push_back(issue(uneParUne.base->enregistrerFiche(kT, p, "gerant", true)));
+  auto lotFormation = parLots.base->enregistrerFiches(kT, formation, "gerant", true);
+  ASSERT_TRUE(lotFormation.ok()) << lotFormation.message();
+  Json enLot = Json::array();
+  for (const auto& i : lotFormation.valeur()) enLot.push_back(issue(i));
+  EXPECT_EQ(enLot, seules);
+  EXPECT_EQ(enLot[1]["fiche"]["version_enregistrement"], 2);
+  EXPECT_EQ(enLot[1]["fiche"]["est_formation"], true);
+  EXPECT_EQ(journalComparable(*parLots.base), journal);
+}
+
+TEST_F(BaseEssai, LotRefuseEnEntierSansRienEcrire) {
+  const Json fiche{{"id", "x"}};
+  Json tropGrand = Json::array();
+  for (std::size_t i = 0; i <= kMaxFichesParLot; ++i) tropGrand.push_back(Json{{"id", "f" + std::to_string(i)}});
+  struct Cas {
+    const char* table;
+    Json fiches;
+    const char* message;
+  };
+  const Cas cas[] = {
+      {kT, tropGrand, "Lot trop grand : 1001 fiches reçues, au plus 1000 par envoi. Aucune fiche n'a été enregistrée."},
+      {kT, fiche, "Lot invalide : liste de fiches attendue."},
+      {"comptes", Json::array({fiche}), "Table de module inconnue : comptes"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.message);
+    auto r = base->enregistrerFiches(c.table, c.fiches, "p");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.err().code, CodeErreur::Invalide);
+    EXPECT_EQ(r.message(), c.message);
+  }
+  // Juste à la borne : tout passe.
+  tropGrand.erase(tropGrand.end() - 1);
+  EXPECT_EQ(base->lireTout(kT).valeur(), Json::array());
+  EXPECT_TRUE(journal().empty());
+  auto r = base->enregistrerFiches(kT, tropGrand, "p");
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(base->lireTout(kT).valeur().size(), kMaxFichesParLot);
+  EXPECT_EQ(journal().size(), kMaxFichesParLot);
+  EXPECT_TRUE(base->enregistrerFiches(kT, Json::array(), "p").valeur().empty());
+}
+
+// Une panne de stockage sur la dernière fiche annule aussi les fiches déjà écrites du lot.
+TEST_F(BaseEssai, UnePanneDeStockageAnnuleToutLeLot) {
+  ecrire(kT, Json{{"id", "avant"}});
+  ASSERT_TRUE(base->supprimerFiches(kT, {"tomb"}, "p").ok());
+  SqlBrut sql(fichier());
+  const std::string contenuAvant = sql.valeur("SELECT group_concat(donnees, '') FROM " + std::string(kT));
+  const std::string metaAvant = sql.valeur("SELECT donnees FROM meta");
+  sql.executer("CREATE TRIGGER panne BEFORE INSERT ON journal WHEN (SELECT count(*) FROM journal) >= 4"
+               " BEGIN SELECT RAISE(ABORT, 'panne simulée'); END");
+  auto r = base->enregistrerFiches(
+      kT, Json::array({Json{{"id", "tomb"}}, Json{{"id", "avant"}, {"x", 1}}, Json("refusée"), Json{{"id", "n"}}}), "p");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.err().code, CodeErreur::Interne);
+  EXPECT_EQ(r.message().rfind("Enregistrement des fiches impossible : ", 0), 0u) << r.message();
+  EXPECT_NE(r.message().find("panne simulée"), std::string::npos) << r.message();
+  EXPECT_NE(r.message().find("Aucune modification n'a été enregistrée."), std::string::npos) << r.message();
+  EXPECT_EQ(sql.valeur("SELECT group_concat(donnees, '') FROM " + std::string(kT)), contenuAvant);
+  EXPECT_EQ(sql.valeur("SELECT donnees FROM meta"), metaAvant);
+  EXPECT_EQ(journal().size(), 2u);
+  sql.executer("DROP TRIGGER panne");
+  // Rejoué après la panne, le même lot s'écrit.
+  auto rejoue = base->enregistrerFiches(kT, Json::array({Json{{"id", "tomb"}}, Json{{"id", "n"}}}), "p");
+  ASSERT_TRUE(rejoue.ok()) << rejoue.message();
+  EXPECT_EQ(tombstones(), Json::array());
+  EXPECT_TRUE(base->verifierJournal().valeur().intact);
 }
 
 // --- Suppression ---------------------------------------------------------------------------------
