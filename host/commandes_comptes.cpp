@@ -46,6 +46,7 @@ constexpr RegleStore kReglesStore[] = {
     {"lire_table_module", std::nullopt, ""},
     {"compteurs_accueil", std::nullopt, ""},
     {"enregistrer_fiche", Droit::Ecrire, message::kRefusEcriture},
+    {"enregistrer_fiches", Droit::Ecrire, message::kRefusEcriture},
     {"generer_exemples", Droit::Ecrire, message::kRefusCreation},
     {"supprimer_fiches", Droit::Supprimer, message::kRefusSuppression},
     {"effacer_exemples", Droit::GererParametres, message::kRefusParametres},

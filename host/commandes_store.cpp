@@ -65,6 +65,29 @@ void enregistrerCommandesStore(TableCommandes& table, BaseDonnees& base, Resolve
              return base.enregistrerFiche(t.valeur(), args.at("fiche"), auteur, drapeau(args, "formation"));
            });
 
+  // Lot de fiches (import) : une transaction pour tout le lot. Une fiche refusée a son message
+  // à sa place dans `resultats`, les autres sont écrites ; un échec de stockage ou un lot
+  // trop grand refuse toute la commande sans rien écrire.
+  inscrire("enregistrer_fiches",
+           {{"table", TypeArgument::Texte, true},
+            {"fiches", TypeArgument::ListeDObjets, true},
+            {"formation", TypeArgument::Booleen, false}},
+           [&base](const Json& args, const std::string& auteur) -> Resultat<Json> {
+             auto t = tableDeModule(args);
+             if (!t) return t.err();
+             auto issues = base.enregistrerFiches(t.valeur(), args.at("fiches"), auteur, drapeau(args, "formation"));
+             if (!issues) return issues.err();
+             Json resultats = Json::array();
+             for (auto& issue : issues.valeur()) {
+               if (issue) {
+                 resultats.push_back(Json{{"fiche", std::move(issue).valeur()}});
+               } else {
+                 resultats.push_back(Json{{"erreur", issue.message()}});
+               }
+             }
+             return Json{{"resultats", std::move(resultats)}};
+           });
+
   inscrire("supprimer_fiches",
            {{"table", TypeArgument::Texte, true}, {"ids", TypeArgument::ListeDeTextes, true}},
            [&base](const Json& args, const std::string& auteur) -> Resultat<Json> {

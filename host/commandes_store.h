@@ -27,9 +27,10 @@ class TableCommandes;
 // erreur qui refuse la commande sans rien exécuter.
 using ResolveurAuteur = std::function<Resultat<std::string>(std::string_view commande, const Json& args)>;
 
-// Inscrit lire_table_module, enregistrer_fiche, supprimer_fiches, compteurs_accueil,
-// generer_exemples, effacer_exemples, lire_journal_recent et verifier_journal, toutes
-// soumises à `resoudreAuteur` (obligatoire, lectures comprises). `base` doit survivre à la table.
+// Inscrit lire_table_module, enregistrer_fiche, enregistrer_fiches, supprimer_fiches,
+// compteurs_accueil, generer_exemples, effacer_exemples, lire_journal_recent et
+// verifier_journal, toutes soumises à `resoudreAuteur` (obligatoire, lectures comprises).
+// `base` doit survivre à la table.
 void enregistrerCommandesStore(TableCommandes& table, BaseDonnees& base, ResolveurAuteur resoudreAuteur);
 
 }  // namespace korvan

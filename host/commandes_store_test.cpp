@@ -29,7 +29,8 @@ class CommandesStore : public essai::BaseEssai {
 };
 
 TEST_F(CommandesStore, ToutesLesCommandesSontInscrites) {
-  for (const char* nom : {"lire_table_module", "enregistrer_fiche", "supprimer_fiches", "compteurs_accueil",
+  for (const char* nom : {"lire_table_module", "enregistrer_fiche", "enregistrer_fiches", "supprimer_fiches",
+                          "compteurs_accueil",
                           "generer_exemples", "effacer_exemples", "lire_journal_recent", "verifier_journal"})
     EXPECT_TRUE(table.contient(nom)) << nom;
 }
@@ -86,6 +87,72 @@ TEST_F(CommandesStore, FormationSeulementSiExactementTrue) {
   EXPECT_EQ(appeler("compteurs_accueil", Json::object())["module4"], normal.size());
 }
 
+TEST_F(CommandesStore, EnregistrerUnLotDeFiches) {
+  // Une fiche au plafond des versions : la seule refusée du lot.
+  ASSERT_TRUE(base
+                  ->remplacerTablesModules(Json{{"commandes_menuiserie",
+                                                 Json::array({Json{{"id", "plafond"},
+                                                                   {"version_enregistrement", 9007199254740991ULL}}})}},
+                                           "p")
+                  .ok());
+  auteur = "gerant";
+  const Json r = appeler("enregistrer_fiches",
+                         Json{{"table", "commandes_menuiserie"},
+                              {"fiches", Json::array({Json{{"id", "c1"}, {"op_uuid", "op-1"}, {"nom_client", "Ngoma"}},
+                                                      Json{{"id", "plafond"}, {"nom_client", "X"}},
+                                                      Json{{"id", "c1"}, {"op_uuid", "op-1"}, {"nom_client", "rejoué"}},
+                                                      Json{{"nom_client", "Mbemba"}}})},
+                              {"auteur", "usurpateur"}});
+  ASSERT_EQ(r.size(), 1u) << r;
+  const Json& resultats = r.at("resultats");
+  ASSERT_EQ(resultats.size(), 4u) << r;
+  // Une issue par entrée, dans l'ordre : {"fiche": …} ou {"erreur": "…"}, rien d'autre.
+  for (const auto& issue : resultats) EXPECT_EQ(issue.size(), 1u) << issue;
+  EXPECT_EQ(resultats[0]["fiche"], base->lireUn("commandes_menuiserie", "c1").valeur().value());
+  EXPECT_EQ(resultats[0]["fiche"]["version_enregistrement"], 1);
+  EXPECT_EQ(resultats[1], (Json{{"erreur", kMessageVersionEpuisee}}));
+  EXPECT_EQ(resultats[2], resultats[0]);  // même op_uuid : rien de plus
+  EXPECT_EQ(resultats[3]["fiche"]["nom_client"], "Mbemba");
+  EXPECT_EQ(resultats[3]["fiche"]["est_formation"], false);
+  const auto j = journal();
+  ASSERT_EQ(j.size(), 3u);  // la restauration, puis deux créations au nom de la session
+  EXPECT_EQ(j[1].cible, "commandes_menuiserie:c1");
+  EXPECT_EQ(j[2].cible, "commandes_menuiserie:" + resultats[3]["fiche"]["id"].get<std::string>());
+  EXPECT_EQ(j[1].utilisateur, "gerant");
+  EXPECT_EQ(j[2].utilisateur, "gerant");
+
+  // En formation : fiches de formation, sans journal.
+  const Json f = appeler("enregistrer_fiches", Json{{"table", "commandes_menuiserie"},
+                                                    {"fiches", Json::array({Json{{"nom_client", "Essai"}}})},
+                                                    {"formation", true}});
+  EXPECT_EQ(f["resultats"][0]["fiche"]["est_formation"], true);
+  EXPECT_EQ(journal().size(), 3u);
+  EXPECT_EQ(appeler("enregistrer_fiches", Json{{"table", "commandes_menuiserie"}, {"fiches", Json::array()}}),
+            (Json{{"resultats", Json::array()}}));
+}
+
+TEST_F(CommandesStore, LotTropGrandOuPanneDeStockageRienNEstEcrit) {
+  Json fiches = Json::array();
+  for (std::size_t i = 0; i <= kMaxFichesParLot; ++i) fiches.push_back(Json{{"nom_client", "client"}});
+  auto r = table.appeler("enregistrer_fiches", Json{{"table", "caisse_menuiserie"}, {"fiches", fiches}});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.err().code, CodeErreur::Invalide);
+  EXPECT_EQ(r.message(), "Lot trop grand : 1001 fiches reçues, au plus 1000 par envoi. Aucune fiche n'a été enregistrée.");
+  EXPECT_EQ(appeler("lire_table_module", Json{{"table", "caisse_menuiserie"}}), Json::array());
+  EXPECT_TRUE(journal().empty());
+
+  // Le disque refuse la deuxième entrée du journal : la première fiche n'est pas écrite non plus.
+  essai::SqlBrut sql(fichier());
+  sql.executer("CREATE TRIGGER panne BEFORE INSERT ON journal WHEN (SELECT count(*) FROM journal) >= 1"
+               " BEGIN SELECT RAISE(ABORT, 'disque saturé'); END");
+  const std::string m = refus("enregistrer_fiches", Json{{"table", "caisse_menuiserie"},
+                                                          {"fiches", Json::array({Json::object(), Json::object()})}});
+  EXPECT_EQ(m.rfind("Enregistrement des fiches impossible : ", 0), 0u) << m;
+  EXPECT_NE(m.find("Aucune modification n'a été enregistrée."), std::string::npos) << m;
+  EXPECT_EQ(appeler("lire_table_module", Json{{"table", "caisse_menuiserie"}}), Json::array());
+  EXPECT_TRUE(journal().empty());
+}
+
 TEST_F(CommandesStore, ExemplesCompteursEtJournal) {
   EXPECT_EQ(appeler("compteurs_accueil", Json::object())["total"], 0);
   EXPECT_EQ(appeler("generer_exemples", Json::object()), (Json{{"nb", 15}}));
@@ -125,6 +192,17 @@ TEST_F(CommandesStore, ArgumentsRefuses) {
       {"enregistrer_fiche", Json{{"table", "caisse_menuiserie"}, {"fiche", Json::array()}}, "Argument invalide : fiche"},
       {"enregistrer_fiche", Json{{"table", "parametres"}, {"fiche", Json{{"cle", "structure"}}}},
        "Table de module inconnue : parametres"},
+      {"enregistrer_fiches", Json{{"table", "caisse_menuiserie"}}, "Argument manquant : fiches"},
+      {"enregistrer_fiches", Json{{"table", "caisse_menuiserie"}, {"fiches", Json::object()}},
+       "Argument invalide : fiches"},
+      // Un seul élément qui n'est pas un objet refuse tout le lot avant toute écriture.
+      {"enregistrer_fiches", Json{{"table", "caisse_menuiserie"}, {"fiches", Json::array({Json::object(), 3})}},
+       "Argument invalide : fiches"},
+      {"enregistrer_fiches",
+       Json{{"table", "caisse_menuiserie"}, {"fiches", Json::array({Json::object()})}, {"formation", 1}},
+       "Argument invalide : formation"},
+      {"enregistrer_fiches", Json{{"table", "comptes"}, {"fiches", Json::array({Json{{"id", "x"}}})}},
+       "Table de module inconnue : comptes"},
       {"supprimer_fiches", Json{{"table", "caisse_menuiserie"}, {"ids", {"a", 2}}}, "Argument invalide : ids"},
       {"supprimer_fiches", Json{{"table", "caisse_menuiserie' OR 1=1 --"}, {"ids", {"a"}}},
        "Table de module inconnue"},
@@ -135,6 +213,8 @@ TEST_F(CommandesStore, ArgumentsRefuses) {
   }
   EXPECT_TRUE(journal().empty());
   EXPECT_EQ(base->lireTout("parametres").valeur(), Json::array());
+  EXPECT_EQ(base->lireTout("caisse_menuiserie").valeur(), Json::array());
+  EXPECT_EQ(base->lireTout("comptes").valeur(), Json::array());
 }
 
 TEST_F(CommandesStore, LeResolveurPeutRefuserOuImposerLAuteur) {

@@ -28,6 +28,11 @@ bool typeConvient(const Json& v, TypeArgument type) {
       for (const auto& e : v)
         if (!e.is_string()) return false;
       return true;
+    case TypeArgument::ListeDObjets:
+      if (!v.is_array()) return false;
+      for (const auto& e : v)
+        if (!e.is_object()) return false;
+      return true;
     case TypeArgument::Quelconque: return true;
   }
   return false;

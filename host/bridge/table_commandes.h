@@ -24,6 +24,7 @@ enum class TypeArgument {
   Objet,
   Liste,
   ListeDeTextes,
+  ListeDObjets,    // liste dont chaque élément est un objet (lot de fiches)
   Quelconque,      // toute valeur JSON présente
 };
 
