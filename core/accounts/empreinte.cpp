@@ -6,49 +6,12 @@
 #include <climits>
 
 #include "core/accounts/compte.h"
-#include "core/accounts/detail/texte.h"
 #include "core/commun/aleatoire.h"
+#include "core/commun/hex.h"
+#include "core/commun/secret.h"
+#include "core/commun/utf8.h"
 
 namespace korvan {
-namespace {
-
-constexpr char kChiffres[] = "0123456789abcdef";
-
-int valeurHex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
-std::string encoderHex(std::span<const std::uint8_t> octets) {
-  std::string s;
-  s.reserve(octets.size() * 2);
-  for (const std::uint8_t o : octets) {
-    s.push_back(kChiffres[o >> 4]);
-    s.push_back(kChiffres[o & 0x0F]);
-  }
-  return s;
-}
-
-std::string encoderHex(std::string_view octets) {
-  return encoderHex(std::span(reinterpret_cast<const std::uint8_t*>(octets.data()), octets.size()));
-}
-
-std::optional<std::vector<std::uint8_t>> decoderHex(std::string_view texte) {
-  if (texte.size() % 2 != 0) return std::nullopt;
-  std::vector<std::uint8_t> octets;
-  octets.reserve(texte.size() / 2);
-  for (std::size_t i = 0; i < texte.size(); i += 2) {
-    const int fort = valeurHex(texte[i]);
-    const int faible = valeurHex(texte[i + 1]);
-    if (fort < 0 || faible < 0) return std::nullopt;
-    octets.push_back(static_cast<std::uint8_t>((fort << 4) | faible));
-  }
-  return octets;
-}
 
 std::string selAleatoire() { return encoderHex(octetsAleatoires(kOctetsSel)); }
 
@@ -80,16 +43,10 @@ Resultat<std::string> deriverEmpreinte(std::string_view secret, std::string_view
   return hex;
 }
 
-bool empreintesEgales(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  if (a.empty()) return true;
-  return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
 bool verifierPin(const Compte& compte, std::string_view pin) {
   if (compte.pin_hash_hex.empty()) return false;
   const auto empreinte = deriverEmpreinte(pin, compte.sel_hex);
-  return empreinte.ok() && empreintesEgales(empreinte.valeur(), compte.pin_hash_hex);
+  return empreinte.ok() && egalTempsConstant(empreinte.valeur(), compte.pin_hash_hex);
 }
 
 bool estPinValide(std::string_view pin) {
@@ -99,6 +56,6 @@ bool estPinValide(std::string_view pin) {
   return true;
 }
 
-bool estMotDePasseValide(std::string_view motDePasse) { return detail::longueurUtf16(motDePasse) >= 6; }
+bool estMotDePasseValide(std::string_view motDePasse) { return longueurUtf16(motDePasse) >= 6; }
 
 }  // namespace korvan

@@ -1,5 +1,6 @@
-// Empreintes des secrets d'un compte : encodage hexadécimal, sel aléatoire, dérivation
-// PBKDF2-HMAC-SHA-256 (600 000 itérations, 256 bits) et vérification d'un PIN.
+// Empreintes des secrets d'un compte : sel aléatoire, dérivation PBKDF2-HMAC-SHA-256
+// (600 000 itérations, 256 bits) et vérification d'un PIN. L'hexadécimal et la comparaison
+// en temps constant sont ceux de core/commun (hex.h, secret.h).
 // Aucun secret n'est jamais stocké ni journalisé : seuls le sel et les empreintes le sont.
 //
 // Fonctions pures (hors selAleatoire, qui lit la source sûre du système) : sûres depuis
@@ -8,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,14 +25,6 @@ inline constexpr unsigned kIterationsPbkdf2 = 600000;
 inline constexpr std::size_t kOctetsEmpreinte = 32;  // 256 bits → 64 caractères
 inline constexpr std::size_t kOctetsSel = 16;        // → 32 caractères
 
-// Chaque octet en deux chiffres hexadécimaux minuscules, poids fort d'abord.
-std::string encoderHex(std::span<const std::uint8_t> octets);
-std::string encoderHex(std::string_view octets);
-
-// Un octet par paire de caractères (minuscules ou majuscules). nullopt sur une longueur impaire
-// ou un caractère non hexadécimal : un sel illisible ne doit jamais être pris pour un autre.
-std::optional<std::vector<std::uint8_t>> decoderHex(std::string_view texte);
-
 // 16 octets de la source sûre du système, en 32 caractères hexadécimaux.
 std::string selAleatoire();
 
@@ -45,10 +37,6 @@ Resultat<std::vector<std::uint8_t>> pbkdf2Sha256(std::string_view secret, std::s
 // 256 bits rendus en 64 caractères hexadécimaux. Erreur : sel illisible ou échec d'OpenSSL.
 Resultat<std::string> deriverEmpreinte(std::string_view secret, std::string_view selHex,
                                        unsigned iterations = kIterationsPbkdf2);
-
-// Égalité de deux empreintes en temps constant (longueurs égales exigées ; la longueur seule
-// n'est pas secrète).
-bool empreintesEgales(std::string_view a, std::string_view b);
 
 // Vrai quand l'empreinte du PIN avec le sel du compte égale `pin_hash_hex`. Un sel illisible
 // ou une empreinte stockée vide ne valide jamais rien.

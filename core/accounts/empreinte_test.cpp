@@ -7,33 +7,12 @@
 #include <vector>
 
 #include "core/accounts/compte.h"
+#include "core/commun/hex.h"
 
 namespace korvan {
 namespace {
 
 std::vector<std::uint8_t> octets(std::string_view texte) { return {texte.begin(), texte.end()}; }
-
-TEST(Hex, EncodeChaqueOctetEnDeuxChiffresMinuscules) {
-  const std::vector<std::uint8_t> v{0x00, 0x01, 0x0f, 0x10, 0x7f, 0x80, 0xab, 0xff};
-  EXPECT_EQ(encoderHex(v), "00010f107f80abff");
-  EXPECT_EQ(encoderHex(std::vector<std::uint8_t>{}), "");
-  EXPECT_EQ(encoderHex(std::string_view("é")), "c3a9");
-}
-
-TEST(Hex, DecodeEtAllerRetour) {
-  for (const std::string texte : {"", "00", "00010f107f80abff", "c3a9"}) {
-    const auto d = decoderHex(texte);
-    ASSERT_TRUE(d.has_value()) << texte;
-    EXPECT_EQ(d->size(), texte.size() / 2);
-    EXPECT_EQ(encoderHex(*d), texte);
-  }
-  EXPECT_EQ(decoderHex("ABFF"), (std::vector<std::uint8_t>{0xab, 0xff}));
-}
-
-TEST(Hex, TexteMalFormeRefuse) {
-  for (const std::string texte : {"0", "abc", "zz", "0g", " 00", "00 ", "-1", "0x00"})
-    EXPECT_FALSE(decoderHex(texte).has_value()) << texte;
-}
 
 TEST(Sel, TrenteDeuxChiffresMinusculesEtToujoursNeuf) {
   std::set<std::string> vus;
@@ -144,13 +123,6 @@ TEST(VerifierPin, BonFauxEtComptesDouteux) {
   Compte sansEmpreinte = c;
   sansEmpreinte.pin_hash_hex.clear();
   EXPECT_FALSE(verifierPin(sansEmpreinte, "000123"));
-}
-
-TEST(EmpreintesEgales, LongueurEtOctets) {
-  EXPECT_TRUE(empreintesEgales("abcd", "abcd"));
-  EXPECT_FALSE(empreintesEgales("abcd", "abce"));
-  EXPECT_FALSE(empreintesEgales("abcd", "abc"));
-  EXPECT_FALSE(empreintesEgales("", "a"));
 }
 
 TEST(Regles, Pin) {

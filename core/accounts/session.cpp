@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/accounts/detail/texte.h"
 #include "core/accounts/empreinte.h"
 #include "core/commun/aleatoire.h"
+#include "core/commun/texte.h"
 #include "core/store/base_donnees.h"
 #include "core/store/journal.h"
 
@@ -107,7 +107,7 @@ void Session::ouvrirSur(const Compte& compte) {
 }
 
 Resultat<CreationProprietaire> Session::creerProprietaire(const DemandeProprietaire& demande) {
-  const std::string identifiant = detail::rognerEspaces(demande.identifiant);
+  const std::string identifiant(rogner(demande.identifiant));
   if (identifiant.empty()) return refus(CodeErreur::Invalide, message::kIdentifiantProprietaireVide);
   if (!estPinValide(demande.pin)) return refus(CodeErreur::Invalide, message::kPinCreationInvalide);
 
@@ -124,7 +124,7 @@ Resultat<CreationProprietaire> Session::creerProprietaire(const DemandeProprieta
   compte.id = uuidV4();
   compte.identifiant = identifiant;
   compte.nom_affiche = identifiant;
-  const std::string signataire = detail::rognerEspaces(demande.champs.signataireNom);
+  const std::string signataire(rogner(demande.champs.signataireNom));
   compte.nom_complet = signataire.empty() ? identifiant : signataire;
   compte.role = role::kProprietaire;
   compte.actif = true;
@@ -157,14 +157,14 @@ Resultat<CreationProprietaire> Session::creerProprietaire(const DemandeProprieta
 }
 
 Resultat<EtatSession> Session::deverrouiller(std::string_view identifiantSaisi, std::string_view pin) {
-  const std::string identifiant = detail::enMinuscules(detail::rognerEspaces(identifiantSaisi));
+  const std::string identifiant = normaliserIdentifiant(identifiantSaisi);
   if (identifiant.empty()) return refus(CodeErreur::Invalide, message::kIdentifiantVide);
   if (!estPinValide(pin)) return refus(CodeErreur::Invalide, message::kPinDeverrouillageInvalide);
 
   auto comptes = lireComptes(base_);
   if (!comptes) return comptes.err();
   const auto it = std::find_if(comptes->begin(), comptes->end(), [&](const Compte& c) {
-    return detail::enMinuscules(c.identifiant) == identifiant;
+    return minuscules(c.identifiant) == identifiant;
   });
   if (it == comptes->end()) return refus(CodeErreur::Introuvable, message::kIdentifiantIntrouvable);
   if (!it->actif) return refus(CodeErreur::Interdit, message::kCompteRevoque);

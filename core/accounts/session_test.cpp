@@ -242,11 +242,25 @@ TEST_F(SessionTest, DeverrouillageSansEgardALaCasseEtParNImporteQuelCompteActif)
 }
 
 TEST_F(SessionTest, AccentsEtCasseDansLIdentifiant) {
-  poserCompte("1", "Élodie", "operateur");
+  // Casse Unicode complète, comme le navigateur et le serveur du réseau local : digramme,
+  // arménien, pleine chasse et sigma final compris.
+  const struct {
+    const char* id;
+    const char* stocke;
+    const char* saisi;
+  } cas[] = {{"1", "Élodie", "ÉLODIE"},
+             {"2", "ǄAN", "ǆan"},
+             {"3", "ԱՐԱ", "արա"},
+             {"4", "ＡＢ", " ａｂ "},
+             {"5", "ΟΔΥΣΣΕΥΣ", "οδυσσευς"}};
+  for (const auto& c : cas) poserCompte(c.id, c.stocke, "operateur");
   redemarrer();
-  auto r = session->deverrouiller("ÉLODIE", kPinEssai);
-  ASSERT_TRUE(r.ok()) << r.message();
-  EXPECT_EQ(r->compte->identifiant, "Élodie");
+  for (const auto& c : cas) {
+    auto r = session->deverrouiller(c.saisi, kPinEssai);
+    ASSERT_TRUE(r.ok()) << c.saisi << " : " << r.message();
+    EXPECT_EQ(r->compte->id, c.id) << c.saisi;
+    EXPECT_EQ(r->compte->identifiant, c.stocke);
+  }
 }
 
 TEST_F(SessionTest, VerrouillageGardeLeCompteEtPoseLaRaison) {

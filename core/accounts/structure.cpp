@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/accounts/detail/texte.h"
+#include "core/commun/texte.h"
 
 namespace korvan {
 namespace {
@@ -25,7 +25,7 @@ constexpr std::array<Pays, 13> kPays{{
 constexpr std::size_t kIndexCongo = 2;
 
 std::string ouDefaut(const std::string& brut, std::string_view defaut) {
-  std::string t = detail::rognerEspaces(brut);
+  std::string t(rogner(brut));
   return t.empty() ? std::string(defaut) : t;
 }
 
@@ -75,7 +75,7 @@ Json fusionnerStructure(const Json& stockee) {
 }
 
 Json structureInitiale(const ChampsAssistant& champs) {
-  const Pays& pays = paysParCode(detail::rognerEspaces(champs.paysCode));
+  const Pays& pays = paysParCode(rogner(champs.paysCode));
   Json s = Json::object();
   s["nomOrganisme"] = ouDefaut(champs.nomOrganisme, "Mon Entreprise");
   s["niveaux"] = Json::array();
@@ -84,7 +84,7 @@ Json structureInitiale(const ChampsAssistant& champs) {
   s["mentionsDroite"] = mentionsDuPays(pays);
   s["villeSignature"] = ouDefaut(champs.villeSignature, "Brazzaville");
   s["signataireTitre"] = "";
-  s["signataireNom"] = detail::rognerEspaces(champs.signataireNom);
+  s["signataireNom"] = std::string(rogner(champs.signataireNom));
   s["signataireFonction"] = ouDefaut(champs.signataireFonction, "Le Responsable");
   s["afficherLogo"] = false;
   s["apposerSignature"] = false;

@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
+
+#include "core/commun/hex.h"
 
 namespace korvan {
 
@@ -33,14 +36,17 @@ std::string uuidV4() {
   remplirAleatoire(o, sizeof o);
   o[6] = static_cast<std::uint8_t>((o[6] & 0x0F) | 0x40);
   o[8] = static_cast<std::uint8_t>((o[8] & 0x3F) | 0x80);
-  static constexpr char kHex[] = "0123456789abcdef";
+  // Groupes de 4, 2, 2, 2 et 6 octets séparés par des tirets.
+  const std::span<const std::uint8_t> octets(o);
   std::string s;
   s.reserve(36);
-  for (int i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) s.push_back('-');
-    s.push_back(kHex[o[i] >> 4]);
-    s.push_back(kHex[o[i] & 0x0F]);
+  ajouterHex(s, octets.subspan(0, 4));
+  for (const std::size_t debut : {4u, 6u, 8u}) {
+    s.push_back('-');
+    ajouterHex(s, octets.subspan(debut, 2));
   }
+  s.push_back('-');
+  ajouterHex(s, octets.subspan(10, 6));
   return s;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/commun/aleatoire.h"
+#include "core/commun/hex.h"
 #include "core/store/detail/etat_base.h"
 #include "core/store/detail/instant.h"
 #include "core/store/detail/requetes_journal.h"
@@ -48,20 +49,6 @@ const std::string& sqlParcoursChaine() {
 
 }  // namespace detail
 
-namespace {
-
-std::string hexadecimal(const unsigned char* octets, std::size_t n) {
-  static constexpr char kChiffres[] = "0123456789abcdef";
-  std::string s(n * 2, '0');
-  for (std::size_t i = 0; i < n; ++i) {
-    s[2 * i] = kChiffres[octets[i] >> 4];
-    s[2 * i + 1] = kChiffres[octets[i] & 0x0f];
-  }
-  return s;
-}
-
-}  // namespace
-
 Json EntreeJournal::versJson() const {
   return Json{{"id", id},
               {"horodatage", horodatage},
@@ -90,7 +77,7 @@ std::string empreinteJournal(std::string_view hash_precedent, std::string_view h
   entree.append(action).append("|").append(cible).append("|").append(details);
   unsigned char condense[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char*>(entree.data()), entree.size(), condense);
-  return hexadecimal(condense, sizeof condense);
+  return encoderHex(condense);
 }
 
 Json VerificationJournal::versJson() const {

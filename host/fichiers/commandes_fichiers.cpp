@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <system_error>
 
 #include "core/commun/aleatoire.h"
 #include "core/commun/erreur_systeme.h"
+#include "core/commun/hex.h"
 #include "host/fichiers/base64_strict.h"
 #include "host/fichiers/nom_dossier.h"
 
@@ -24,9 +24,7 @@ std::string descriptionSysteme(int code) { return descriptionErreurSysteme(code)
 // Écrit dans un fichier temporaire voisin puis le renomme : le fichier final est soit
 // l'ancien, soit le nouveau en entier, jamais un mélange ni un fichier tronqué.
 Resultat<void> ecrireAtomiquement(const fs::path& cible, std::string_view octets) {
-  char suffixe[17];
-  const auto hasard = octetsAleatoires(8);
-  for (int i = 0; i < 8; ++i) std::snprintf(suffixe + 2 * i, 3, "%02x", hasard[i]);
+  const std::string suffixe = encoderHex(octetsAleatoires(8));
   const fs::path temporaire = cible.parent_path() / ("." + cible.filename().string() + "." + suffixe + ".tmp");
   const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return erreur(CodeErreur::Interne, "Écriture fichier impossible : " + descriptionSysteme(errno));

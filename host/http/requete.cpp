@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/commun/texte.h"
+#include "core/commun/utf8.h"
 #include "host/http/texte_http.h"
 
 namespace korvan {
@@ -13,7 +15,7 @@ namespace {
 
 constexpr std::string_view kFinTete = "\r\n\r\n";
 
-// Découpe en mots séparés par des blancs Unicode ; s'arrête après `max` mots.
+// Découpe en mots séparés par des espaces (celles que retire le rognage) ; s'arrête après `max` mots.
 std::vector<std::string_view> mots(std::string_view ligne, std::size_t max) {
   std::vector<std::string_view> resultat;
   std::size_t pos = 0;
@@ -21,14 +23,14 @@ std::vector<std::string_view> mots(std::string_view ligne, std::size_t max) {
     // Saute les blancs.
     while (pos < ligne.size()) {
       std::size_t p = pos;
-      if (!estBlancUnicode(lireCodePoint(ligne, p))) break;
+      if (!estEspace(lireCodePoint(ligne, p))) break;
       pos = p;
     }
     if (pos >= ligne.size()) break;
     const std::size_t debut = pos;
     while (pos < ligne.size()) {
       std::size_t p = pos;
-      if (estBlancUnicode(lireCodePoint(ligne, p))) break;
+      if (estEspace(lireCodePoint(ligne, p))) break;
       pos = p;
     }
     resultat.push_back(ligne.substr(debut, pos - debut));

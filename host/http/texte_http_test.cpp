@@ -30,32 +30,6 @@ TEST(DecoderPourcent, Table) {
   for (const auto& c : cas) EXPECT_EQ(decoderPourcent(c.entree), c.attendu) << c.entree;
 }
 
-TEST(Utf8AvecRemplacement, SousPartiesMaximales) {
-  const struct {
-    std::string_view entree;
-    std::string_view attendu;
-  } cas[] = {
-      {"abc", "abc"},
-      {"\xC3\xA9", "é"},
-      {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},                       // forme trop longue
-      {"\xE2\x82", "\xEF\xBF\xBD"},                                   // coupé en fin
-      {"\xE2\x82" "A", "\xEF\xBF\xBD" "A"},
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // > U+10FFFF
-      {"\x80", "\xEF\xBF\xBD"},
-      {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},
-  };
-  for (const auto& c : cas) EXPECT_EQ(utf8AvecRemplacement(c.entree), c.attendu);
-}
-
-TEST(Rogner, BlancsUnicode) {
-  EXPECT_EQ(rogner("  a b \t"), "a b");
-  EXPECT_EQ(rogner("\xC2\xA0x\xE3\x80\x80"), "x");  // U+00A0 et U+3000
-  EXPECT_EQ(rogner(" \r\n "), "");
-  EXPECT_EQ(rogner("é"), "é");
-  EXPECT_EQ(rogner(""), "");
-}
-
 TEST(LireEntierNonSigne, Table) {
   const struct {
     std::string_view entree;

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "core/commun/secret.h"
+#include "core/commun/texte.h"
+#include "core/commun/utf8.h"
 #include "core/store/regles_ecriture.h"
 #include "host/http/texte_http.h"
-#include "host/lan/detail/casse.h"
 #include "host/lan/detail/json_acces.h"
-#include "host/lan/jeton_session.h"
 
 namespace korvan {
 
@@ -14,7 +15,6 @@ using detail::entierNonSigne;
 using detail::estVrai;
 using detail::idDe;
 using detail::membre;
-using detail::minusculesUnicode;
 using detail::texte;
 using detail::texteOu;
 using detail::texteOuVide;
@@ -57,7 +57,7 @@ bool texteNonVide(const Json& objet, std::string_view nom) {
 // Premier compte dont l'identifiant, en minuscules, vaut `identifiant` (déjà en minuscules).
 Json* compteParIdentifiant(Json& comptes, std::string_view identifiant) {
   for (auto& c : comptes)
-    if (const std::string* i = texte(c, "identifiant"); i && minusculesUnicode(*i) == identifiant) return &c;
+    if (const std::string* i = texte(c, "identifiant"); i && minuscules(*i) == identifiant) return &c;
   return nullptr;
 }
 
@@ -88,7 +88,7 @@ ReponseWifiPreparee info(const EtatServeurWifi& etat) {
 // ---- GET /api/wifi/salt --------------------------------------------------------------------
 ReponseWifiPreparee sel(const RequeteHttp& requete, EtatServeurWifi& etat) {
   const std::string identifiant =
-      minusculesUnicode(rogner(parametreRequete(requete.chaineRequete, "identifiant")));
+      normaliserIdentifiant(parametreRequete(requete.chaineRequete, "identifiant"));
   const Json* compte = compteParIdentifiant(etat.comptes, identifiant);
   if (compte == nullptr) return refus(404, "Identifiant collaborateur introuvable sur l'appareil maître.");
   if (!estVrai(*compte, "actif")) return refus(403, "Ce compte a été révoqué par le Propriétaire.");
@@ -120,13 +120,13 @@ ReponseWifiPreparee rejoindre(const Json& corps, EtatServeurWifi& etat, Contexte
   // Un membre absent ne désigne aucun compte (deux absences ne sont pas une égalité).
   const std::string* collaborateur_id = texte(*invitation, "collaborateur_id");
   const std::string* identifiant_invite = texte(*invitation, "identifiant");
-  const std::string identifiant_min = identifiant_invite ? minusculesUnicode(*identifiant_invite) : std::string();
+  const std::string identifiant_min = identifiant_invite ? minuscules(*identifiant_invite) : std::string();
   const Json* compte = nullptr;
   for (const auto& c : etat.comptes) {
     const std::string* id = texte(c, "id");
     const std::string* ident = texte(c, "identifiant");
     if ((collaborateur_id && id && *id == *collaborateur_id) ||
-        (identifiant_invite && ident && minusculesUnicode(*ident) == identifiant_min)) {
+        (identifiant_invite && ident && minuscules(*ident) == identifiant_min)) {
       compte = &c;
       break;
     }
@@ -159,7 +159,7 @@ ReponseWifiPreparee echecConnexion(EtatServeurWifi& etat, std::string_view ident
 
 ReponseWifiPreparee connexion(const Json& corps, std::string_view adresse, EtatServeurWifi& etat,
                               ContexteApiWifi& contexte) {
-  const std::string identifiant = minusculesUnicode(rogner(texteOuVide(corps, "identifiant")));
+  const std::string identifiant = normaliserIdentifiant(texteOuVide(corps, "identifiant"));
   const std::string code_invite = rognerTexte(texteOuVide(corps, "code_invite"));
   const std::string pin = texteOuVide(corps, "pin_hash_hex");
   const std::string mot_de_passe = texteOuVide(corps, "mot_de_passe_hash_hex");
@@ -181,10 +181,10 @@ ReponseWifiPreparee connexion(const Json& corps, std::string_view adresse, EtatS
   if (!estVrai(*compte, "actif")) return refus(403, "Ce compte collaborateur a été révoqué par le Propriétaire.");
 
   const std::string pin_attendu = texteOuVide(*compte, "pin_hash_hex");
-  if (pin.empty() || !egalesTempsConstant(pin, pin_attendu))
+  if (pin.empty() || !egalTempsConstant(pin, pin_attendu))
     return echecConnexion(etat, identifiant, adresse, maintenant, "Code PIN incorrect.");
   const std::string mdp_attendu = texteOuVide(*compte, "mot_de_passe_hash_hex");
-  if (!mdp_attendu.empty() && !egalesTempsConstant(mot_de_passe, mdp_attendu))
+  if (!mdp_attendu.empty() && !egalTempsConstant(mot_de_passe, mdp_attendu))
     return echecConnexion(etat, identifiant, adresse, maintenant, "Mot de passe incorrect.");
   etat.limiteur.noterSucces(identifiant, adresse);
 
@@ -412,7 +412,7 @@ namespace {
 Authentification authentifierSansPurge(EtatServeurWifi& etat, std::string_view jeton, std::uint64_t t) {
   Json* session = nullptr;
   for (auto& s : etat.sessions)
-    if (const std::string* tok = texte(s, "token"); tok && egalesTempsConstant(*tok, jeton)) {
+    if (const std::string* tok = texte(s, "token"); tok && egalTempsConstant(*tok, jeton)) {
       session = &s;
       break;
     }

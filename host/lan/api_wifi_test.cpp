@@ -47,7 +47,10 @@ Json snapshotEssai() {
                                compte("c-inac", "ancien", "operateur", '5', {}, false),
                                compte("c-prem", "nouveau", "operateur", '6', hex('7'), true, true),
                                compte("c-sans", "sansrole", nullptr, '8'),
-                               compte("c-chef", "chef", "chef", '9')})},
+                               compte("c-chef", "chef", "chef", '9'),
+                               // Identifiants en minuscules comme les écrit l'interface (toLowerCase).
+                               compte("c-grec", "οδυσσευς", "operateur", '3'),
+                               compte("c-turc", "i\u0307lker", "operateur", '3')})},
       {"invitations",
        Json::array({
            {{"code", "111111"}, {"collaborateur_id", "c-oper"}, {"identifiant", "operateur1"}, {"statut", "active"},
@@ -200,6 +203,11 @@ TEST_F(ApiWifi, Sel) {
       {"/api/wifi/salt?identifiant=inconnu", 404,
        {{"ok", false}, {"erreur", "Identifiant collaborateur introuvable sur l'appareil maître."}}},
       {"/api/wifi/salt", 404, {{"ok", false}, {"erreur", "Identifiant collaborateur introuvable sur l'appareil maître."}}},
+      // Même règle de minuscules que le navigateur : sigma final, « İ » en deux points de code.
+      {"/api/wifi/salt?identifiant=%CE%9F%CE%94%CE%A5%CE%A3%CE%A3%CE%95%CE%A5%CE%A3", 200,
+       {{"ok", true}, {"sel_hex", hex('5', 32)}, {"a_mot_de_passe", false}, {"premier_acces", false}}},
+      {"/api/wifi/salt?identifiant=%C4%B0LKER", 200,
+       {{"ok", true}, {"sel_hex", hex('5', 32)}, {"a_mot_de_passe", false}, {"premier_acces", false}}},
   };
   for (const auto& c : cas) {
     const auto r = api("GET", c.cible);

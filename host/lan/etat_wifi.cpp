@@ -8,9 +8,9 @@
 #include <system_error>
 
 #include "core/commun/aleatoire.h"
+#include "core/commun/secret.h"
 #include "host/fichiers/nom_dossier.h"
 #include "host/lan/detail/json_acces.h"
-#include "host/lan/jeton_session.h"
 
 namespace korvan {
 
@@ -144,7 +144,7 @@ std::size_t revoquerSessionsParJeton(EtatServeurWifi& etat, std::string_view jet
   for (auto& session : etat.sessions) {
     const std::string* t = texte(session, "token");
     if (t == nullptr || t->empty()) continue;
-    if (egalesTempsConstant(*t, jeton)) {
+    if (egalTempsConstant(*t, jeton)) {
       if (!estVrai(session, "revoquee")) ++n;
       session["revoquee"] = true;
     }

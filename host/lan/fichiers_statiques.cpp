@@ -4,7 +4,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "host/http/texte_http.h"
+#include "core/commun/texte.h"
+#include "core/commun/utf8.h"
 
 namespace korvan {
 namespace {

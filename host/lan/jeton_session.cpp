@@ -1,6 +1,7 @@
 #include "host/lan/jeton_session.h"
 
 #include "core/commun/aleatoire.h"
+#include "core/commun/hex.h"
 
 namespace korvan {
 namespace {
@@ -14,8 +15,8 @@ std::atomic<std::uint64_t> g_compteur{0};
 }  // namespace
 
 std::string jetonSession(CleSipHash& cle, std::atomic<std::uint64_t>& compteur, std::uint64_t maintenant_ms) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string jeton(64, '0');
+  // Chaque bloc en 16 chiffres, poids fort d'abord : ses 8 octets gros-boutistes.
+  std::uint8_t octets[32];
   for (std::uint64_t bloc = 0; bloc < 4; ++bloc) {
     cle.k0 += 1;
     unsigned char message[24];
@@ -23,9 +24,9 @@ std::string jetonSession(CleSipHash& cle, std::atomic<std::uint64_t>& compteur, 
     ecrirePetitBoutiste(message + 8, compteur.fetch_add(1) + 1);
     ecrirePetitBoutiste(message + 16, bloc);
     const std::uint64_t h = sipHash13(cle, message, sizeof message);
-    for (int i = 0; i < 16; ++i) jeton[bloc * 16 + static_cast<std::size_t>(i)] = kHex[(h >> (60 - 4 * i)) & 0xF];
+    for (std::size_t i = 0; i < 8; ++i) octets[bloc * 8 + i] = static_cast<std::uint8_t>(h >> (56 - 8 * i));
   }
-  return jeton;
+  return encoderHex(octets);
 }
 
 std::string nouveauJetonSession(std::uint64_t maintenant_ms) {
@@ -36,14 +37,6 @@ std::string nouveauJetonSession(std::uint64_t maintenant_ms) {
     return c;
   }();
   return jetonSession(cle, g_compteur, maintenant_ms);
-}
-
-bool egalesTempsConstant(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  unsigned char difference = 0;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    difference = static_cast<unsigned char>(difference | (static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i])));
-  return difference == 0;
 }
 
 }  // namespace korvan

@@ -1,4 +1,4 @@
-// Jetons de session du serveur du réseau local et comparaison de secrets sans arrêt précoce.
+// Jetons de session du serveur du réseau local (comparés par egalTempsConstant, core/commun/secret.h).
 // nouveauJetonSession() est sûr entre fils : chaque fil a sa propre clé, le compteur commun
 // est atomique.
 #pragma once
@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "host/lan/siphash.h"
 
@@ -20,9 +19,5 @@ std::string nouveauJetonSession(std::uint64_t maintenant_ms);
 
 // Même calcul avec une clé et un compteur fournis (vérifiable par les tests).
 std::string jetonSession(CleSipHash& cle, std::atomic<std::uint64_t>& compteur, std::uint64_t maintenant_ms);
-
-// Vrai si les deux textes ont la même longueur et les mêmes octets ; à longueur égale, la
-// comparaison parcourt toute la longueur sans s'arrêter à la première différence.
-bool egalesTempsConstant(std::string_view a, std::string_view b) noexcept;
 
 }  // namespace korvan

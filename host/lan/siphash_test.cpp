@@ -85,15 +85,5 @@ TEST(JetonSession, FormeEtUnicite) {
   EXPECT_EQ(vus.size(), 500u);
 }
 
-TEST(EgalesTempsConstant, Table) {
-  const struct {
-    std::string_view a, b;
-    bool egales;
-  } cas[] = {{"", "", true},          {"abc", "abc", true}, {"abc", "abd", false}, {"abc", "ab", false},
-             {"ab", "abc", false},    {"", "a", false},     {"xbc", "abc", false},
-             {std::string_view("a\0b", 3), std::string_view("a\0c", 3), false}};
-  for (const auto& c : cas) EXPECT_EQ(egalesTempsConstant(c.a, c.b), c.egales) << c.a << "|" << c.b;
-}
-
 }  // namespace
 }  // namespace korvan

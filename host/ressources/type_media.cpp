@@ -1,7 +1,6 @@
 #include "host/ressources/type_media.h"
 
-#include <algorithm>
-#include <cctype>
+#include "core/commun/texte.h"
 
 namespace korvan {
 
@@ -10,8 +9,8 @@ std::string typeMediaPourChemin(std::string_view chemin) {
   const auto barre = chemin.rfind('/');
   if (point == std::string_view::npos || (barre != std::string_view::npos && point < barre))
     return "application/octet-stream";
-  std::string ext(chemin.substr(point + 1));
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  // Minuscules ASCII, indépendantes de toute locale.
+  const std::string ext = minusculesAscii(chemin.substr(point + 1));
   struct Paire {
     const char* ext;
     const char* type;

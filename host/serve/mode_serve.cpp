@@ -6,6 +6,8 @@
 #include <pthread.h>
 
 #include "core/commun/aleatoire.h"
+#include "core/commun/hex.h"
+#include "core/commun/secret.h"
 #include "host/http/serveur.h"
 #include "host/identite.h"
 
@@ -49,26 +51,9 @@ ReponseHttp executerCommande(const RequeteHttp& requete, const ContexteServe& co
 
 }  // namespace
 
-bool egalTempsConstant(std::string_view a, std::string_view b) noexcept {
-  const std::size_t n = a.size() > b.size() ? a.size() : b.size();
-  unsigned difference = a.size() == b.size() ? 0u : 1u;
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0u;
-    const auto y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0u;
-    difference |= x ^ y;
-  }
-  return difference == 0;
-}
-
 std::string jetonServe(const std::optional<std::string>& impose) {
   if (impose && !impose->empty()) return *impose;
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string jeton;
-  for (auto o : octetsAleatoires(32)) {
-    jeton.push_back(kHex[o >> 4]);
-    jeton.push_back(kHex[o & 0x0F]);
-  }
-  return jeton;
+  return encoderHex(octetsAleatoires(32));
 }
 
 ReponseHttp repondreServe(const RequeteHttp& requete, const ContexteServe& contexte) {

@@ -31,9 +31,6 @@ struct ContexteServe {
 
 ReponseHttp repondreServe(const RequeteHttp& requete, const ContexteServe& contexte);
 
-// Comparaison en temps constant sur toute la longueur.
-bool egalTempsConstant(std::string_view a, std::string_view b) noexcept;
-
 // Jeton de KORVAN_JETON s'il est posé, sinon 32 octets aléatoires en hexadécimal.
 std::string jetonServe(const std::optional<std::string>& impose);
 

@@ -112,14 +112,5 @@ TEST(PolitiqueContenu, ScriptsDeLApplicationSeulement) {
   EXPECT_EQ(directives, std::vector<std::string>{"script-src 'self'"});
 }
 
-TEST(EgalTempsConstant, Table) {
-  EXPECT_TRUE(egalTempsConstant("abc", "abc"));
-  EXPECT_TRUE(egalTempsConstant("", ""));
-  EXPECT_FALSE(egalTempsConstant("abc", "abd"));
-  EXPECT_FALSE(egalTempsConstant("abc", "abcd"));
-  EXPECT_FALSE(egalTempsConstant("", "a"));
-  EXPECT_FALSE(egalTempsConstant(std::string_view("a\0", 2), "a"));
-}
-
 }  // namespace
 }  // namespace korvan
