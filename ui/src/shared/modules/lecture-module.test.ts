@@ -35,8 +35,8 @@ function definitionValide(): Json {
 describe('lireModule', () => {
   it('définition minimale et valeurs par défaut', () => {
     const lu = lireModule(definitionValide());
-    if (!lu.ok) throw new Error(lu.erreur);
-    const m = lu.module;
+    if (!lu.ok) throw new Error(lu.message);
+    const m = lu.valeur;
     expect(m.nomCourt).toBeUndefined();
     expect(m.triDefaut).toBeUndefined();
     expect(m.champs[0]).toEqual({
@@ -105,7 +105,7 @@ describe('lireModule', () => {
     alterer(j);
     const lu = lireModule(j);
     expect(lu.ok).toBe(false);
-    if (!lu.ok) expect(lu.erreur).toContain(message);
+    if (!lu.ok) expect(lu.message).toContain(message);
   });
 
   it.each([null, 42, 'module', [], undefined])('refuse ce qui n’est pas un objet : %j', (valeur) => {
@@ -119,11 +119,11 @@ describe('lireModules', () => {
     const b = { ...definitionValide(), id: 'autre' };
     const memeTable = lireModules([a, b]);
     expect(memeTable.ok).toBe(false);
-    if (!memeTable.ok) expect(memeTable.erreur).toContain('en double');
+    if (!memeTable.ok) expect(memeTable.message).toContain('en double');
     const lus = lireModules([a, { ...b, table: 'autre_table' }]);
-    expect(lus.ok && lus.modules.map((m) => m.id)).toEqual(['essai', 'autre']);
+    expect(lus.ok && lus.valeur.map((m) => m.id)).toEqual(['essai', 'autre']);
     const memeId = lireModules([a, a]);
     expect(memeId.ok).toBe(false);
-    if (!memeId.ok) expect(memeId.erreur).toContain('« id » en double');
+    if (!memeId.ok) expect(memeId.message).toContain('« id » en double');
   });
 });

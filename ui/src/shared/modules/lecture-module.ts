@@ -2,6 +2,7 @@
 // modules/README.md) ; mêmes refus que core/modules/lecture_module.cpp. Une définition fautive
 // donne un message qui nomme le module et la clé, au lieu d'une incohérence plus loin dans le
 // moteur générique.
+import { echoue, reussi, type Resultat } from '@/shared/resultat';
 import { calculConnu } from '@/shared/modules/calculs';
 import {
   TYPES_CHAMP,
@@ -15,7 +16,7 @@ import {
   type ValeursFiche,
 } from '@/shared/modules/types';
 
-export type ResultatLecture = { ok: true; module: ConfigModule } | { ok: false; erreur: string };
+export type ResultatLecture = Resultat<ConfigModule>;
 
 // Champs de gestion d'une fiche : un champ métier du même nom écraserait la clé ou la version.
 const CLES_RESERVEES = ['id', 'op_uuid', 'version_enregistrement', 'cree_le', 'modifie_le', 'est_exemple', 'est_formation'];
@@ -235,28 +236,27 @@ function lire(j: unknown): ConfigModule {
 
 export function lireModule(json: unknown): ResultatLecture {
   try {
-    return { ok: true, module: lire(json) };
+    return reussi(lire(json));
   } catch (e) {
-    if (e instanceof DefinitionFautive) return { ok: false, erreur: e.message };
+    if (e instanceof DefinitionFautive) return echoue(e.message);
     throw e;
   }
 }
 
 // Lit toutes les définitions dans l'ordre ; `id` et `table` doivent être uniques.
-export function lireModules(jsons: readonly unknown[]): { ok: true; modules: ConfigModule[] } | { ok: false; erreur: string } {
+export function lireModules(jsons: readonly unknown[]): Resultat<ConfigModule[]> {
   const modules: ConfigModule[] = [];
   const ids = new Set<string>();
   const tables = new Set<string>();
   for (const j of jsons) {
     const lu = lireModule(j);
     if (!lu.ok) return lu;
-    const m = lu.module;
-    if (ids.has(m.id)) return { ok: false, erreur: `Définition de module invalide (${m.id}) : « id » en double.` };
-    if (tables.has(m.table))
-      return { ok: false, erreur: `Définition de module invalide (${m.id}) : table « ${m.table} » en double.` };
+    const m = lu.valeur;
+    if (ids.has(m.id)) return echoue(`Définition de module invalide (${m.id}) : « id » en double.`);
+    if (tables.has(m.table)) return echoue(`Définition de module invalide (${m.id}) : table « ${m.table} » en double.`);
     ids.add(m.id);
     tables.add(m.table);
     modules.push(m);
   }
-  return { ok: true, modules };
+  return reussi(modules);
 }

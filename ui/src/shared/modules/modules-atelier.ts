@@ -20,8 +20,8 @@ function figer<T>(valeur: T): T {
 function charger(): readonly ConfigModule[] {
   // Copie profonde : les objets importés du JSON restent à qui les importe.
   const lus = lireModules(structuredClone([module1, module2, module3, module4, module5]));
-  if (!lus.ok) throw new Error(lus.erreur);
-  return figer(lus.modules);
+  if (!lus.ok) throw new Error(lus.message);
+  return figer(lus.valeur);
 }
 
 const MODULES: readonly ConfigModule[] = charger();

@@ -68,4 +68,31 @@ describe('fiches du module', () => {
     expect(catalogue.result.current.charge).toBe(true);
     expect(catalogue.result.current.fiches.map((f) => f.id)).toEqual(['c']);
   });
+
+  it('une fiche écrite prend sa place et une fiche supprimée s’en va sans relire la table ; le retour sur le module les montre', async () => {
+    const acces = magasinMemoire({ commandes_menuiserie: [fiche('a', '2026-01-01T00:00:00.000Z'), fiche('b', '2026-02-01T00:00:00.000Z')] });
+    const premier = renderHook(() => useFichesModule(module1, false, acces, undefined));
+    await waitFor(() => expect(premier.result.current.charge).toBe(true));
+    const lectures = acces.appels.lire;
+    act(() => premier.result.current.integrer([fiche('a', '2026-03-01T00:00:00.000Z', { version_enregistrement: 2 }), fiche('n', '2026-02-15T00:00:00.000Z')]));
+    expect(premier.result.current.fiches.map((f) => [f.id, f.version_enregistrement])).toEqual([['a', 2], ['n', 1], ['b', 1]]);
+    act(() => premier.result.current.retirer(['b']));
+    expect(premier.result.current.fiches.map((f) => f.id)).toEqual(['a', 'n']);
+    expect(acces.appels.lire).toBe(lectures);
+    premier.unmount();
+    const second = renderHook(() => useFichesModule(module1, false, acces, undefined));
+    expect(second.result.current.fiches.map((f) => f.id)).toEqual(['a', 'n']);
+  });
+
+  it('chez un collaborateur, une écriture se relit des tables reçues du poste', async () => {
+    const acces = magasinMemoire();
+    const externes = { commandes_menuiserie: [fiche('x', '2026-01-01')] };
+    const { result } = renderHook(() => useFichesModule(module1, false, acces, externes));
+    expect(result.current.fiches.map((f) => f.id)).toEqual(['x']);
+    // Le poste a renvoyé sa table, qui porte la fiche soumise : c'est elle qui est montrée.
+    externes.commandes_menuiserie.push(fiche('y', '2026-02-01'));
+    await act(async () => result.current.integrer([fiche('y', '2026-02-01', { version_enregistrement: 9 })]));
+    expect(result.current.fiches.map((f) => [f.id, f.version_enregistrement])).toEqual([['y', 1], ['x', 1]]);
+    expect(acces.appels.lire).toBe(0);
+  });
 });
