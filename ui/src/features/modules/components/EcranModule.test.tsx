@@ -430,6 +430,22 @@ describe('CSV', () => {
     expect(screen.getByTestId('compte-module1').textContent).toBe('59 éléments');
   });
 
+  it('import par lots : une erreur du cœur arrête l’import avec son message, les lots écrits restent dans la liste', async () => {
+    const acces = magasinMemoire();
+    acces.lotEnEchec = { numero: 2, message: 'Base de données pleine : import interrompu.' };
+    const { rappels, container } = rendreEcran(module1, { acces });
+    await screen.findByText('Créer le premier élément');
+    const lignes = ['nom_client;quantite;prix_unitaire'];
+    for (let i = 0; i < 300; i++) lignes.push(`Client ${i};1;100`);
+    const entree = container.querySelector('input[type="file"]') as HTMLInputElement;
+    fireEvent.change(entree, { target: { files: [new File([lignes.join('\n')], 'import.csv', { type: 'text/csv' })] } });
+    await screen.findByText('Base de données pleine : import interrompu.', undefined, { timeout: 3000 });
+    expect(acces.appels.enregistrer).toBe(0);
+    expect(acces.tables.get('commandes_menuiserie')).toHaveLength(250);
+    expect(screen.getByTestId('compte-module1').textContent).toBe('250 éléments');
+    expect(rappels.surDonneesChangees).toHaveBeenCalled();
+  });
+
   it('import refusé au lecteur ; fichier sans données', async () => {
     const { container } = rendreEcran(module1);
     await screen.findByText('Créer le premier élément');
