@@ -7,6 +7,8 @@ import { ressourcesInterface } from './scripts/ressources-interface.ts';
 
 const racineUi = fileURLToPath(new URL('.', import.meta.url));
 const dossierModules = fileURLToPath(new URL('../modules', import.meta.url));
+// Vecteurs d'essai partagés avec le cœur C++ (lus seulement par les tests).
+const dossierVecteursCommun = fileURLToPath(new URL('../core/commun/vecteurs', import.meta.url));
 
 export default defineConfig({
   base: './',
@@ -15,6 +17,7 @@ export default defineConfig({
     alias: {
       '@/': `${racineUi}src/`,
       '@modules': dossierModules,
+      '@vecteurs-commun': dossierVecteursCommun,
     },
   },
   server: {

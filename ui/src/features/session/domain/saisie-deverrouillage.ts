@@ -1,6 +1,7 @@
 // Écran de déverrouillage : comptes proposés, état du PIN et contrôles faits avant de demander
 // la vérification au cœur (qui refait les mêmes).
 import type { Compte } from '@/shared/comptes/compte';
+import { identifiantCorrespond, normaliserIdentifiant } from '@/shared/comptes/identifiant';
 
 export const MESSAGES_DEVERROUILLAGE = {
   identifiantVide: 'Sélectionnez ou saisissez votre identifiant.',
@@ -36,10 +37,10 @@ export function statutPin(nombreChiffres: number, verification: boolean): string
 export type ControleDeverrouillage = { ok: true; identifiant: string } | { ok: false; erreur: string };
 
 export function controlerDeverrouillage(identifiant: string, pin: string, comptes: readonly Compte[]): ControleDeverrouillage {
-  const id = identifiant.trim().toLowerCase();
+  const id = normaliserIdentifiant(identifiant);
   if (id === '') return { ok: false, erreur: MESSAGES_DEVERROUILLAGE.identifiantVide };
   if (!estPinComplet(pin)) return { ok: false, erreur: MESSAGES_DEVERROUILLAGE.pinInvalide };
-  const compte = comptes.find((c) => c.identifiant.toLowerCase() === id);
+  const compte = comptes.find((c) => identifiantCorrespond(c.identifiant, id));
   if (!compte) return { ok: false, erreur: MESSAGES_DEVERROUILLAGE.introuvable };
   if (!compte.actif) return { ok: false, erreur: MESSAGES_DEVERROUILLAGE.revoque };
   return { ok: true, identifiant: id };
