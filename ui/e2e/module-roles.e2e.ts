@@ -9,9 +9,9 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { poserCompte } from '@e2e/outils/base-essai';
 import { envoyerCommande } from '@e2e/outils/commandes';
 import { lancerNavigateur, releverErreurs, type Navigateur } from '@e2e/outils/navigateur';
-import { creerProprietaire, deverrouiller, ouvrirOnglet, TAILLES } from '@e2e/outils/parcours';
+import { attendreTexte, creerProprietaire, deverrouiller, ouvrirOnglet, TAILLES } from '@e2e/outils/parcours';
 import { lancerServeur, type ServeurKorvan } from '@e2e/outils/serveur-korvan';
-import { JETON, lignes, ouvrirFicheLigne, ouvrirModule, outil, texteCompte } from '@e2e/modules/outils-modules';
+import { JETON, lignes, ouvrirFicheLigne, ouvrirModule, outil } from '@e2e/modules/outils-modules';
 
 let dossier: string;
 let serveur: ServeurKorvan;
@@ -55,7 +55,8 @@ describe('droits du rôle dans les modules', () => {
     await deverrouiller(page, 'lea', '246802');
     await page.getByTestId('accueil').waitFor();
     await ouvrirModule(page, 'module1');
-    expect(await texteCompte(page, 'module1')).toBe('2 éléments · Lecture seule');
+    // La table se lit après l'ouverture du module : le compte est attendu, pas lu au vol.
+    expect(await attendreTexte(page.getByTestId('compte-module1'), '2 éléments · Lecture seule')).toBe('2 éléments · Lecture seule');
     for (const id of ['ajouter-module1', 'modifier-ligne-module1']) expect(await page.getByTestId(id).count(), id).toBe(0);
     expect(await (await outil(page, 'csv-export-module1')).isEnabled()).toBe(true);
     expect(await page.getByTestId('csv-import-module1').count()).toBe(0);
@@ -80,7 +81,7 @@ describe('droits du rôle dans les modules', () => {
     await deverrouiller(page, 'oscar', '975310');
     await page.getByTestId('accueil').waitFor();
     await ouvrirModule(page, 'module1');
-    expect(await texteCompte(page, 'module1')).toBe('2 éléments');
+    expect(await attendreTexte(page.getByTestId('compte-module1'), '2 éléments')).toBe('2 éléments');
     await page.getByRole('checkbox', { name: 'Sélectionner COM-2026-0202' }).check();
     expect(await page.getByRole('button', { name: /^Supprimer/ }).count()).toBe(0);
     await ouvrirFicheLigne(page, lignes(page, 'module1').first());
