@@ -3,6 +3,7 @@
 import { vi } from 'vitest';
 import { STRUCTURE_DEFAUT, type Compte, type SessionCoeur, type Structure } from '@/shared/comptes/compte';
 import { droitsDuRole } from '@/shared/comptes/droits';
+import { identifiantCorrespond } from '@/shared/comptes/identifiant';
 import type { EntreeJournal, EtatServeurWifi } from '@/shared/donnees/formes';
 import { magasinMemoire } from '@/shared/donnees/magasin-memoire';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
@@ -59,7 +60,7 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
       return ok({ compte, structure: etat.structure, session: etat.session });
     }),
     deverrouiller: vi.fn(async (identifiant: string, pin: string) => {
-      const compte = etat.comptes.find((c) => c.identifiant.toLowerCase() === identifiant);
+      const compte = etat.comptes.find((c) => identifiantCorrespond(c.identifiant, identifiant));
       if (!compte) return ko<SessionCoeur>('Identifiant introuvable sur cet appareil.');
       if (etat.pins[compte.id] !== pin) return ko<SessionCoeur>('Code PIN incorrect. Veuillez réessayer.');
       etat.session = { compte, verrouille: false, raison: '' };

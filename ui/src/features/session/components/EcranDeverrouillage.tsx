@@ -38,11 +38,11 @@ export function EcranDeverrouillage({ source, comptes, raison, surDeverrouille }
     if (verification) return;
     const controle = controlerDeverrouillage(identifiant, pin, comptes);
     if (!controle.ok) {
-      setErreur(controle.erreur);
+      setErreur(controle.message);
       return;
     }
     setVerification(true);
-    const reponse = await source.deverrouiller(controle.identifiant, pin);
+    const reponse = await source.deverrouiller(controle.valeur, pin);
     setVerification(false);
     if (!reponse.ok) {
       setErreur(reponse.message);

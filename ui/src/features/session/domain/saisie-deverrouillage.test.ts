@@ -29,8 +29,8 @@ describe('controlerDeverrouillage', () => {
     ['awa', '１２３４５６', M.pinInvalide],
     ['inconnu', '123456', M.introuvable],
     ['REVOQUE', '123456', M.revoque],
-  ] as const)('%j / %j → %s', (identifiant, pin, erreur) => {
-    expect(controlerDeverrouillage(identifiant, pin, comptes)).toEqual({ ok: false, erreur });
+  ] as const)('%j / %j → %s', (identifiant, pin, message) => {
+    expect(controlerDeverrouillage(identifiant, pin, comptes)).toEqual({ ok: false, message });
   });
 
   it.each([
@@ -38,7 +38,7 @@ describe('controlerDeverrouillage', () => {
     ['proprietaire', 'proprietaire'],
     ['Awa', 'awa'],
   ])('%j trouvé sans égard à la casse', (identifiant, normalise) => {
-    expect(controlerDeverrouillage(identifiant, '000000', comptes)).toEqual({ ok: true, identifiant: normalise });
+    expect(controlerDeverrouillage(identifiant, '000000', comptes)).toEqual({ ok: true, valeur: normalise });
   });
 });
 

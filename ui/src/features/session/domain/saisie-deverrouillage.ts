@@ -2,6 +2,7 @@
 // la vérification au cœur (qui refait les mêmes).
 import type { Compte } from '@/shared/comptes/compte';
 import { identifiantCorrespond, normaliserIdentifiant } from '@/shared/comptes/identifiant';
+import { echoue, reussi, type Resultat } from '@/shared/resultat';
 
 export const MESSAGES_DEVERROUILLAGE = {
   identifiantVide: 'Sélectionnez ou saisissez votre identifiant.',
@@ -34,14 +35,13 @@ export function statutPin(nombreChiffres: number, verification: boolean): string
   return `${nombreChiffres} / 6 chiffres saisis`;
 }
 
-export type ControleDeverrouillage = { ok: true; identifiant: string } | { ok: false; erreur: string };
-
-export function controlerDeverrouillage(identifiant: string, pin: string, comptes: readonly Compte[]): ControleDeverrouillage {
+// L'identifiant normalisé à envoyer au cœur, ou le message à montrer.
+export function controlerDeverrouillage(identifiant: string, pin: string, comptes: readonly Compte[]): Resultat<string> {
   const id = normaliserIdentifiant(identifiant);
-  if (id === '') return { ok: false, erreur: MESSAGES_DEVERROUILLAGE.identifiantVide };
-  if (!estPinComplet(pin)) return { ok: false, erreur: MESSAGES_DEVERROUILLAGE.pinInvalide };
+  if (id === '') return echoue(MESSAGES_DEVERROUILLAGE.identifiantVide);
+  if (!estPinComplet(pin)) return echoue(MESSAGES_DEVERROUILLAGE.pinInvalide);
   const compte = comptes.find((c) => identifiantCorrespond(c.identifiant, id));
-  if (!compte) return { ok: false, erreur: MESSAGES_DEVERROUILLAGE.introuvable };
-  if (!compte.actif) return { ok: false, erreur: MESSAGES_DEVERROUILLAGE.revoque };
-  return { ok: true, identifiant: id };
+  if (!compte) return echoue(MESSAGES_DEVERROUILLAGE.introuvable);
+  if (!compte.actif) return echoue(MESSAGES_DEVERROUILLAGE.revoque);
+  return reussi(id);
 }
