@@ -18,37 +18,17 @@
 #include <string>
 
 #include "core/commun/horloge.h"
+#include "bench/store/outils_banc.h"
 #include "core/store/base_donnees.h"
 
 namespace {
 
-using Chrono = std::chrono::steady_clock;
+using korvan::banc::Chrono;
+using korvan::banc::Dossier;
+using korvan::banc::secondesDepuis;
+using korvan::banc::secondesProcesseur;
+
 constexpr const char* kTable = "commandes_menuiserie";
-
-double secondesDepuis(Chrono::time_point debut) { return std::chrono::duration<double>(Chrono::now() - debut).count(); }
-
-double secondesProcesseur() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-class Dossier {
- public:
-  Dossier() {
-    std::string modele = (std::filesystem::temp_directory_path() / "korvan-banc-lots-XXXXXX").string();
-    if (::mkdtemp(modele.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    chemin_ = modele;
-  }
-  ~Dossier() {
-    std::error_code ec;
-    std::filesystem::remove_all(chemin_, ec);
-  }
-  const std::filesystem::path& chemin() const { return chemin_; }
-
- private:
-  std::filesystem::path chemin_;
-};
 
 // Une ligne d'import typique : une commande de menuiserie.
 korvan::Json ficheImportee(std::size_t i) {
@@ -94,7 +74,7 @@ int main(int argc, char** argv) {
   }
   korvan::Json fiches = korvan::Json::array();
   for (std::size_t i = 0; i < n; ++i) fiches.push_back(ficheImportee(i));
-  Dossier dossier;
+  Dossier dossier("korvan-banc-lots");
 
   Mesure uneParUne;
   {

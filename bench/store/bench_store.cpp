@@ -25,38 +25,16 @@
 
 #include "core/commun/aleatoire.h"
 #include "core/commun/horloge.h"
+#include "bench/store/outils_banc.h"
 #include "core/store/base_donnees.h"
 #include "core/store/journal.h"
 
 namespace {
 
-using Chrono = std::chrono::steady_clock;
-
-double secondesDepuis(Chrono::time_point debut) { return std::chrono::duration<double>(Chrono::now() - debut).count(); }
-
-// Temps processeur du processus : moins sensible que la durée murale à la charge des autres.
-double secondesProcesseur() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-class Dossier {
- public:
-  Dossier() {
-    std::string modele = (std::filesystem::temp_directory_path() / "korvan-banc-XXXXXX").string();
-    if (::mkdtemp(modele.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    chemin_ = modele;
-  }
-  ~Dossier() {
-    std::error_code ec;
-    std::filesystem::remove_all(chemin_, ec);
-  }
-  const std::filesystem::path& chemin() const { return chemin_; }
-
- private:
-  std::filesystem::path chemin_;
-};
+using korvan::banc::Chrono;
+using korvan::banc::Dossier;
+using korvan::banc::secondesDepuis;
+using korvan::banc::secondesProcesseur;
 
 korvan::Json echec(const std::string& m) { return korvan::Json{{"erreur", m}}; }
 
@@ -116,7 +94,7 @@ korvan::Json sonder(const std::filesystem::path& dossier) {
 }  // namespace
 
 int main() {
-  Dossier dossier;
+  Dossier dossier("korvan-banc");
   korvan::Json fiches = korvan::Json::array();
   std::unique_ptr<korvan::BaseDonnees> base;
   std::string ligne;
