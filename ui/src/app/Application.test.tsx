@@ -1,11 +1,14 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Application, type EnvironnementApplication } from '@/app/Application';
 import { ECRANS, type ProprietesEcran } from '@/app/ecrans';
 import { compteEssai, sourceFactice } from '@/app/essais/source-factice';
 import type { IndicesPage } from '@/features/demarrage/domain/detection-secondaire';
 import { RAISON_DEMARRAGE } from '@/features/session/domain/session-demarrage';
+import { MESSAGE_SESSION_VERROUILLEE, veillerVerrouillage } from '@/shared/donnees/source-donnees';
+import { echoue } from '@/shared/resultat';
 import { stockageMemoire } from '@/shared/stockage/stockage';
 
 // Le moteur des modules a ses propres essais ; ici, un écran module réduit à son identité.
@@ -233,6 +236,57 @@ describe('verrouillage et déverrouillage', () => {
     });
     expect(screen.getByTestId('raison-verrouillage').textContent).toBe("Verrouillage automatique après 15 minutes d'inactivité.");
     expect(f.source.verrouiller).toHaveBeenCalledWith('inactivite');
+  });
+});
+
+describe('session verrouillée ailleurs (un autre onglet sur le même cœur)', () => {
+  // Un écran module qui enregistre une fiche au clic, et montre le refus s'il en reçoit un.
+  function ModuleEcrivant(p: ProprietesEcran) {
+    const [message, setMessage] = useState('');
+    return (
+      <section data-testid="ecran-module">
+        <button type="button" data-testid="enregistrer" onClick={() => void p.source.enregistrerFiche('stocks', {}, false).then((r) => setMessage(r.ok ? 'ok' : r.message))} />
+        <p data-testid="message">{message}</p>
+      </section>
+    );
+  }
+
+  async function ouvrirPuisVerrouillerAilleurs(refusEcriture: string) {
+    const f = sourceFactice({ comptes: [proprio], pins: { p1: '111111' }, session: { compte: proprio, verrouille: false, raison: '' } });
+    f.source.enregistrerFiche.mockResolvedValue(echoue(refusEcriture));
+    const env = environnement({ 'korvan-session-uid': 'p1' });
+    render(<Application source={veillerVerrouillage(f.source)} env={env} ecrans={{ ...ECRANS, module: ModuleEcrivant }} />);
+    await act(async () => {});
+    expect(screen.getByTestId('accueil')).toBeTruthy();
+    f.etat.session = { ...f.etat.session, verrouille: true, raison: RAISON_DEMARRAGE };
+    return { ...f, env };
+  }
+
+  it.each([
+    ['retour à l’accueil (compteurs refusés)', () => fireEvent.click(screen.getByTestId('nav-accueil'))],
+    ['enregistrement refusé dans un module', () => fireEvent.click(screen.getByTestId('enregistrer'))],
+  ])('%s : écran de déverrouillage avec le refus du cœur, clé ôtée, sans reverrouiller le cœur', async (_cas, geste) => {
+    const { env, source } = await ouvrirPuisVerrouillerAilleurs(MESSAGE_SESSION_VERROUILLEE);
+    fireEvent.click(screen.getByTestId('nav-module1'));
+    await act(async () => geste());
+    expect(screen.getByTestId('ecran-connexion')).toBeTruthy();
+    expect(screen.getByTestId('raison-verrouillage').textContent).toBe(MESSAGE_SESSION_VERROUILLEE);
+    expect(env.session.contenu.has('korvan-session-uid')).toBe(false);
+    expect(source.verrouiller).not.toHaveBeenCalled();
+
+    // Le bon PIN rouvre la session, ici comme ailleurs.
+    fireEvent.change(screen.getByTestId('login-pin'), { target: { value: '111111' } });
+    await act(async () => fireEvent.click(screen.getByTestId('bouton-deverrouiller')));
+    expect(screen.getByTestId('accueil')).toBeTruthy();
+  });
+
+  it('un autre refus reste sur l’écran, la session ouverte', async () => {
+    const refus = 'Rôle Lecteur : enregistrement refusé (lecture seule).';
+    await ouvrirPuisVerrouillerAilleurs(refus);
+    fireEvent.click(screen.getByTestId('nav-module1'));
+    await act(async () => fireEvent.click(screen.getByTestId('enregistrer')));
+    expect(screen.getByTestId('message').textContent).toBe(refus);
+    expect(screen.queryByTestId('ecran-connexion')).toBeNull();
   });
 });
 

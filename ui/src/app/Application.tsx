@@ -109,6 +109,26 @@ export function Application({
     [env.session, source],
   );
 
+  // Le cœur a pu être verrouillé hors de cette fenêtre (un autre onglet qui démarre, par exemple) :
+  // son premier refus « session verrouillée », à n'importe quelle commande, ferme aussi la session
+  // de la fenêtre. Avant le démarrage ou déjà verrouillée, rien à faire.
+  const sessionCourante = useRef(session);
+  sessionCourante.current = session;
+  useEffect(
+    () =>
+      source.observerVerrouillage?.((message) => {
+        const s = sessionCourante.current;
+        if (s.compte === null || s.verrouille) return;
+        sessionCourante.current = { ...s, verrouille: true, raison: message };
+        env.session.retirer(CLE_SESSION_UID);
+        setSession((actuelle) => ({ ...actuelle, verrouille: true, raison: message }));
+        void source.listeComptes().then((r) => {
+          if (r.ok) setSession((actuelle) => ({ ...actuelle, comptes: r.valeur }));
+        });
+      }),
+    [source, env.session],
+  );
+
   const ouvrirSession = useCallback(
     (compte: Compte, comptes?: Compte[]) => {
       env.session.ecrire(CLE_SESSION_UID, compte.id);

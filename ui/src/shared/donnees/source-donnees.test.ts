@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { creerSourcePont, TAILLE_MAX_LOT } from '@/shared/donnees/source-donnees';
+import { creerSourcePont, MESSAGE_SESSION_VERROUILLEE, TAILLE_MAX_LOT } from '@/shared/donnees/source-donnees';
 import { lireCompteurs, lireEntreesJournal, lireEtatServeurWifi, lireVerificationJournal } from '@/shared/donnees/formes';
 import type { Pont, ReponsePont } from '@/shared/pont/pont';
 import type { Resultat } from '@/shared/resultat';
@@ -109,5 +109,37 @@ describe('formes des réponses', () => {
     expect(lireEtatServeurWifi('{"actif":true,"port":"x","sessions":{}}')).toEqual({ actif: true, ip: '127.0.0.1', port: 47820, url_base: '', sessions: [], revision: 0 });
     expect(lireEtatServeurWifi('pas du json')).toBeNull();
     expect(lireEtatServeurWifi('[]')).toBeNull();
+  });
+});
+
+describe('veille du verrouillage', () => {
+  it.each([
+    ['lecture d’une table', { ok: false, erreur: MESSAGE_SESSION_VERROUILLEE }, (s: ReturnType<typeof creerSourcePont>) => s.lireTable('stocks', false), [MESSAGE_SESSION_VERROUILLEE]],
+    ['enregistrement', { ok: false, erreur: MESSAGE_SESSION_VERROUILLEE }, (s: ReturnType<typeof creerSourcePont>) => s.enregistrerFiche('stocks', {}, false), [MESSAGE_SESSION_VERROUILLEE]],
+    ['écriture par lots', { ok: false, erreur: MESSAGE_SESSION_VERROUILLEE }, (s: ReturnType<typeof creerSourcePont>) => s.enregistrerFiches('stocks', [{}], false), [MESSAGE_SESSION_VERROUILLEE]],
+    ['compteurs', { ok: false, erreur: MESSAGE_SESSION_VERROUILLEE }, (s: ReturnType<typeof creerSourcePont>) => s.compteursAccueil(), [MESSAGE_SESSION_VERROUILLEE]],
+    // Un autre refus, même voisin, ne verrouille pas la fenêtre.
+    ['refus de rôle', { ok: false, erreur: 'Rôle Lecteur : enregistrement refusé (lecture seule).' }, (s: ReturnType<typeof creerSourcePont>) => s.enregistrerFiche('stocks', {}, false), []],
+    ['message voisin', { ok: false, erreur: 'Session verrouillée manuellement.' }, (s: ReturnType<typeof creerSourcePont>) => s.lireTable('stocks', false), []],
+    ['réussite', { ok: true, resultat: [] }, (s: ReturnType<typeof creerSourcePont>) => s.lireTable('stocks', false), []],
+  ] as const)('%s', async (_cas, reponse, appel, attendus) => {
+    const source = creerSourcePont(pontRepondant(reponse).pont);
+    const vus: string[] = [];
+    source.observerVerrouillage?.((m) => vus.push(m));
+    const r = await appel(source);
+    expect(vus).toEqual(attendus);
+    // Le résultat de l'écran reste celui du cœur.
+    if (!reponse.ok) expect(r).toEqual({ ok: false, message: reponse.erreur });
+  });
+
+  it('désinscription : plus d’appel ; present reste synchrone', async () => {
+    const source = creerSourcePont(pontRepondant({ ok: false, erreur: MESSAGE_SESSION_VERROUILLEE }).pont);
+    const ecouteur = vi.fn();
+    const fin = source.observerVerrouillage!(ecouteur);
+    await source.genererExemples();
+    fin();
+    await source.genererExemples();
+    expect(ecouteur).toHaveBeenCalledTimes(1);
+    expect(source.present()).toBe(true);
   });
 });

@@ -68,6 +68,47 @@ export interface SourceDonnees extends AccesFiches {
   lireJournalRecent(): Promise<Resultat<EntreeJournal[]>>;
   verifierJournal(): Promise<Resultat<VerificationJournal>>;
   etatServeurWifi(): Promise<Resultat<EtatServeurWifi>>;
+  // Appelle l'écouteur à chaque refus « session verrouillée » du cœur, quelle que soit la
+  // commande ; rend la désinscription. Absente d'une source qui ne verrouille jamais.
+  observerVerrouillage?(ecouteur: (message: string) => void): () => void;
+}
+
+// Refus commun du cœur à toute commande gardée quand sa session est verrouillée, par exemple
+// par une autre fenêtre sur le même cœur. Le pont ne transmet que le message : il est reconnu
+// mot pour mot.
+export const MESSAGE_SESSION_VERROUILLEE = "Session verrouillée : déverrouillez l'application avec votre code PIN.";
+
+export function estRefusVerrouillage(message: string): boolean {
+  return message === MESSAGE_SESSION_VERROUILLEE;
+}
+
+/**
+ * La même source, dont chaque réponse « session verrouillée » est signalée aux observateurs :
+ * la fenêtre qui croit sa session ouverte l'apprend au premier refus, sur n'importe quel écran.
+ */
+export function veillerVerrouillage(source: SourceDonnees): SourceDonnees {
+  const ecouteurs = new Set<(message: string) => void>();
+  const examiner = (r: unknown): unknown => {
+    if (estObjet(r) && r.ok === false && typeof r.message === 'string' && estRefusVerrouillage(r.message)) {
+      for (const ecouteur of [...ecouteurs]) ecouteur(r.message);
+    }
+    return r;
+  };
+  const veillee: Record<string, unknown> = {};
+  for (const [nom, valeur] of Object.entries(source)) {
+    veillee[nom] =
+      typeof valeur === 'function'
+        ? (...args: unknown[]) => {
+            const r: unknown = (valeur as (...a: unknown[]) => unknown).apply(source, args);
+            return r instanceof Promise ? r.then(examiner) : r;
+          }
+        : valeur;
+  }
+  veillee.observerVerrouillage = (ecouteur: (message: string) => void) => {
+    ecouteurs.add(ecouteur);
+    return () => void ecouteurs.delete(ecouteur);
+  };
+  return veillee as unknown as SourceDonnees;
 }
 
 export function messageReponseInattendue(commande: string): string {
@@ -113,7 +154,7 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
   const nombreSupprime = (ids: readonly string[]) => (v: unknown): number =>
     estObjet(v) && typeof v.nb === 'number' ? v.nb : ids.length;
 
-  return {
+  return veillerVerrouillage({
     present: () => pont.present(),
     lireTable: (table, formation) => appeler('lire_table_module', { table, formation }, fiches),
     enregistrerFiche: (table, f, formation) => appeler('enregistrer_fiche', { table, fiche: f, formation }, fiche),
@@ -133,5 +174,5 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
     lireJournalRecent: () => appeler('lire_journal_recent', {}, lireEntreesJournal),
     verifierJournal: () => appeler('verifier_journal', {}, lireVerificationJournal),
     etatServeurWifi: () => appeler('etat_serveur_wifi', {}, lireEtatServeurWifi),
-  };
+  });
 }

@@ -6,6 +6,7 @@ import type { ResultatEnregistrement } from '@/shared/fichiers/enregistrer-fichi
 import { echoue, reussi, type Resultat } from '@/shared/resultat';
 import { exporterCsv, importerCsv, TAILLE_LOT_IMPORT, TRANCHE_IMPORT, type Creation, type DependancesImport } from '@/features/modules/api/csv-module';
 import type { ResultatEcriture } from '@/features/modules/api/ecriture-fiches';
+import { MESSAGE_SESSION_VERROUILLEE } from '@/shared/donnees/source-donnees';
 
 const module1 = trouverModule('module1') as ConfigModule;
 const maintenant = () => new Date(2026, 11, 12, 8, 0);
@@ -146,5 +147,33 @@ describe('import CSV par lots', () => {
     await importerCsv(deps, module1, fichier(3));
     const envoyees = ecrireLot.mock.calls[0]?.[0] ?? [];
     expect(envoyees.map((f) => [f.numero_commande, f.quantite, f.id])).toEqual([['C0', 0, undefined], ['C1', 1, undefined], ['C2', 2, undefined]]);
+  });
+});
+
+describe('import CSV dans une session verrouillée ailleurs', () => {
+  const fichier = (n: number) => async () => ['numero_commande;quantite', ...Array.from({ length: n }, (_, i) => `C${i};${i}`)].join('\n');
+  const verrou = echoue(MESSAGE_SESSION_VERROUILLEE);
+
+  it.each([
+    // Le cœur refuse la commande entière (cas du poste).
+    ['lot refusé en bloc', () => ({ ecrire: vi.fn(accepte), ecrireLot: vi.fn(async () => verrou) })],
+    // Chaque entrée d'un lot porte le refus.
+    ['lot dont chaque entrée est refusée', () => ({ ecrire: vi.fn(accepte), ecrireLot: vi.fn(async (f: readonly Creation[]) => reussi(f.map(() => verrou))) })],
+    // Ligne par ligne (chemin sans lots) : arrêt à la première ligne.
+    ['ligne par ligne', () => ({ ecrire: vi.fn(async (): Promise<ResultatEcriture> => ({ ...verrou, conflit: false })), ecrireLot: null })],
+  ] as const)('%s : arrêt au premier refus, message du cœur, rien de compté', async (_cas, fabriquer) => {
+    const { ecrire, ecrireLot } = fabriquer();
+    const { deps, gardees } = dependances(ecrire, ecrireLot);
+    expect(await importerCsv(deps, module1, fichier(2 * TAILLE_LOT_IMPORT))).toEqual({ ok: false, message: MESSAGE_SESSION_VERROUILLEE });
+    expect(gardees).toEqual([]);
+    expect((ecrireLot ?? ecrire).mock.calls).toHaveLength(1);
+  });
+
+  it('un lot où d’autres refus se mêlent continue : seules les lignes refusées manquent', async () => {
+    const ecrireLot = vi.fn(async (f: readonly Creation[]) =>
+      reussi(f.map((x, i): Resultat<Fiche> => (i === 0 ? verrou : i === 1 ? echoue('Quantité refusée') : reussi({ ...x, id: `id-${i}` })))),
+    );
+    const { deps } = dependances(accepte, ecrireLot);
+    expect(await importerCsv(deps, module1, fichier(5))).toEqual({ ok: true, valeur: 3 });
   });
 });

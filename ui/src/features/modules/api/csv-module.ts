@@ -4,6 +4,7 @@
 // annonce sa progression : un fichier de plusieurs milliers de lignes ne fige pas l'interface.
 import type { ConfigModule, ValeursFiche } from '@/shared/modules/types';
 import type { Fiche } from '@/shared/donnees/fiche';
+import { estRefusVerrouillage } from '@/shared/donnees/source-donnees';
 import { echoue, reussi, type Resultat } from '@/shared/resultat';
 import { contexteDepuisDate } from '@/shared/modules/generateurs';
 import type { DemandeEnregistrement, ResultatEnregistrement } from '@/shared/fichiers/enregistrer-fichier';
@@ -53,9 +54,18 @@ export interface DependancesImport {
   ceder(): Promise<void>;
 }
 
+// Un lot dont toutes les lignes sont refusées parce que la session est verrouillée : les
+// suivants le seraient aussi, et « 0 ligne importée » cacherait la raison.
+function lotRefuseParVerrou(issues: readonly Resultat<Fiche>[]): string | null {
+  const premier = issues[0];
+  if (!premier || premier.ok || !estRefusVerrouillage(premier.message)) return null;
+  return issues.every((e) => !e.ok && e.message === premier.message) ? premier.message : null;
+}
+
 /**
  * Importe le fichier ; rend le nombre de lignes écrites (une ligne refusée par le cœur ou le
- * poste maître est laissée de côté et l'import continue), ou le message qui a arrêté l'import.
+ * poste maître est laissée de côté et l'import continue), ou le message qui a arrêté l'import :
+ * une erreur de tout un lot, ou le refus « session verrouillée » qui vaudrait pour toutes.
  */
 export async function importerCsv(deps: DependancesImport, module: ConfigModule, lireTexte: () => Promise<string>): Promise<Resultat<number>> {
   let ecrites = 0;
@@ -75,6 +85,8 @@ export async function importerCsv(deps: DependancesImport, module: ConfigModule,
         const r = await ecrireLot(lot);
         // L'échec d'un lot n'en a rien écrit ; les lots précédents restent.
         if (!r.ok) return echoue(r.message);
+        const verrou = lotRefuseParVerrou(r.valeur);
+        if (verrou !== null) return echoue(verrou);
         const acceptees = r.valeur.flatMap((e) => (e.ok ? [e.valeur] : []));
         ecrites += acceptees.length;
         if (acceptees.length > 0) deps.ecrites(acceptees);
@@ -89,6 +101,8 @@ export async function importerCsv(deps: DependancesImport, module: ConfigModule,
         if (r.ok) {
           ecrites++;
           deps.ecrites([r.valeur.fiche]);
+        } else if (estRefusVerrouillage(r.message)) {
+          return echoue(r.message);
         }
         if ((i + 1) % TRANCHE_IMPORT === 0 && i + 1 < total) {
           deps.progression(i + 1, total);
