@@ -30,6 +30,7 @@ import {
   verifierDateSortie,
 } from '@/features/modules/domain/dates';
 import { presenterChampDate } from '@/features/modules/domain/presentation-champ';
+import { libelleEtoileLiee } from '@/features/modules/domain/libelle-obligatoire';
 import { Icone } from '@/shared/icone/Icone';
 import { EVENEMENT_RETOUR_CALENDRIER } from '@/shared/navigation/evenements-retour';
 
@@ -149,7 +150,7 @@ export function ChampDate({ champ, devise, valeur, erreurEnregistrement, surChan
   return (
     <div className="champ-date" ref={racine}>
       <label className="champ-module__libelle" htmlFor={idSaisie} title={presentation.infobulle}>
-        {presentation.libelleSaisie}
+        {libelleEtoileLiee(presentation.libelleSaisie)}
       </label>
       <div className="champ-date__ligne">
         <input

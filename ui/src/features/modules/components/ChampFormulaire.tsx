@@ -6,6 +6,8 @@ import type { ChampModule } from '@/shared/modules/types';
 import { estCleTelephone, presenterChamp } from '@/features/modules/domain/presentation-champ';
 import { afficherNombreSaisie, formaterMontant, lireNombreSaisi } from '@/features/modules/domain/nombres';
 import { ChampDate } from '@/features/modules/components/ChampDate';
+import { useSelectionAuFocus } from '@/features/modules/hooks/useSelectionAuFocus';
+import { libelleEtoileLiee } from '@/features/modules/domain/libelle-obligatoire';
 
 export interface ProprietesChampFormulaire {
   champ: ChampModule;
@@ -26,6 +28,7 @@ function texte(v: unknown): string {
 function ChampFormulaireBrut({ champ, valeur, erreur, devise, paysCode, telephone, surChangement, maintenant }: ProprietesChampFormulaire) {
   const id = useId();
   const [focalise, setFocalise] = useState(false);
+  const selectionAuFocus = useSelectionAuFocus();
   const cle = champ.cle;
 
   if (champ.type === 'date') {
@@ -107,8 +110,15 @@ function ChampFormulaireBrut({ champ, valeur, erreur, devise, paysCode, telephon
           autoComplete="off"
           placeholder={p.placeholder}
           value={afficherNombreSaisie(valeur, focalise)}
-          onFocus={() => setFocalise(true)}
-          onBlur={() => setFocalise(false)}
+          onPointerDown={selectionAuFocus.onPointerDown}
+          onFocus={(e) => {
+            selectionAuFocus.onFocus(e);
+            setFocalise(true);
+          }}
+          onBlur={() => {
+            selectionAuFocus.onBlur();
+            setFocalise(false);
+          }}
           onChange={(e) => surChangement(cle, lireNombreSaisi(e.target.value))}
         />
       );
@@ -131,7 +141,7 @@ function ChampFormulaireBrut({ champ, valeur, erreur, devise, paysCode, telephon
     <div className="champ-module">
       <div className="champ-module__tete">
         <label className="champ-module__libelle" htmlFor={id} title={p.infobulle}>
-          {p.libelleSaisie}
+          {libelleEtoileLiee(p.libelleSaisie)}
         </label>
         <span className="champ-module__aide-marque" title={p.aide} aria-hidden="true">
           ?
