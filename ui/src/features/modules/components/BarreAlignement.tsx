@@ -35,7 +35,7 @@ function Choix({ actif, testId, libelle, surClic }: { actif: boolean; testId: st
   return (
     <button
       type="button"
-      className={actif ? 'bouton bouton--petit bouton--actif' : 'bouton bouton--petit'}
+      className={actif ? 'bouton bouton--petit bouton--secondaire bouton--actif' : 'bouton bouton--petit bouton--secondaire'}
       data-testid={testId}
       aria-pressed={actif}
       onClick={surClic}
@@ -79,7 +79,7 @@ export function BarreAlignement(p: ProprietesBarreAlignement) {
           <Choix key={pad} actif={p.courant.pad === pad} testId={`align-pad-${pad}`} libelle={libelle} surClic={() => p.surMarges(pad)} />
         ))}
       </span>
-      <button type="button" className="bouton bouton--petit" data-testid="align-reset" onClick={p.surReinitialiser}>
+      <button type="button" className="bouton bouton--petit bouton--secondaire" data-testid="align-reset" onClick={p.surReinitialiser}>
         Réinitialiser
       </button>
     </div>

@@ -1,7 +1,7 @@
 // Outils de la liste : import et export CSV, orientation des listes, mode alignement, aperçu A4
 // et fiche vierge. Sur téléphone ils sont repliés derrière « Outils » ; choisir un outil les
 // replie de nouveau.
-import { useRef, type ReactNode } from 'react';
+import { useId, useRef, type ReactNode } from 'react';
 import type { Orientation } from '@/features/modules/preferences/orientations';
 import { SelecteurOrientation } from '@/features/modules/components/SelecteurOrientation';
 import { Icone } from '@/shared/icone/Icone';
@@ -26,8 +26,31 @@ export interface ProprietesOutilsListe {
   surFicheVierge?: (() => void) | undefined;
 }
 
+// Pourquoi une action est indisponible : dit au survol (title) et aux lecteurs d'écran.
+export const RAISON_DOCUMENTS_A4 = 'Disponible avec les documents A4 (à venir).';
+export const RAISON_AUCUNE_LIGNE = 'Aucune ligne visible : élargissez la recherche ou les filtres.';
+
+function raisonApercu(p: ProprietesOutilsListe): string | undefined {
+  if (!p.surApercu) return RAISON_DOCUMENTS_A4;
+  return p.nombreVisibles === 0 ? RAISON_AUCUNE_LIGNE : undefined;
+}
+
+// Attributs d'une action désactivée : l'infobulle et une description accessible du même texte
+// (un bouton désactivé ne prend pas le focus, la description reste lue dans le parcours).
+function indisponible(id: string, raison: string | undefined) {
+  return raison === undefined ? {} : { title: raison, 'aria-describedby': id };
+}
+
+const SECONDAIRE = 'bouton bouton--secondaire';
+
 export function OutilsListe(p: ProprietesOutilsListe) {
   const fichier = useRef<HTMLInputElement>(null);
+  const base = useId();
+  const raisons = {
+    export: p.nombreVisibles === 0 ? RAISON_AUCUNE_LIGNE : undefined,
+    apercu: raisonApercu(p),
+    vierge: p.surFicheVierge ? undefined : RAISON_DOCUMENTS_A4,
+  };
   // Sur téléphone, un outil choisi replie le tiroir.
   const puis = (action: () => void) => () => {
     if (p.telephone && p.ouverts) p.surBasculer();
@@ -40,7 +63,7 @@ export function OutilsListe(p: ProprietesOutilsListe) {
         <>
           <button
             type="button"
-            className="bouton"
+            className={SECONDAIRE}
             data-testid={`csv-import-${p.moduleId}`}
             disabled={p.importEnCours}
             onClick={() => fichier.current?.click()}
@@ -68,9 +91,10 @@ export function OutilsListe(p: ProprietesOutilsListe) {
       )}
       <button
         type="button"
-        className="bouton"
+        className={SECONDAIRE}
         data-testid={`csv-export-${p.moduleId}`}
-        disabled={p.nombreVisibles === 0}
+        disabled={raisons.export !== undefined}
+        {...indisponible(`${base}-export`, raisons.export)}
         onClick={puis(p.surExporter)}
       >
         <Icone nom="exporter" taille={16} />
@@ -85,7 +109,7 @@ export function OutilsListe(p: ProprietesOutilsListe) {
       />
       <button
         type="button"
-        className={p.modeAlignement ? 'bouton bouton--actif' : 'bouton'}
+        className={p.modeAlignement ? `${SECONDAIRE} bouton--actif` : SECONDAIRE}
         data-testid={`alignement-cellules-${p.moduleId}`}
         title="Ajuster l'alignement horizontal, vertical et les marges de chaque cellule du tableau"
         aria-pressed={p.modeAlignement}
@@ -95,9 +119,10 @@ export function OutilsListe(p: ProprietesOutilsListe) {
       </button>
       <button
         type="button"
-        className="bouton"
+        className={SECONDAIRE}
         data-testid={`apercu-${p.moduleId}`}
-        disabled={p.nombreVisibles === 0 || !p.surApercu}
+        disabled={raisons.apercu !== undefined}
+        {...indisponible(`${base}-apercu`, raisons.apercu)}
         onClick={p.surApercu ? puis(p.surApercu) : undefined}
       >
         <Icone nom="apercu" taille={16} />
@@ -105,21 +130,30 @@ export function OutilsListe(p: ProprietesOutilsListe) {
       </button>
       <button
         type="button"
-        className="bouton"
+        className={SECONDAIRE}
         data-testid={`fiche-vierge-${p.moduleId}`}
-        disabled={!p.surFicheVierge}
+        disabled={raisons.vierge !== undefined}
+        {...indisponible(`${base}-vierge`, raisons.vierge)}
         onClick={p.surFicheVierge ? puis(p.surFicheVierge) : undefined}
       >
         <Icone nom="document" taille={16} />
         Fiche vierge
       </button>
+      {(['export', 'apercu', 'vierge'] as const).map(
+        (k) =>
+          raisons[k] !== undefined && (
+            <span key={k} id={`${base}-${k}`} hidden>
+              {raisons[k]}
+            </span>
+          ),
+      )}
     </>
   );
 
   if (!p.telephone) return <div className="outils-liste">{outils}</div>;
   return (
     <div className="outils-liste outils-liste--telephone">
-      <button type="button" className="bouton" data-testid="btn-outils-mobile" aria-expanded={p.ouverts} onClick={p.surBasculer}>
+      <button type="button" className={SECONDAIRE} data-testid="btn-outils-mobile" aria-expanded={p.ouverts} onClick={p.surBasculer}>
         Outils {p.ouverts ? '▴' : '▾'}
       </button>
       {p.ouverts && <div className="tiroir-outils">{outils}</div>}

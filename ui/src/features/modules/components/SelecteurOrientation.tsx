@@ -19,7 +19,7 @@ export function SelecteurOrientation({ prefixe, sorte, valeur, complet, surChoix
   const bouton = (o: Orientation) => (
     <button
       type="button"
-      className={valeur === o ? 'bouton bouton--petit bouton--actif' : 'bouton bouton--petit'}
+      className={valeur === o ? 'bouton bouton--petit bouton--secondaire bouton--actif' : 'bouton bouton--petit bouton--secondaire'}
       data-testid={`${prefixe}-${o}`}
       aria-pressed={valeur === o}
       onClick={() => surChoix(o)}

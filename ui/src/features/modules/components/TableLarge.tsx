@@ -23,6 +23,7 @@ import {
   CaseToutSelectionner,
   classesRangee,
   GrilleListe,
+  largeurMinColonne,
   lignesRendues,
   modeleColonnes,
   poidsColonne,
@@ -45,17 +46,27 @@ export interface Colonne {
   champ: ChampModule | undefined;
   libelle: string;
   montant: boolean;
-  // Montants, nombres et dates restent sur une ligne.
+  // Montants, nombres, dates et le code de la fiche (première colonne) restent sur une ligne.
   insecable: boolean;
 }
 
 export function colonnesLarges(module: ConfigModule): Colonne[] {
-  return module.colonnes.slice(0, 6).map((cle) => {
+  return module.colonnes.slice(0, 6).map((cle, i) => {
     const champ = module.champs.find((c) => c.cle === cle);
     const montant = estColonneMontant(champ);
-    const insecable = montant || champ?.type === 'date' || champ?.type === 'entier' || champ?.type === 'calcule';
+    const insecable = i === 0 || montant || champ?.type === 'date' || champ?.type === 'entier' || champ?.type === 'calcule';
     return { cle, champ, libelle: champ?.libelle ?? cle, montant, insecable };
   });
+}
+
+/** Largeurs minimales (rem) des colonnes, d'après les en-têtes et toutes les lignes visibles. */
+export function largeursMinimales(colonnes: readonly Colonne[], lignes: readonly Fiche[], devise: string): number[] {
+  return colonnes.map((c, i) =>
+    largeurMinColonne(
+      { libelle: c.libelle, insecable: c.insecable, statut: c.champ?.type === 'statut' },
+      lignes.map((fiche) => ({ texte: texteCellule(c.champ, fiche[c.cle], devise), exemple: i === 0 && estExemple(fiche) })),
+    ),
+  );
 }
 
 export interface ActionsTableLarge {
@@ -160,15 +171,22 @@ export interface ProprietesTableLarge {
 export function TableLarge(p: ProprietesTableLarge) {
   const { module, colonnes, actions } = p;
   const infobulle = p.modeAlignement ? 'Cliquer pour aligner cette colonne' : 'Cliquer pour trier (double-clic pour aligner)';
+  // Toutes les lignes visibles, pas seulement celles déjà dessinées : les colonnes ne bougent
+  // pas à chaque tranche rendue.
+  const minimums = useMemo(() => largeursMinimales(colonnes, p.lignes, p.devise), [colonnes, p.lignes, p.devise]);
+  const fin = p.peutEcrire ? '136px' : '96px';
   const modele = useMemo(
     () =>
       modeleColonnes(
         '44px',
         colonnes.map((c, i) => poidsColonne(c.champ?.type, i === 0, c.montant)),
-        p.peutEcrire ? '136px' : '96px',
+        fin,
+        minimums,
       ),
-    [colonnes, p.peutEcrire],
+    [colonnes, fin, minimums],
   );
+  // Cases fixes, colonnes de données et les deux bordures du tableau.
+  const largeurMin = `calc(46px + ${fin} + ${Math.ceil(minimums.reduce((a, b) => a + b, 0) * 100) / 100}rem)`;
   const entete = (
     <>
       <CaseToutSelectionner coche={p.toutCoche} surBasculer={actions.toutCocher} />
@@ -202,6 +220,7 @@ export function TableLarge(p: ProprietesTableLarge) {
         nombreLignes={p.lignes.length}
         className={p.modeAlignement ? 'table-liste table-liste--alignement' : 'table-liste'}
         modele={modele}
+        largeurMin={largeurMin}
         entete={entete}
         lignes={lignesRendues(p.lignes, p.limite)}
         ligne={(fiche, id) => (

@@ -38,8 +38,80 @@ export function poidsColonne(type: string | undefined, premiere: boolean, montan
   }
 }
 
-export function modeleColonnes(debut: string, poids: readonly number[], fin: string): string {
-  return [debut, ...poids.map((p) => `minmax(0, ${p}fr)`), fin].join(' ');
+/**
+ * Modèle de colonnes : chaque colonne de données reçoit sa part de la place (poids) sans
+ * descendre sous sa largeur minimale (en rem, 0 par défaut).
+ */
+export function modeleColonnes(debut: string, poids: readonly number[], fin: string, minimums: readonly number[] = []): string {
+  return [debut, ...poids.map((p, i) => `minmax(${arrondiRem(minimums[i] ?? 0)}, ${p}fr)`), fin].join(' ');
+}
+
+function arrondiRem(rem: number): string {
+  return rem === 0 ? '0' : `${Math.ceil(rem * 100) / 100}rem`;
+}
+
+// Chaque rangée est sa propre grille : une colonne ne peut pas s'élargir d'après son contenu
+// (les rangées ne seraient plus alignées). Sa largeur minimale est donc estimée d'après les
+// textes eux-mêmes, par excès : mieux vaut une colonne un peu large qu'un mot qui déborde.
+// Largeurs de glyphes en em, prises sur les polices sans empattement les plus larges.
+function largeurCaractereEm(c: string): number {
+  if (c === ' ' || c === '\u00a0' || c === '\u202f') return 0.34;
+  if (c >= '0' && c <= '9') return 0.66;
+  if ('MWmw@%'.includes(c)) return 1.02;
+  if ('iljtfI.,:;!|\''.includes(c)) return 0.4;
+  if (c !== c.toLowerCase()) return 0.8;
+  if (c !== c.toUpperCase()) return 0.64;
+  return 0.6;
+}
+
+/** Largeur estimée (en em de sa police, texte normal) d'un texte tenu sur une ligne. */
+export function largeurTexteEm(texte: string): number {
+  let l = 0;
+  for (const c of texte) l += largeurCaractereEm(c);
+  return l;
+}
+
+/** Le mot le plus large d'un texte (en em), celui sous lequel la colonne ne peut descendre sans le couper. */
+export function largeurMotLePlusLongEm(texte: string): number {
+  let max = 0;
+  for (const mot of texte.split(/[\s\u00a0\u202f]+/)) max = Math.max(max, largeurTexteEm(mot));
+  return max;
+}
+
+// Polices de la liste, en rem (module.css) ; le gras élargit les glyphes d'un dixième environ.
+const POLICE_CELLULE = 0.92;
+const POLICE_ENTETE = 0.86 * 1.1;
+const POLICE_BADGE_STATUT = 0.8 * 1.08;
+// Marges intérieures les plus larges (réglage « Confort » : 16 px de chaque côté) et un peu de jeu.
+const MARGES_CASE = 2.15;
+// Badge « EXEMPLE » devant la première valeur d'un exemple (police, espacement, marges).
+const BADGE_EXEMPLE = 0.7 * 1.1 * (largeurTexteEm('EXEMPLE') + 7 * 0.03) + 1.15;
+// Au-delà, un mot d'un texte libre se coupe plutôt que d'élargir sans fin sa colonne.
+const MOT_LIBRE_MAX = 14;
+
+export interface MesureColonne {
+  libelle: string;
+  // Valeurs tenues sur une ligne (codes, dates, nombres, montants) ou coupées entre les mots.
+  insecable: boolean;
+  statut: boolean;
+}
+
+/**
+ * Largeur minimale (rem) d'une colonne : le mot le plus long de l'en-tête et de sa marque de tri,
+ * la valeur insécable la plus longue (badge « EXEMPLE » compris), ou le mot le plus long d'une
+ * valeur sécable.
+ */
+export function largeurMinColonne(colonne: MesureColonne, valeurs: Iterable<{ texte: string; exemple: boolean }>): number {
+  let contenu = POLICE_ENTETE * Math.max(largeurMotLePlusLongEm(colonne.libelle), largeurTexteEm('[Z-A]'));
+  for (const { texte, exemple } of valeurs) {
+    let l: number;
+    if (colonne.statut) l = POLICE_BADGE_STATUT * largeurMotLePlusLongEm(texte) + 1;
+    else if (colonne.insecable) l = POLICE_CELLULE * largeurTexteEm(texte);
+    else l = Math.min(MOT_LIBRE_MAX, POLICE_CELLULE * largeurMotLePlusLongEm(texte));
+    if (exemple) l = colonne.insecable ? l + BADGE_EXEMPLE : Math.max(l, BADGE_EXEMPLE);
+    if (l > contenu) contenu = l;
+  }
+  return contenu + MARGES_CASE;
 }
 
 export interface ProprietesGrilleListe {
@@ -50,6 +122,8 @@ export interface ProprietesGrilleListe {
   className: string;
   // Modèle de colonnes de la grille (modeleColonnes).
   modele: string;
+  // Largeur sous laquelle le tableau défile de côté plutôt que de serrer ses colonnes (CSS).
+  largeurMin?: string;
   entete: ReactNode;
   // Lignes déjà dessinées (rendu par tranches).
   lignes: readonly Fiche[];
@@ -67,7 +141,7 @@ export function GrilleListe(p: ProprietesGrilleListe) {
       aria-rowcount={p.nombreLignes + 1}
       className={p.className}
       data-testid={`liste-${p.idModule}`}
-      style={{ '--colonnes-liste': p.modele } as CSSProperties}
+      style={{ '--colonnes-liste': p.modele, '--largeur-min-liste': p.largeurMin } as CSSProperties}
     >
       <div role="rowgroup" className="table-liste__tete">
         <div role="row" className="rangee-liste rangee-liste--entete">
