@@ -33,7 +33,7 @@ export function EcranAide({ modules, assistanceWhatsApp, ouvrirModule, ouvrirFor
         </button>
       </div>
 
-      <div className="onglets" role="tablist" aria-label="Rubriques de l'aide">
+      <div className="onglets onglets--defilants" role="tablist" aria-label="Rubriques de l'aide">
         <button
           type="button"
           role="tab"
