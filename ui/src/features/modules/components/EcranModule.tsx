@@ -19,7 +19,7 @@ import { uuidV4 } from '@/features/modules/api/uuid';
 import { texteStocke } from '@/features/modules/domain/colonne-montant';
 import { PAYS_PAR_DEFAUT } from '@/features/modules/domain/exemple-telephone';
 import { deviseOuDefaut } from '@/features/modules/domain/nombres';
-import { memoriserOrientation, orientationsMemorisees, type Orientation } from '@/features/modules/preferences/orientations';
+import { memoriserOrientation, orientationsMemorisees, type Orientation } from '@/shared/orientation/orientations';
 import { useAlignementListe } from '@/features/modules/hooks/useAlignementListe';
 import { useContexteListe } from '@/features/modules/hooks/useContexteListe';
 import { useCsvModule } from '@/features/modules/hooks/useCsvModule';

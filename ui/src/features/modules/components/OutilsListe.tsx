@@ -2,8 +2,8 @@
 // et fiche vierge. Sur téléphone ils sont repliés derrière « Outils » ; choisir un outil les
 // replie de nouveau.
 import { useId, useRef, type ReactNode } from 'react';
-import type { Orientation } from '@/features/modules/preferences/orientations';
-import { SelecteurOrientation } from '@/features/modules/components/SelecteurOrientation';
+import type { Orientation } from '@/shared/orientation/orientations';
+import { SelecteurOrientation } from '@/shared/orientation/SelecteurOrientation';
 import { Icone } from '@/shared/icone/Icone';
 
 export interface ProprietesOutilsListe {

@@ -8,9 +8,9 @@ import type { Fiche } from '@/shared/donnees/fiche';
 import { estColonneMontant, texteStocke } from '@/features/modules/domain/colonne-montant';
 import { formaterMontant } from '@/features/modules/domain/nombres';
 import { presenterChamp } from '@/features/modules/domain/presentation-champ';
-import type { Orientation } from '@/features/modules/preferences/orientations';
+import type { Orientation } from '@/shared/orientation/orientations';
 import { BadgeStatut } from '@/features/modules/components/BadgeStatut';
-import { SelecteurOrientation } from '@/features/modules/components/SelecteurOrientation';
+import { SelecteurOrientation } from '@/shared/orientation/SelecteurOrientation';
 
 // Au-delà, une valeur prend toute la largeur de la fiche.
 const LONGUEUR_DEMI_LARGEUR = 26;

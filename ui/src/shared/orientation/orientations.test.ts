@@ -5,7 +5,7 @@ import {
   orientationMemorisee,
   orientationsMemorisees,
   reinitialiserOrientations,
-} from '@/features/modules/preferences/orientations';
+} from '@/shared/orientation/orientations';
 import { stockageMemoire } from '@/shared/stockage/stockage';
 
 const RECOMMANDEES = { fiche: 'portrait', liste: 'landscape', vierge: 'landscape' };
