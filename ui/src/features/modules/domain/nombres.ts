@@ -1,14 +1,9 @@
 // Nombres des champs « entier » et « montant » : lecture de la frappe, affichage dans les
 // champs du formulaire, format monétaire (listes, fiche, documents, indicateurs, totaux).
-import { versNombre } from '@/shared/modules/nombre';
+import { chiffresEntiers, grouperChiffres } from '@/shared/modules/montant';
 
-/** Devise d'une structure qui n'en a pas. */
-export const DEVISE_PAR_DEFAUT = 'FCFA';
-
-/** Devise de la structure, « FCFA » quand elle est absente ou vide. */
-export function deviseOuDefaut(devise: string | null | undefined): string {
-  return devise === null || devise === undefined || devise.trim() === '' ? DEVISE_PAR_DEFAUT : devise;
-}
+// Le format monétaire vit dans shared/modules (les documents A4 s'en servent aussi).
+export { DEVISE_PAR_DEFAUT, deviseOuDefaut, formaterMontant, grouperChiffres } from '@/shared/modules/montant';
 
 const DECIMAL = /^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$/;
 
@@ -34,16 +29,6 @@ export function lireNombreSaisi(texte: string): number | '' {
   return lireDecimal(garde) ?? '';
 }
 
-/** Chiffres d'un entier positif groupés par trois depuis la droite, séparés par des espaces ordinaires. */
-export function grouperChiffres(chiffres: string): string {
-  return chiffres.replace(/\B(?=(\d{3})+(?!\d))/g, ' ');
-}
-
-// Chiffres de la partie entière de |n|, sans notation exponentielle.
-function chiffresEntiers(n: number): string {
-  return BigInt(Math.trunc(Math.abs(n))).toString();
-}
-
 /**
  * Texte d'un champ numérique du formulaire. Vide pour une valeur absente ou vide ; avec le
  * focus, la valeur brute ; sinon le signe puis la partie entière (décimales coupées, non
@@ -56,14 +41,4 @@ export function afficherNombreSaisie(valeur: unknown, focalise: boolean): string
   const n = lireDecimal(texte.replace(/\s/g, '').replace(',', '.'));
   if (n === null) return texte;
   return `${n < 0 ? '-' : ''}${grouperChiffres(chiffresEntiers(n))}`;
-}
-
-/**
- * Format monétaire : valeur lue comme nombre (illisible = 0), arrondie à l'entier le plus
- * proche, moitiés vers le haut (2.5 → 3, -2.5 → -2), chiffres groupés par trois, puis un
- * espace et la devise : « 240 000 FCFA ».
- */
-export function formaterMontant(valeur: unknown, devise: string): string {
-  const arrondi = Math.round(versNombre(valeur));
-  return `${arrondi < 0 ? '-' : ''}${grouperChiffres(chiffresEntiers(arrondi))} ${devise}`;
 }
