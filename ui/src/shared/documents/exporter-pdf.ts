@@ -1,0 +1,52 @@
+// Export d'une demande en fichier PDF : le cœur rend les octets (Base64), l'aide
+// d'enregistrement les écrit (dossier Documents du poste, ou téléchargement chez un
+// collaborateur). Les deux opérations sont données par l'appelant.
+import type { DemandeDocumentA4, Orientation } from '@/shared/documents/demande-document';
+import { messageErreurExport, messageExport } from '@/shared/documents/messages-documents';
+import { avecExtensionPdf } from '@/shared/documents/noms-fichiers';
+import type { DemandeEnregistrement, ResultatEnregistrement } from '@/shared/fichiers/enregistrer-fichier';
+import { messageErreur } from '@/shared/message-erreur';
+import type { Resultat } from '@/shared/resultat';
+
+export interface DependancesExportPdf {
+  genererPdfBase64(demande: DemandeDocumentA4): Promise<Resultat<string>>;
+  enregistrer(demande: DemandeEnregistrement): Promise<ResultatEnregistrement>;
+}
+
+/**
+ * Issue d'un export : `construction` distingue l'échec du rendu (« Erreur export PDF : … »)
+ * de celui de l'enregistrement (son propre message).
+ */
+export type IssueExportPdf =
+  | { ok: true; chemin: string; message: string }
+  | { ok: false; construction: boolean; message: string };
+
+export async function exporterPdf(
+  deps: DependancesExportPdf,
+  demande: DemandeDocumentA4,
+  nomFichier: string,
+  ouvrirApres = false,
+): Promise<IssueExportPdf> {
+  let pdf: Resultat<string>;
+  try {
+    pdf = await deps.genererPdfBase64(demande);
+  } catch (erreur) {
+    return { ok: false, construction: true, message: messageErreur(erreur) };
+  }
+  if (!pdf.ok) return { ok: false, construction: true, message: pdf.message };
+  const enregistre = await deps.enregistrer({
+    nomFichier: avecExtensionPdf(nomFichier),
+    typeMedia: 'application/pdf',
+    contenuBase64: pdf.valeur,
+    ouvrirApres,
+  });
+  return enregistre.ok
+    ? { ok: true, chemin: enregistre.valeur.chemin, message: enregistre.valeur.message }
+    : { ok: false, construction: false, message: enregistre.message };
+}
+
+/** Message du bandeau après l'export d'une fiche, d'une liste ou d'une sélection. */
+export function messageIssueExport(issue: IssueExportPdf, orientation: Orientation): string {
+  if (!issue.ok && issue.construction) return messageErreurExport(issue.message);
+  return messageExport(issue, orientation);
+}
