@@ -28,6 +28,10 @@ import type { CompteursAccueil } from '@/shared/donnees/formes';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { modulesAtelier } from '@/shared/modules/modules-atelier';
 import { prechargerModules } from '@/features/modules/hooks/precharger';
+import { oublierFichesLues } from '@/features/modules/hooks/useFichesModule';
+import { DialogueSauvegarde, type DemandeSauvegarde } from '@/features/parametres/components/DialogueSauvegarde';
+import { fusionnerStructure } from '@/shared/comptes/compte';
+import type { ResultatExport, ResultatRestauration } from '@/shared/donnees/sauvegarde';
 import { EVENEMENT_RETOUR, EVENEMENT_RETOUR_CALENDRIER, EVENEMENT_RETOUR_MODULE } from '@/shared/navigation/evenements-retour';
 
 
@@ -75,11 +79,13 @@ export function Coquille(p: ProprietesCoquille) {
   const [barreRepliee, setBarreRepliee] = useState(false);
   const [enAttente, setEnAttente] = useState<{ action: () => void } | null>(null);
   const [modeFormation, setModeFormation] = useState(false);
-  const [messageParametres, setMessageParametres] = useState('');
+  const [messageParametres, setMessageParametres] = useState({ texte: '', erreur: false });
+  const [sauvegarde, setSauvegarde] = useState<DemandeSauvegarde | null>(null);
+  const definirMessageParametres = useCallback((texte: string, erreur = false) => setMessageParametres({ texte, erreur }), []);
 
   // Les gestionnaires d'événements de la fenêtre lisent l'état le plus récent.
-  const etat = useRef({ nav, enAttente, tiroirOuvert: tiroirModules || tiroirPlus });
-  etat.current = { nav, enAttente, tiroirOuvert: tiroirModules || tiroirPlus };
+  const etat = useRef({ nav, enAttente, tiroirOuvert: tiroirModules || tiroirPlus, sauvegardeOuverte: sauvegarde !== null });
+  etat.current = { nav, enAttente, tiroirOuvert: tiroirModules || tiroirPlus, sauvegardeOuverte: sauvegarde !== null };
 
   // Les tables des modules sont lues d'avance : la première ouverture d'un module est immédiate.
   const sourceDonnees = p.source;
@@ -134,11 +140,11 @@ export function Coquille(p: ProprietesCoquille) {
 
   useEffect(() => {
     const surRetour = () => {
-      const { nav: n, enAttente: attente, tiroirOuvert } = etat.current;
+      const { nav: n, enAttente: attente, tiroirOuvert, sauvegardeOuverte } = etat.current;
       const premier = premierRetour({
         calendrierOuvert: document.querySelector('.korvan-cal-popover') !== null,
         protectionOuverte: attente !== null,
-        sauvegardeOuverte: false,
+        sauvegardeOuverte,
         conflitsEnAttente: false,
         tiroirOuvert,
       });
@@ -153,6 +159,8 @@ export function Coquille(p: ProprietesCoquille) {
           fermerTiroirs();
           return;
         case 'sauvegarde':
+          setSauvegarde(null);
+          return;
         case 'conflits':
           return;
         case 'module': {
@@ -174,10 +182,30 @@ export function Coquille(p: ProprietesCoquille) {
     async (structure: Structure, confirmation: string) => {
       definirStructure(structure);
       const r = await source.enregistrerStructure(structure);
-      if (r.ok) setMessageParametres(confirmation);
+      // Un refus du cœur se montre : un réglage perdu ne doit pas passer pour gardé. La
+      // structure modifiée reste en usage jusqu'au prochain démarrage.
+      setMessageParametres(r.ok ? { texte: confirmation, erreur: false } : { texte: r.message, erreur: true });
       return r.ok;
     },
     [definirStructure, source],
+  );
+
+  const surExporte = useCallback((r: ResultatExport) => {
+    setSauvegarde(null);
+    setMessageParametres({ texte: r.message, erreur: !r.ok });
+  }, []);
+
+  // Les tables changent toutes : les lignes gardées en mémoire par les modules sont oubliées,
+  // la structure restaurée devient celle en usage, les compteurs sont relus.
+  const surRestaure = useCallback(
+    (r: ResultatRestauration) => {
+      oublierFichesLues();
+      if (r.structure !== null) definirStructure(fusionnerStructure(r.structure));
+      setSauvegarde(null);
+      setMessageParametres({ texte: r.message, erreur: false });
+      void rafraichirCompteurs();
+    },
+    [definirStructure, rafraichirCompteurs],
   );
 
   const module = modules.find((m) => m.id === nav.moduleId) ?? modules[0]!;
@@ -197,7 +225,8 @@ export function Coquille(p: ProprietesCoquille) {
     largeur: p.largeur,
     compteurs: p.compteurs,
     reglagesFormulaire: p.reglagesFormulaire,
-    messageParametres,
+    messageParametres: messageParametres.texte,
+    messageParametresErreur: messageParametres.erreur,
     ouvrirModule,
     ouvrirEcran,
     signalerFormulaireModifie: (modifie) => setNav((n) => (n.formulaireModifie === modifie ? n : { ...n, formulaireModifie: modifie })),
@@ -210,7 +239,8 @@ export function Coquille(p: ProprietesCoquille) {
     rafraichirCompteurs,
     definirStructure: p.definirStructure,
     enregistrerStructure,
-    definirMessageParametres: setMessageParametres,
+    definirMessageParametres,
+    ouvrirSauvegarde: setSauvegarde,
     definirReglagesFormulaire: p.definirReglagesFormulaire,
   };
 
@@ -282,6 +312,16 @@ export function Coquille(p: ProprietesCoquille) {
             setNav((n) => ({ ...n, formulaireModifie: false }));
             action();
           }}
+        />
+      )}
+      {sauvegarde && (
+        <DialogueSauvegarde
+          demande={sauvegarde}
+          source={p.source}
+          structure={p.structure}
+          surAnnuler={() => setSauvegarde(null)}
+          surExporte={surExporte}
+          surRestaure={surRestaure}
         />
       )}
       {tiroirPlus && <TiroirPlus {...communTiroirs} autresModules={modules.slice(3)} outils={outilsPlus} />}

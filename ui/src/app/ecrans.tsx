@@ -7,6 +7,8 @@ import { EcranAide } from '@/features/aide/components/EcranAide';
 import { EcranAPropos } from '@/features/apropos/components/EcranAPropos';
 import { EcranJournal } from '@/features/journal/components/EcranJournal';
 import { EcranModule as EcranModuleMetier } from '@/features/modules/components/EcranModule';
+import type { DemandeSauvegarde } from '@/features/parametres/components/DialogueSauvegarde';
+import { EcranParametres } from '@/features/parametres/components/EcranParametres';
 import type { CodeEcran } from '@/app/navigation/table-ecrans';
 import type { ReglagesFormulaire } from '@/shared/affichage/reglages-formulaire';
 import type { Compte, Structure } from '@/shared/comptes/compte';
@@ -35,6 +37,8 @@ export interface ProprietesEcran {
   compteurs: CompteursAccueil | null;
   reglagesFormulaire: ReglagesFormulaire;
   messageParametres: string;
+  // Le message des paramètres est un échec (enregistrement refusé, image illisible…).
+  messageParametresErreur: boolean;
 
   ouvrirModule: (id: string) => void;
   ouvrirEcran: (ecran: CodeEcran, options?: { racine?: boolean }) => void;
@@ -48,10 +52,12 @@ export interface ProprietesEcran {
   signalerDonneesModifiees: () => void;
   rafraichirCompteurs: () => Promise<void>;
   definirStructure: (structure: Structure) => void;
-  // Enregistre la structure (courante aussitôt) ; la confirmation devient le message des
-  // paramètres en cas de succès. Rend vrai si le cœur l'a gardée.
+  // Enregistre la structure (courante aussitôt) ; le message des paramètres devient la
+  // confirmation en cas de succès, l'erreur du cœur sinon. Rend vrai si le cœur l'a gardée.
   enregistrerStructure: (structure: Structure, confirmation: string) => Promise<boolean>;
-  definirMessageParametres: (message: string) => void;
+  definirMessageParametres: (message: string, erreur?: boolean) => void;
+  // Ouvre la boîte de la sauvegarde chiffrée (export, ou restauration du texte d'un fichier).
+  ouvrirSauvegarde: (demande: DemandeSauvegarde) => void;
   definirReglagesFormulaire: (reglages: ReglagesFormulaire) => void;
 }
 
@@ -101,7 +107,22 @@ export const ECRANS: Readonly<Record<CodeEcran, Rendu>> = {
     />
   ),
   module: (p) => <EcranModule {...p} />,
-  parametres: ecranAVenir('parametres'),
+  parametres: (p) => (
+    <EcranParametres
+      source={p.source}
+      structure={p.structure}
+      definirStructure={p.definirStructure}
+      enregistrerStructure={p.enregistrerStructure}
+      telephone={p.telephone}
+      reglagesFormulaire={p.reglagesFormulaire}
+      definirReglagesFormulaire={p.definirReglagesFormulaire}
+      message={p.messageParametres}
+      messageErreur={p.messageParametresErreur}
+      definirMessage={p.definirMessageParametres}
+      rafraichirCompteurs={p.rafraichirCompteurs}
+      ouvrirSauvegarde={p.ouvrirSauvegarde}
+    />
+  ),
   equipe: ecranAVenir('equipe'),
   journal: (p) => <EcranJournal source={p.source} />,
   formation: ecranAVenir('formation'),

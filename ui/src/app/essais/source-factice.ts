@@ -8,6 +8,8 @@ import type { EntreeJournal, EtatServeurWifi } from '@/shared/donnees/formes';
 import { magasinMemoire } from '@/shared/donnees/magasin-memoire';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { echoue, reussi, type Resultat } from '@/shared/resultat';
+import { PAYS } from '@/shared/comptes/pays';
+import type { ResultatExport, ResultatRestauration } from '@/shared/donnees/sauvegarde';
 
 export function compteEssai(id: string, identifiant: string, role = 'proprietaire', actif = true): Compte {
   return { id, identifiant, nom_affiche: identifiant, nom_complet: `Nom ${identifiant}`, role, actif, cree_le: '2026-01-01T00:00:00.000Z' };
@@ -20,9 +22,12 @@ export interface EtatFactice {
   structure: Structure;
   compteurs: Record<string, number>;
   journal: EntreeJournal[];
+  // Sauvegardes « écrites » par l'export simulé : chemin → phrase, structure et compteurs.
+  sauvegardes: Map<string, { phrase: string; structure: Structure; compteurs: Record<string, number> }>;
 }
 
 export const SANS_SESSION = "Aucune session ouverte : créez d'abord le compte Propriétaire.";
+export const REFUS_PARAMETRES = 'Votre rôle ne permet pas de gérer les paramètres.';
 export const SESSION_VERROUILLEE = "Session verrouillée : déverrouillez l'application avec votre code PIN.";
 
 const ok = <T,>(valeur: T): Resultat<T> => reussi(valeur);
@@ -36,6 +41,7 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
     structure: { ...STRUCTURE_DEFAUT, niveaux: [] },
     compteurs: { module1: 0, module2: 0, module3: 0, module4: 0, module5: 0, total: 0 },
     journal: [],
+    sauvegardes: new Map(),
     ...initial,
   };
   const ouverte = () => etat.session.compte !== null && !etat.session.verrouille;
@@ -84,6 +90,29 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
       if (!ouverte() || !droitsDuRole(etat.session.compte?.role).peutEcrire) return ko<number>('Rôle Lecteur : création refusée.');
       etat.compteurs = { module1: 3, module2: 3, module3: 3, module4: 3, module5: 3, total: 15 };
       return ok(15);
+    }),
+    effacerExemples: vi.fn(async () => {
+      if (!ouverte() || !droitsDuRole(etat.session.compte?.role).peutGererParametres) return ko<number>(REFUS_PARAMETRES);
+      const n = etat.compteurs.total ?? 0;
+      etat.compteurs = { module1: 0, module2: 0, module3: 0, module4: 0, module5: 0, total: 0 };
+      return ok(n);
+    }),
+    listePays: vi.fn(async () => ok(PAYS.map((p) => ({ ...p })))),
+    // Sans chiffrement : le « fichier » est le chemin sous lequel l'état est gardé en mémoire.
+    exporterSauvegarde: vi.fn(async (phrase: string, structure: Structure) => {
+      if (!ouverte() || !droitsDuRole(etat.session.compte?.role).peutGererParametres) return ko<ResultatExport>(REFUS_PARAMETRES);
+      if ([...phrase].length < 6) return ko<ResultatExport>('La phrase de sauvegarde doit contenir au moins 6 caractères.');
+      const chemin = `/Documents/KORVAN Tavelor/ztr-sauvegarde-${etat.sauvegardes.size + 1}.korvan.json`;
+      etat.sauvegardes.set(chemin, { phrase, structure: { ...structure }, compteurs: { ...etat.compteurs } });
+      return ok({ ok: true, chemin, message: `Sauvegarde chiffrée AES-256-GCM créée. Fichier enregistré dans : ${chemin}` });
+    }),
+    restaurerSauvegarde: vi.fn(async (phrase: string, texte: string) => {
+      const sauvegarde = etat.sauvegardes.get(texte);
+      if (!sauvegarde || sauvegarde.phrase !== phrase) return ko<ResultatRestauration>('Le déchiffrement a échoué.');
+      etat.structure = { ...sauvegarde.structure };
+      etat.compteurs = { ...sauvegarde.compteurs };
+      const fiches = etat.compteurs.total ?? 0;
+      return ok({ tables: 5, fiches, structure: { ...sauvegarde.structure }, message: `Sauvegarde restaurée : 5 module(s), ${fiches} fiche(s).` });
     }),
     lireJournalRecent: vi.fn(async () =>
       ouverte() && droitsDuRole(etat.session.compte?.role).peutVoirAudit

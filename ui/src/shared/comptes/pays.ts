@@ -34,3 +34,17 @@ export function trouverPays(code: string | null | undefined): Pays {
 export function libelleOptionPays(pays: Pays): string {
   return `${pays.nom} (${pays.indicatif} — ${pays.deviseAffichee})`;
 }
+
+// Réponse de « liste_pays » : chaque pays avec ses cinq textes, sinon la réponse est refusée.
+export function lireListePays(v: unknown): Pays[] | null {
+  if (!Array.isArray(v) || v.length === 0) return null;
+  const liste: Pays[] = [];
+  for (const p of v as unknown[]) {
+    if (typeof p !== 'object' || p === null || Array.isArray(p)) return null;
+    const { nom, code, indicatif, devise, deviseAffichee } = p as Record<string, unknown>;
+    if (typeof nom !== 'string' || typeof code !== 'string' || typeof indicatif !== 'string') return null;
+    if (typeof devise !== 'string' || typeof deviseAffichee !== 'string') return null;
+    liste.push({ nom, code, indicatif, devise, deviseAffichee });
+  }
+  return liste;
+}

@@ -17,6 +17,8 @@ import {
   type VerificationJournal,
 } from '@/shared/donnees/formes';
 import type { Fiche } from '@/shared/donnees/fiche';
+import { lireResultatExport, lireResultatRestauration, type ResultatExport, type ResultatRestauration } from '@/shared/donnees/sauvegarde';
+import { lireListePays, type Pays } from '@/shared/comptes/pays';
 import type { ArgumentsCommande, Pont } from '@/shared/pont/pont';
 import { echoue, reussi, type Resultat } from '@/shared/resultat';
 
@@ -65,6 +67,12 @@ export interface SourceDonnees extends AccesFiches {
   enregistrerStructure(structure: Structure): Promise<Resultat<Structure>>;
   compteursAccueil(): Promise<Resultat<CompteursAccueil>>;
   genererExemples(): Promise<Resultat<number>>;
+  effacerExemples(): Promise<Resultat<number>>;
+  listePays(): Promise<Resultat<Pays[]>>;
+  // Chiffre les tables et la structure en usage (peut-être non enregistrée) et écrit le fichier.
+  exporterSauvegarde(phrase: string, structure: Structure): Promise<Resultat<ResultatExport>>;
+  // Remplace les tables par celles du fichier (texte tel que lu) déchiffré avec la phrase.
+  restaurerSauvegarde(phrase: string, texte: string): Promise<Resultat<ResultatRestauration>>;
   lireJournalRecent(): Promise<Resultat<EntreeJournal[]>>;
   verifierJournal(): Promise<Resultat<VerificationJournal>>;
   etatServeurWifi(): Promise<Resultat<EtatServeurWifi>>;
@@ -171,6 +179,10 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
     enregistrerStructure: (structure) => appeler('enregistrer_structure', { structure }, structureEnregistree),
     compteursAccueil: () => appeler('compteurs_accueil', {}, lireCompteurs),
     genererExemples: () => appeler('generer_exemples', {}, nombreCree),
+    effacerExemples: () => appeler('effacer_exemples', {}, nombreCree),
+    listePays: () => appeler('liste_pays', {}, lireListePays),
+    exporterSauvegarde: (phrase, structure) => appeler('exporter_sauvegarde', { phrase, structure }, lireResultatExport),
+    restaurerSauvegarde: (phrase, texte) => appeler('restaurer_sauvegarde', { phrase, texte }, lireResultatRestauration),
     lireJournalRecent: () => appeler('lire_journal_recent', {}, lireEntreesJournal),
     verifierJournal: () => appeler('verifier_journal', {}, lireVerificationJournal),
     etatServeurWifi: () => appeler('etat_serveur_wifi', {}, lireEtatServeurWifi),

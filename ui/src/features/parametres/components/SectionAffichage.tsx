@@ -1,0 +1,121 @@
+// Affichage des formulaires (deux curseurs appliqués aussitôt à tous les formulaires), boutons
+// de la sauvegarde chiffrée et des exemples.
+import { useRef, useState, type ChangeEvent } from 'react';
+import { BORNES_ESPACEMENT, BORNES_HAUTEUR, defautsReglages, type ReglagesFormulaire } from '@/shared/affichage/reglages-formulaire';
+import type { SourceDonnees } from '@/shared/donnees/source-donnees';
+import { libelleCurseur, messageExemplesCrees, messageExemplesSupprimes } from '@/features/parametres/domain/messages-parametres';
+import { MESSAGE_RESTAURATION_ECHOUEE } from '@/features/parametres/domain/phrase-sauvegarde';
+
+// Au-delà, le fichier n'est pas lu : le cœur refuserait de toute façon une sauvegarde plus grosse.
+export const TAILLE_MAX_FICHIER_SAUVEGARDE = 256 * 1024 * 1024;
+
+export interface ProprietesSectionAffichage {
+  telephone: boolean;
+  reglages: ReglagesFormulaire;
+  definirReglages(reglages: ReglagesFormulaire): void;
+  source: Pick<SourceDonnees, 'genererExemples' | 'effacerExemples'>;
+  rafraichirCompteurs(): Promise<void>;
+  definirMessage(message: string, erreur?: boolean): void;
+  ouvrirExport(): void;
+  ouvrirImport(fichierTexte: string): void;
+}
+
+export function SectionAffichage(p: ProprietesSectionAffichage) {
+  const [exemplesEnCours, setExemplesEnCours] = useState(false);
+  const selecteur = useRef<HTMLInputElement>(null);
+  const { hauteurChampPx: hauteur, espacementLibellePx: ecart } = p.reglages;
+
+  async function exemples(generer: boolean) {
+    setExemplesEnCours(true);
+    const r = generer ? await p.source.genererExemples() : await p.source.effacerExemples();
+    setExemplesEnCours(false);
+    if (r.ok) p.definirMessage(generer ? messageExemplesCrees(r.valeur) : messageExemplesSupprimes(r.valeur));
+    else p.definirMessage(r.message, true);
+    await p.rafraichirCompteurs();
+  }
+
+  async function choisirSauvegarde(e: ChangeEvent<HTMLInputElement>) {
+    const fichier = e.target.files?.[0];
+    e.target.value = '';
+    if (!fichier) return;
+    if (fichier.size > TAILLE_MAX_FICHIER_SAUVEGARDE) {
+      p.definirMessage(MESSAGE_RESTAURATION_ECHOUEE, true);
+      return;
+    }
+    let texte: string;
+    try {
+      texte = await fichier.text();
+    } catch {
+      p.definirMessage(MESSAGE_RESTAURATION_ECHOUEE, true);
+      return;
+    }
+    p.ouvrirImport(texte);
+  }
+
+  return (
+    <section className="section-parametres" id="param-affichage" aria-labelledby="titre-param-affichage">
+      <h2 id="titre-param-affichage">Affichage des formulaires, sauvegardes chiffrées et exemples</h2>
+      <div className="grille-parametres">
+        <div className="champ champ--curseur">
+          <label htmlFor="slider-hauteur-champs">{libelleCurseur('Hauteur', hauteur, p.telephone)}</label>
+          <input
+            id="slider-hauteur-champs"
+            data-testid="slider-hauteur-champs"
+            type="range"
+            min={BORNES_HAUTEUR[0]}
+            max={BORNES_HAUTEUR[1]}
+            step={1}
+            value={hauteur}
+            onChange={(e) => p.definirReglages({ ...p.reglages, hauteurChampPx: Number(e.target.value) })}
+          />
+        </div>
+        <div className="champ champ--curseur">
+          <label htmlFor="slider-espacement-libelle">{libelleCurseur('Écart libellé', ecart, p.telephone)}</label>
+          <input
+            id="slider-espacement-libelle"
+            data-testid="slider-espacement-libelle"
+            type="range"
+            min={BORNES_ESPACEMENT[0]}
+            max={BORNES_ESPACEMENT[1]}
+            step={1}
+            value={ecart}
+            onChange={(e) => p.definirReglages({ ...p.reglages, espacementLibellePx: Number(e.target.value) })}
+          />
+        </div>
+      </div>
+      <div className="carte-apercu-form" data-testid="apercu-reglages-form">
+        <h3>Aperçu immédiat (mémorisé pour votre compte)</h3>
+        <div className="champ">
+          <label htmlFor="apercu-exemple-libelle">Exemple de libellé</label>
+          <input
+            id="apercu-exemple-libelle"
+            readOnly
+            value={p.telephone ? 'Saisie 40 dp / 2 dp — compacte et confortable' : 'Saisie confortable 16 px — hauteur et espacement appliqués'}
+          />
+        </div>
+      </div>
+      <div className="actions-parametres">
+        <button type="button" className="bouton bouton--secondaire" data-testid="btn-reset-reglages-form" onClick={() => p.definirReglages(defautsReglages(p.telephone))}>
+          {p.telephone ? 'Rétablir par défaut (40 dp / 2 dp)' : 'Rétablir les valeurs par défaut'}
+        </button>
+      </div>
+      <div className="actions-parametres">
+        <button type="button" className="bouton bouton--primaire" data-testid="btn-exporter-sauvegarde" onClick={p.ouvrirExport}>
+          Exporter sauvegarde AES-256-GCM
+        </button>
+        <button type="button" className="bouton bouton--secondaire" data-testid="btn-restaurer-sauvegarde" onClick={() => selecteur.current?.click()}>
+          Restaurer sauvegarde
+        </button>
+        <input ref={selecteur} type="file" hidden accept="application/json,.json" data-testid="fichier-sauvegarde" onChange={(e) => void choisirSauvegarde(e)} />
+      </div>
+      <div className="actions-parametres">
+        <button type="button" className="bouton bouton--secondaire" data-testid="btn-generer-exemples" disabled={exemplesEnCours} onClick={() => void exemples(true)}>
+          Générer des exemples
+        </button>
+        <button type="button" className="bouton bouton--secondaire" data-testid="btn-effacer-exemples" disabled={exemplesEnCours} onClick={() => void exemples(false)}>
+          Effacer les exemples
+        </button>
+      </div>
+    </section>
+  );
+}
