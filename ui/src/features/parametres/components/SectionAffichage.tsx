@@ -2,6 +2,7 @@
 // de la sauvegarde chiffrée et des exemples.
 import { useRef, useState, type ChangeEvent } from 'react';
 import { BORNES_ESPACEMENT, BORNES_HAUTEUR, defautsReglages, type ReglagesFormulaire } from '@/shared/affichage/reglages-formulaire';
+import { lireTexteFichier } from '@/shared/fichiers/lire-fichier';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { libelleCurseur, messageExemplesCrees, messageExemplesSupprimes } from '@/features/parametres/domain/messages-parametres';
 import { MESSAGE_RESTAURATION_ECHOUEE } from '@/features/parametres/domain/phrase-sauvegarde';
@@ -44,7 +45,7 @@ export function SectionAffichage(p: ProprietesSectionAffichage) {
     }
     let texte: string;
     try {
-      texte = await fichier.text();
+      texte = await lireTexteFichier(fichier);
     } catch {
       p.definirMessage(MESSAGE_RESTAURATION_ECHOUEE, true);
       return;

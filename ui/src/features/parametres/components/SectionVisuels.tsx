@@ -3,6 +3,7 @@
 // signature et cachet.
 import { useRef, type ChangeEvent } from 'react';
 import type { Structure } from '@/shared/comptes/compte';
+import { lireOctetsFichier } from '@/shared/fichiers/lire-fichier';
 import { dataUrlImage, MESSAGE_IMAGE_ILLISIBLE, tailleAcceptable } from '@/features/parametres/domain/image-verifiee';
 import { MESSAGE_IDENTITE_ENREGISTREE, MESSAGE_RETOUR_MANUSCRIT, MESSAGE_VISUEL_IMPORTE } from '@/features/parametres/domain/messages-parametres';
 
@@ -52,7 +53,7 @@ function RangeeVisuel({ rangee, ...p }: ProprietesSectionVisuels & { rangee: Ran
     }
     let url: string | null;
     try {
-      url = dataUrlImage(new Uint8Array(await fichier.arrayBuffer()));
+      url = dataUrlImage(await lireOctetsFichier(fichier));
     } catch {
       url = null;
     }

@@ -1,0 +1,247 @@
+// @vitest-environment jsdom
+// L'écran des paramètres monté dans la vraie coquille, sur la source simulée : la structure et
+// les réglages vivent dans un petit parent, comme dans l'application.
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { useState } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { Coquille } from '@/app/Coquille';
+import { compteEssai, REFUS_PARAMETRES, sourceFactice } from '@/app/essais/source-factice';
+import type { ReglagesFormulaire } from '@/shared/affichage/reglages-formulaire';
+import { STRUCTURE_DEFAUT, type Structure } from '@/shared/comptes/compte';
+import type { ResultatExport } from '@/shared/donnees/sauvegarde';
+import { echoue, type Resultat } from '@/shared/resultat';
+
+const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]);
+
+function monter(role = 'proprietaire', telephone = false) {
+  const { source, etat } = sourceFactice({ compteurs: { module1: 3, module2: 0, module3: 0, module4: 0, module5: 0, total: 3 } });
+  const rafraichirCompteurs = vi.fn(async () => {});
+  let structureCourante: Structure = { ...STRUCTURE_DEFAUT, niveaux: [] };
+  function Parent() {
+    const [structure, setStructure] = useState<Structure>(structureCourante);
+    const [reglages, setReglages] = useState<ReglagesFormulaire>({ hauteurChampPx: 44, espacementLibellePx: 8 });
+    structureCourante = structure;
+    return (
+      <Coquille
+        source={source}
+        compte={compteEssai('c1', 'patron', role)}
+        structure={structure}
+        definirStructure={setStructure}
+        compteurs={null}
+        rafraichirCompteurs={rafraichirCompteurs}
+        theme="clair"
+        basculerTheme={() => {}}
+        telephone={telephone}
+        largeur={telephone ? 360 : 1280}
+        reglagesFormulaire={reglages}
+        definirReglagesFormulaire={setReglages}
+        verrouiller={() => {}}
+      />
+    );
+  }
+  etat.session = { compte: compteEssai('c1', 'patron', role), verrouille: false, raison: '' };
+  render(<Parent />);
+  return { source, etat, rafraichirCompteurs, structure: () => structureCourante };
+}
+
+const message = () => screen.getByTestId('message-parametres').querySelector('span')?.textContent;
+
+function choisirFichier(testId: string, contenu: BlobPart, nom: string, type: string) {
+  const champ = screen.getByTestId(testId) as HTMLInputElement;
+  const fichier = new File([contenu], nom, { type });
+  Object.defineProperty(champ, 'files', { value: [fichier], configurable: true });
+  fireEvent.change(champ);
+  return champ;
+}
+
+beforeEach(() => {
+  window.scrollTo = vi.fn() as unknown as typeof window.scrollTo;
+  localStorage.clear();
+});
+afterEach(cleanup);
+
+describe('écran des paramètres', () => {
+  it('absent pour un lecteur ; les quatre sections pour le propriétaire', async () => {
+    monter('lecteur');
+    expect(screen.queryByTestId('bouton-parametres')).toBeNull();
+    cleanup();
+    monter();
+    fireEvent.click(screen.getByTestId('bouton-parametres'));
+    for (const titre of [
+      'Identité de votre entreprise et documents A4',
+      'Logo, signature et cachet client sur vos documents A4 (UNI-17)',
+      'Orientation par défaut des impressions et exports PDF',
+      'Affichage des formulaires, sauvegardes chiffrées et exemples',
+    ]) {
+      expect(screen.getByRole('heading', { name: titre })).toBeTruthy();
+    }
+    // Pas d'ancres hors téléphone.
+    expect(screen.queryByTestId('ancres-parametres')).toBeNull();
+  });
+
+  it('pays : devise et mentions ; enregistrer ; un refus du cœur se montre', async () => {
+    const { source, structure } = monter();
+    fireEvent.click(screen.getByTestId('bouton-parametres'));
+    fireEvent.change(screen.getByTestId('param-pays'), { target: { value: 'SN' } });
+    expect((screen.getByTestId('param-mentions') as HTMLTextAreaElement).value).toBe('Sénégal\nDevise : FCFA (XOF)');
+    fireEvent.change(screen.getByTestId('param-pays'), { target: { value: 'CD' } });
+    expect(structure()).toMatchObject({ paysCode: 'CD', devise: 'CDF', mentionsDroite: 'République démocratique du Congo\nDevise : CDF (CDF)' });
+    fireEvent.change(screen.getByTestId('param-nom-org'), { target: { value: '' } });
+    fireEvent.click(screen.getByTestId('btn-sauver-structure'));
+    await waitFor(() => expect(message()).toBe('Identité et préférences documentaires enregistrées.'));
+    // Un nom vide s'enregistre tel quel.
+    expect(source.enregistrerStructure).toHaveBeenLastCalledWith(expect.objectContaining({ nomOrganisme: '', paysCode: 'CD' }));
+
+    source.enregistrerStructure.mockResolvedValueOnce(echoue(REFUS_PARAMETRES));
+    fireEvent.click(screen.getByTestId('btn-sauver-structure'));
+    await waitFor(() => expect(message()).toBe(REFUS_PARAMETRES));
+    expect(screen.getByTestId('message-parametres').getAttribute('role')).toBe('alert');
+    fireEvent.click(screen.getByRole('button', { name: 'Fermer' }));
+    expect(screen.queryByTestId('message-parametres')).toBeNull();
+  });
+
+  it('image : un GIF et une image de 2 Mio sont refusés sans rien changer ; un PNG est enregistré, activé et montré', async () => {
+    const { source, structure } = monter();
+    fireEvent.click(screen.getByTestId('bouton-parametres'));
+    const champ = choisirFichier('fichier-logo', 'GIF89a....', 'logo.png', 'image/png');
+    await waitFor(() => expect(message()).toBe('Impossible de charger ce fichier image.'));
+    expect(champ.value).toBe('');
+    const gros = new Uint8Array(2 * 1024 * 1024);
+    gros.set(PNG);
+    choisirFichier('fichier-signature', gros, 'signature.png', 'image/png');
+    await waitFor(() => expect(message()).toBe('Impossible de charger ce fichier image.'));
+    expect(source.enregistrerStructure).not.toHaveBeenCalled();
+    expect(structure().logoDataUrl).toBeUndefined();
+    expect(screen.queryByTestId('apercu-logo')).toBeNull();
+
+    choisirFichier('fichier-logo', PNG, 'logo.bin', '');
+    await waitFor(() => expect(message()).toBe('Visuel importé et activé pour vos documents A4.'));
+    expect(structure()).toMatchObject({ logoDataUrl: 'data:image/png;base64,iVBORw0KGgoAAAAN', afficherLogo: true });
+    expect(screen.getByTestId('apercu-logo').getAttribute('src')).toBe('data:image/png;base64,iVBORw0KGgoAAAAN');
+    expect((screen.getByTestId('case-logo') as HTMLInputElement).checked).toBe(true);
+
+    // Décocher garde l'image.
+    fireEvent.click(screen.getByTestId('case-logo'));
+    await waitFor(() => expect(structure().afficherLogo).toBe(false));
+    expect(structure().logoDataUrl).toBe('data:image/png;base64,iVBORw0KGgoAAAAN');
+    expect(message()).toBe('Identité et préférences documentaires enregistrées.');
+  });
+
+  it('orientations : groupe radio nommé, choix mémorisé, recommandations rétablies', () => {
+    monter();
+    fireEvent.click(screen.getByTestId('bouton-parametres'));
+    const groupes = screen.getAllByRole('radiogroup', { name: 'Orientation du document A4 (impression et PDF)' });
+    expect(groupes).toHaveLength(3);
+    expect(screen.getByTestId('param-orientation-liste-selecteur').textContent).toBe('Orientation :PortraitPaysage(Recommandé : Paysage)');
+    expect(screen.getByTestId('param-orientation-fiche-portrait').getAttribute('aria-checked')).toBe('true');
+    fireEvent.click(screen.getByTestId('param-orientation-fiche-landscape'));
+    expect(screen.getByTestId('param-orientation-fiche-landscape').getAttribute('aria-checked')).toBe('true');
+    expect(message()).toBe('Orientation des fiches individuelles enregistrée : Paysage.');
+    expect(JSON.parse(localStorage.getItem('korvan-doc-orientation-v1') ?? '{}')).toMatchObject({ fiche: 'landscape' });
+    fireEvent.click(screen.getByTestId('btn-reset-orientation'));
+    expect(localStorage.getItem('korvan-doc-orientation-v1')).toBeNull();
+    expect(screen.getByTestId('param-orientation-fiche-portrait').getAttribute('aria-checked')).toBe('true');
+    expect(message()).toBe('Orientations recommandées rétablies (Portrait pour fiches, Paysage pour états et fiches vierges).');
+  });
+
+  it('curseurs bornés 40–56 et 2–16, remise aux défauts de la disposition', () => {
+    monter('proprietaire', true);
+    fireEvent.click(screen.getByTestId('btn-nav-plus'));
+    fireEvent.click(screen.getByTestId('plus-parametres'));
+    expect(screen.getByTestId('ancres-parametres').textContent).toBe('IdentitéVisuels A4OrientationAffichage');
+    const hauteur = screen.getByTestId('slider-hauteur-champs') as HTMLInputElement;
+    const ecart = screen.getByTestId('slider-espacement-libelle') as HTMLInputElement;
+    expect([hauteur.min, hauteur.max, ecart.min, ecart.max]).toEqual(['40', '56', '2', '16']);
+    fireEvent.change(hauteur, { target: { value: '90' } });
+    fireEvent.change(ecart, { target: { value: '1' } });
+    expect(screen.getByText('Hauteur (56 dp)')).toBeTruthy();
+    expect(screen.getByText('Écart libellé (2 dp)')).toBeTruthy();
+    fireEvent.click(screen.getByTestId('btn-reset-reglages-form'));
+    expect(screen.getByTestId('btn-reset-reglages-form').textContent).toBe('Rétablir par défaut (40 dp / 2 dp)');
+    expect(screen.getByText('Hauteur (40 dp)')).toBeTruthy();
+    expect((screen.getByLabelText('Exemple de libellé') as HTMLInputElement).value).toBe('Saisie 40 dp / 2 dp — compacte et confortable');
+  });
+
+  it('exemples : nombres créés et supprimés, compteurs relus', async () => {
+    const { rafraichirCompteurs } = monter();
+    fireEvent.click(screen.getByTestId('bouton-parametres'));
+    fireEvent.click(screen.getByTestId('btn-generer-exemples'));
+    await waitFor(() => expect(message()).toBe('15 exemples créés.'));
+    fireEvent.click(screen.getByTestId('btn-effacer-exemples'));
+    await waitFor(() => expect(message()).toBe('15 exemples supprimés (vos fiches réelles sont préservées).'));
+    expect(rafraichirCompteurs).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('boîte de la sauvegarde', () => {
+  it('export : phrase courte refusée sans appel ; travail visible ; la boîte se ferme sur le message du cœur', async () => {
+    const { source, structure } = monter();
+    fireEvent.click(screen.getByTestId('bouton-parametres'));
+    fireEvent.change(screen.getByTestId('param-nom-org'), { target: { value: 'Non enregistrée' } });
+    fireEvent.click(screen.getByTestId('btn-exporter-sauvegarde'));
+    const boite = screen.getByRole('dialog', { name: 'Sauvegarde chiffrée AES-256-GCM' });
+    expect(boite.querySelector('h2')?.textContent).toBe('Exporter une sauvegarde chiffrée');
+    const phrase = screen.getByLabelText('Phrase secrète *') as HTMLInputElement;
+    expect([phrase.type, phrase.id, phrase.placeholder]).toEqual(['password', 'input-phrase-sauvegarde', '6 caractères minimum']);
+    fireEvent.change(phrase, { target: { value: 'abcde' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Chiffrer et enregistrer' }));
+    expect(screen.getByRole('alert').textContent).toBe('La phrase secrète doit contenir au moins 6 caractères.');
+    expect(source.exporterSauvegarde).not.toHaveBeenCalled();
+    fireEvent.change(phrase, { target: { value: ' abcde' } });
+    expect(screen.queryByRole('alert')).toBeNull();
+
+    let finir!: (r: Resultat<ResultatExport>) => void;
+    source.exporterSauvegarde.mockImplementationOnce(() => new Promise((r) => (finir = r)));
+    fireEvent.click(screen.getByTestId('confirmer-sauvegarde'));
+    // Phrase telle que tapée (espace de tête compris) et structure en usage, non enregistrée.
+    expect(source.exporterSauvegarde).toHaveBeenCalledWith(' abcde', structure());
+    expect(structure().nomOrganisme).toBe('Non enregistrée');
+    expect(boite.getAttribute('aria-busy')).toBe('true');
+    expect((screen.getByTestId('confirmer-sauvegarde') as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getByRole('status').textContent).toContain('en cours');
+    await act(async () => finir({ ok: true, valeur: { ok: false, chemin: '', message: 'Enregistrement impossible : disque plein.' } }));
+    expect(screen.queryByTestId('modal-sauvegarde')).toBeNull();
+    expect(message()).toBe('Enregistrement impossible : disque plein.');
+  });
+
+  it('export : une erreur du pont garde la boîte ouverte, avec son texte ou le message par défaut', async () => {
+    const { source } = monter();
+    fireEvent.click(screen.getByTestId('bouton-parametres'));
+    fireEvent.click(screen.getByTestId('btn-exporter-sauvegarde'));
+    fireEvent.change(screen.getByLabelText('Phrase secrète *'), { target: { value: 'secret-123' } });
+    source.exporterSauvegarde.mockResolvedValueOnce(echoue(''));
+    fireEvent.click(screen.getByTestId('confirmer-sauvegarde'));
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('Échec de la sauvegarde.'));
+    source.exporterSauvegarde.mockResolvedValueOnce(echoue('Chiffrement impossible.'));
+    fireEvent.click(screen.getByTestId('confirmer-sauvegarde'));
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('Chiffrement impossible.'));
+    fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
+    expect(screen.queryByTestId('modal-sauvegarde')).toBeNull();
+  });
+
+  it('restauration : fichier lu en texte, phrase fausse refusée, puis structure restaurée et compteurs relus', async () => {
+    const { source, etat, rafraichirCompteurs, structure } = monter();
+    fireEvent.click(screen.getByTestId('bouton-parametres'));
+    // Une sauvegarde « écrite » d'une autre structure.
+    const chemin = '/Documents/KORVAN Tavelor/ztr-sauvegarde-1.korvan.json';
+    etat.sauvegardes.set(chemin, { phrase: 'bonne phrase', structure: { ...STRUCTURE_DEFAUT, niveaux: [], nomOrganisme: 'Atelier restauré' }, compteurs: { total: 7 } });
+    const champ = choisirFichier('fichier-sauvegarde', chemin, 'ztr-sauvegarde-1.korvan.json', 'application/json');
+    expect(champ.accept).toBe('application/json,.json');
+    const boite = await screen.findByRole('dialog', { name: 'Sauvegarde chiffrée AES-256-GCM' });
+    expect(boite.querySelector('h2')?.textContent).toBe('Restaurer une sauvegarde chiffrée');
+    fireEvent.change(screen.getByLabelText('Phrase secrète *'), { target: { value: 'mauvaise phrase' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Déchiffrer et restaurer' }));
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('Phrase secrète incorrecte ou fichier de sauvegarde invalide.'));
+    expect(structure().nomOrganisme).toBe('Mon Entreprise');
+    expect(rafraichirCompteurs).not.toHaveBeenCalled();
+
+    fireEvent.change(screen.getByLabelText('Phrase secrète *'), { target: { value: 'bonne phrase' } });
+    fireEvent.click(screen.getByTestId('confirmer-sauvegarde'));
+    await waitFor(() => expect(screen.queryByTestId('modal-sauvegarde')).toBeNull());
+    expect(source.restaurerSauvegarde).toHaveBeenLastCalledWith('bonne phrase', chemin);
+    expect(message()).toBe('Sauvegarde restaurée : 5 module(s), 7 fiche(s).');
+    expect(structure().nomOrganisme).toBe('Atelier restauré');
+    expect((screen.getByTestId('param-nom-org') as HTMLInputElement).value).toBe('Atelier restauré');
+    expect(rafraichirCompteurs).toHaveBeenCalled();
+  });
+});
