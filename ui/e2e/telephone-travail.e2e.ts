@@ -35,6 +35,8 @@ function textesCoupes(page: Page, selecteur: string, boite: boolean): Promise<st
         const bas = new Set<number>();
         const parcours = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
         for (let n = parcours.nextNode(); n; n = parcours.nextNode()) {
+          // Le badge « EX » se tient au-dessus du code, sur sa propre ligne.
+          if (n.parentElement?.closest('.badge-exemple')) continue;
           const plage = document.createRange();
           plage.selectNodeContents(n);
           for (const r of Array.from(plage.getClientRects())) if (r.width > 0) bas.add(Math.round(r.bottom));
@@ -81,6 +83,11 @@ describe('téléphone 360 × 740 : le travail d’abord', () => {
     // Une valeur d'indicateur, un montant ou une date de la liste : jamais sur deux lignes.
     expect(await textesCoupes(page, `[data-testid="module-${id}"] .carte-indicateur__valeur`, true)).toEqual([]);
     expect(await textesCoupes(page, `[data-testid="liste-${id}"] .cellule-tel--insecable`, false)).toEqual([]);
+    // Codes, dates et montants sur une ligne sans déborder de leur case ; avec les exemples, le
+    // tableau tient dans la largeur de l'écran (pas de défilement de côté).
+    expect(await textesCoupes(page, `[data-testid="liste-${id}"] .cellule-tel--insecable`, true)).toEqual([]);
+    const largeurs = await page.getByTestId(`liste-${id}`).evaluate((t) => ({ table: t.scrollWidth, ecran: document.documentElement.clientWidth }));
+    expect(largeurs.table).toBeLessThanOrEqual(largeurs.ecran);
   });
 
   it('module5, formulaire : une date d’une rangée à deux champs garde son année entière', async () => {

@@ -2,11 +2,13 @@
 // de tri ▲ ▼), bouton « ⋮ » des actions de la ligne, ligne des totaux. Un toucher sur une
 // cellule de données ouvre la fiche. Même grille ARIA par groupes que le tableau large.
 import { memo, useMemo } from 'react';
+import { creerMesureur, type MesureurTexte } from '@/shared/affichage/mesure-texte';
 import type { ConfigModule } from '@/shared/modules/types';
 import type { Fiche } from '@/shared/donnees/fiche';
 import type { ColonneTelephone } from '@/features/modules/domain/colonnes-telephone';
 import { texteStocke } from '@/features/modules/domain/colonne-montant';
 import { estExemple } from '@/features/modules/domain/exemple';
+import { colonneInsecable, largeursTelephone } from '@/features/modules/domain/largeurs-telephone';
 import { formaterMontant } from '@/features/modules/domain/nombres';
 import { titreFiche } from '@/features/modules/domain/titre-fiche';
 import type { TotauxTelephone } from '@/features/modules/domain/totaux-telephone';
@@ -19,6 +21,7 @@ import {
   CaseToutSelectionner,
   classesRangee,
   GrilleListe,
+  largeurTexteEm,
   lignesRendues,
   modeleColonnes,
   poidsColonne,
@@ -39,14 +42,17 @@ function contenu(colonne: ColonneTelephone, fiche: Fiche, devise: string) {
   return colonne.estArgent ? <TexteMontant texte={formaterMontant(valeur, devise)} /> : texteStocke(valeur);
 }
 
-// Nombres et dates restent sur une ligne ; le texte et les badges se replient.
-function insecable(c: ColonneTelephone): boolean {
-  return c.champ?.type === 'entier' || c.champ?.type === 'date';
+// Codes, nombres, dates et montants restent sur une ligne ; le texte et les badges se replient.
+function classesCellule(c: ColonneTelephone, rang: number): string {
+  return `cellule-liste cellule-tel alignement-${c.alignement}${colonneInsecable(c, rang) ? ' cellule-tel--insecable' : ''}`;
 }
 
-function classesCellule(c: ColonneTelephone): string {
-  return `cellule-liste cellule-tel alignement-${c.alignement}${insecable(c) ? ' cellule-tel--insecable' : ''}`;
-}
+// Sans mesure exacte (environnement d'essai), estimation par excès d'après les glyphes.
+const mesureEstimee: MesureurTexte = (texte, police) => largeurTexteEm(texte) * police.tailleRem * 16 * (police.graisse >= 600 ? 1.1 : 1);
+
+// Case à cocher et menu « ⋮ » (module.css) ; le tableau du téléphone n'a pas de bordure de côté.
+const CASE_PX = 30;
+const MENU_PX = 36;
 
 interface ProprietesLigne {
   fiche: Fiche;
@@ -64,7 +70,7 @@ const LigneTelephone = memo(function LigneTelephone({ fiche, colonnes, selection
     <div role="row" className={classesRangee(selectionnee)} aria-selected={selectionnee}>
       <CaseSelection selectionnee={selectionnee} titre={titre} surCocher={() => actions.cocher(id)} />
       {colonnes.map((c, i) => (
-        <div role="cell" key={c.cle} className={classesCellule(c)} onClick={() => actions.ouvrir(fiche)}>
+        <div role="cell" key={c.cle} className={classesCellule(c, i)} onClick={() => actions.ouvrir(fiche)}>
           {i === 0 && estExemple(fiche) && <span className="badge-exemple">EX</span>}
           {contenu(c, fiche, devise)}
         </div>
@@ -100,10 +106,24 @@ export interface ProprietesTableTelephone {
 
 export function TableTelephone(p: ProprietesTableTelephone) {
   const { module, colonnes, actions } = p;
-  const modele = useMemo(
-    () => modeleColonnes('34px', colonnes.map((c, i) => (c.estArgent ? 1.3 : poidsColonne(c.champ?.type, i === 0, false))), '38px'),
-    [colonnes],
+  // Mesurées sur toutes les lignes visibles (pas seulement celles déjà dessinées) : les colonnes
+  // ne bougent pas pendant le rendu par tranches.
+  const minimums = useMemo(
+    () => largeursTelephone(colonnes, p.lignes, p.devise, p.totaux, creerMesureur() ?? mesureEstimee),
+    [colonnes, p.lignes, p.devise, p.totaux],
   );
+  const modele = useMemo(
+    () =>
+      modeleColonnes(
+        `${CASE_PX}px`,
+        colonnes.map((c, i) => (c.estArgent ? 1.3 : poidsColonne(c.champ?.type, i === 0, false))),
+        `${MENU_PX}px`,
+        minimums,
+        'px',
+      ),
+    [colonnes, minimums],
+  );
+  const largeurMin = `${CASE_PX + MENU_PX + minimums.reduce((a, b) => a + b, 0)}px`;
   const entete = (
     <>
       <CaseToutSelectionner coche={p.toutCoche} surBasculer={actions.toutCocher} />
@@ -132,7 +152,7 @@ export function TableTelephone(p: ProprietesTableTelephone) {
       <div role="row" className="rangee-liste ligne-totaux" data-testid={`ligne-totaux-${module.id}`}>
         <div role="cell" className="col-case" />
         {colonnes.map((c, i) => (
-          <div role="cell" key={c.cle} className={classesCellule(c)}>
+          <div role="cell" key={c.cle} className={classesCellule(c, i)}>
             {i === 0 ? p.totaux?.libelle : c.estArgent ? <TexteMontant texte={p.totaux?.montants[c.cle] ?? ''} /> : ''}
           </div>
         ))}
@@ -140,13 +160,17 @@ export function TableTelephone(p: ProprietesTableTelephone) {
       </div>
     </div>
   );
+  // Quand même les largeurs minimales ne tiennent pas (police large, montants énormes), le
+  // tableau défile de côté plutôt que de couper un code ou un montant.
   return (
+    <div className="table-defilement table-defilement--telephone">
     <GrilleListe
       libelle={module.nom}
       idModule={module.id}
       nombreLignes={p.lignes.length}
       className="table-liste table-telephone"
       modele={modele}
+      largeurMin={largeurMin}
       entete={entete}
       lignes={lignesRendues(p.lignes, p.limite)}
       ligne={(fiche, id) => (
@@ -162,5 +186,6 @@ export function TableTelephone(p: ProprietesTableTelephone) {
       )}
       pied={pied}
     />
+    </div>
   );
 }

@@ -40,14 +40,20 @@ export function poidsColonne(type: string | undefined, premiere: boolean, montan
 
 /**
  * Modèle de colonnes : chaque colonne de données reçoit sa part de la place (poids) sans
- * descendre sous sa largeur minimale (en rem, 0 par défaut).
+ * descendre sous sa largeur minimale (en rem ou en px, 0 par défaut).
  */
-export function modeleColonnes(debut: string, poids: readonly number[], fin: string, minimums: readonly number[] = []): string {
-  return [debut, ...poids.map((p, i) => `minmax(${arrondiRem(minimums[i] ?? 0)}, ${p}fr)`), fin].join(' ');
+export function modeleColonnes(
+  debut: string,
+  poids: readonly number[],
+  fin: string,
+  minimums: readonly number[] = [],
+  unite: 'rem' | 'px' = 'rem',
+): string {
+  return [debut, ...poids.map((p, i) => `minmax(${arrondi(minimums[i] ?? 0, unite)}, ${p}fr)`), fin].join(' ');
 }
 
-function arrondiRem(rem: number): string {
-  return rem === 0 ? '0' : `${Math.ceil(rem * 100) / 100}rem`;
+function arrondi(valeur: number, unite: 'rem' | 'px'): string {
+  return valeur === 0 ? '0' : `${Math.ceil(valeur * 100) / 100}${unite}`;
 }
 
 // Chaque rangée est sa propre grille : une colonne ne peut pas s'élargir d'après son contenu

@@ -1,0 +1,66 @@
+// Largeurs minimales des colonnes du tableau téléphone, en pixels : un code, une date, un nombre
+// ou un montant tient sur une ligne ; un texte libre ou un statut se replie entre ses mots ;
+// un en-tête ne se coupe qu'entre ses mots, sa marque de tri comprise.
+import type { Fiche } from '@/shared/donnees/fiche';
+import type { MesureurTexte, Police } from '@/shared/affichage/mesure-texte';
+import type { ColonneTelephone } from '@/features/modules/domain/colonnes-telephone';
+import { texteStocke } from '@/features/modules/domain/colonne-montant';
+import { formaterMontant } from '@/features/modules/domain/nombres';
+import type { TotauxTelephone } from '@/features/modules/domain/totaux-telephone';
+
+// Polices et marges du tableau téléphone (module.css, à garder ensemble).
+export const POLICE_CELLULE_TEL: Police = { tailleRem: 0.8, graisse: 400 };
+export const POLICE_ENTETE_TEL: Police = { tailleRem: 0.82, graisse: 700 };
+export const POLICE_TOTAUX_TEL: Police = { tailleRem: 0.8, graisse: 700 };
+export const POLICE_BADGE_TEL: Police = { tailleRem: 0.7, graisse: 600 };
+// Marges intérieures d'une cellule (3 px de chaque côté) et un pixel de jeu pour les arrondis.
+const MARGES_CELLULE_PX = 7;
+// Marges intérieures et bordure du badge de statut.
+const MARGES_BADGE_PX = 12;
+// Au-delà, un mot d'un texte libre se coupe plutôt que de prendre la place des autres colonnes.
+const MOT_LIBRE_MAX_PX = 84;
+
+const ESPACES = /[\s\u00a0\u202f]+/;
+
+function motLePlusLarge(texte: string, police: Police, mesurer: MesureurTexte): number {
+  let max = 0;
+  for (const mot of texte.split(ESPACES)) if (mot) max = Math.max(max, mesurer(mot, police));
+  return max;
+}
+
+/** Valeurs tenues sur une ligne : la première colonne (le code de la fiche), nombres et dates. */
+export function colonneInsecable(c: ColonneTelephone, rang: number): boolean {
+  return rang === 0 || c.estArgent || c.champ?.type === 'entier' || c.champ?.type === 'date';
+}
+
+/**
+ * Largeur minimale (px) de chaque colonne d'après son en-tête, toutes les lignes visibles et la
+ * ligne des totaux. Le badge « EX » d'un exemple se place au-dessus du code : il ne compte pas.
+ */
+export function largeursTelephone(
+  colonnes: readonly ColonneTelephone[],
+  lignes: readonly Fiche[],
+  devise: string,
+  totaux: TotauxTelephone | null,
+  mesurer: MesureurTexte,
+): number[] {
+  const marqueTri = mesurer(' ▼', POLICE_ENTETE_TEL);
+  return colonnes.map((c, rang) => {
+    let contenu = motLePlusLarge(c.entete, POLICE_ENTETE_TEL, mesurer) + marqueTri;
+    const insecable = colonneInsecable(c, rang);
+    for (const fiche of lignes) {
+      const valeur = fiche[c.cle];
+      let l: number;
+      if (c.champ?.type === 'statut') l = motLePlusLarge(texteStocke(valeur), POLICE_BADGE_TEL, mesurer) + MARGES_BADGE_PX;
+      else if (c.estArgent) l = mesurer(formaterMontant(valeur, devise), POLICE_CELLULE_TEL);
+      else if (insecable) l = mesurer(texteStocke(valeur), POLICE_CELLULE_TEL);
+      else l = Math.min(MOT_LIBRE_MAX_PX, motLePlusLarge(texteStocke(valeur), POLICE_CELLULE_TEL, mesurer));
+      if (l > contenu) contenu = l;
+    }
+    if (totaux) {
+      const total = rang === 0 ? totaux.libelle : c.estArgent ? (totaux.montants[c.cle] ?? '') : '';
+      contenu = Math.max(contenu, mesurer(total, POLICE_TOTAUX_TEL));
+    }
+    return Math.ceil(contenu + MARGES_CELLULE_PX);
+  });
+}
