@@ -29,6 +29,8 @@ paquets=(
   chromium xvfb xauth xdotool x11-utils imagemagick poppler-utils sqlite3
   # paquet du poste : icônes rastérisées, vérification de l'entrée de menu et de la fiche AppStream
   librsvg2-bin desktop-file-utils appstream
+  # essais des codes QR : lecture des images rendues
+  zbar-tools
   # mesures (bench/)
   wrk nginx
 )
