@@ -154,7 +154,7 @@ export function ApercuA4(p: ProprietesApercuA4) {
         data-testid="apercu-a4"
       >
         <div className="apercu-a4__barre">
-          <button type="button" className="bouton bouton--secondaire bouton--petit" data-testid="doc-btn-retour" onClick={p.surFermer}>
+          <button type="button" className="bouton bouton--secondaire bouton--petit apercu-a4__retour" data-testid="doc-btn-retour" onClick={p.surFermer}>
             Retour
           </button>
           <h2 className="apercu-a4__titre" id={idTitre}>
@@ -225,7 +225,7 @@ export function ApercuA4(p: ProprietesApercuA4) {
               Suiv.
             </button>
           </div>
-          <button type="button" className="bouton bouton--secondaire bouton--petit" data-testid="fermer-apercu" onClick={p.surFermer}>
+          <button type="button" className="bouton bouton--secondaire bouton--petit apercu-a4__fermer" data-testid="fermer-apercu" onClick={p.surFermer}>
             Fermer
           </button>
         </div>
