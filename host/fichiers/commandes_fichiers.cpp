@@ -10,7 +10,7 @@
 #include "core/commun/aleatoire.h"
 #include "core/commun/erreur_systeme.h"
 #include "core/commun/hex.h"
-#include "host/fichiers/base64_strict.h"
+#include "core/commun/base64.h"
 #include "host/fichiers/nom_dossier.h"
 
 namespace korvan {

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "core/commun/aleatoire.h"
-#include "host/fichiers/base64_strict.h"
+#include "core/commun/base64.h"
 #include "host/fichiers/commandes_fichiers.h"
 #include "host/fichiers/nom_dossier.h"
 #include "host/plateforme/plateforme_memoire.h"
