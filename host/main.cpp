@@ -10,6 +10,7 @@
 #include "core/commun/horloge.h"
 #include "core/store/base_donnees.h"
 #include "host/commandes_comptes.h"
+#include "host/commandes_documents.h"
 #include "host/commandes_store.h"
 #include "host/bridge/table_commandes.h"
 #include "host/commandes_application.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
   // 1. Le serveur d'équipe, arrêté, avec ses valeurs par défaut (127.0.0.1, port 47820).
   OptionsWifi optionsWifi;
   optionsWifi.ressources = &trouverRessource;
+  // Documents des appareils collaborateurs : même rendu que les commandes du pont.
+  optionsWifi.document = &repondreDocumentWifi;
   auto runtimeWifi = std::make_unique<WifiRuntime>(std::move(optionsWifi));
 
   // 2. Le contexte (identité, ressources, base, commandes) se construit sur un fil à grande pile.
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
     enregistrerCommandesStore(contexte->commandes, *contexte->base, resolveurAuteurSession(*contexte->session));
     enregistrerCommandesWifi(contexte->commandes, *runtimeWifi);
     enregistrerCommandesFichiers(contexte->commandes, plateformeSysteme());
+    enregistrerCommandesDocuments(contexte->commandes, *contexte->session, plateformeSysteme());
   });
   if (!fil) arretFatal(fil.message());
   if (!echecConstruction.empty()) arretFatal(echecConstruction);

@@ -23,9 +23,9 @@ paquets=(
   build-essential cmake ninja-build pkg-config git ca-certificates ccache
   # bibliothèques du programme
   libwebkit2gtk-4.1-dev libgtk-3-dev libsqlite3-dev libssl-dev libbrotli-dev nlohmann-json3-dev
-  libcairo2-dev libpango1.0-dev
+  libcairo2-dev libpango1.0-dev libwebp-dev fonts-roboto-unhinted
   # tests : GoogleTest, sanitizers et fuzzing (clang), navigateur, fenêtre sous Xvfb
-  libgtest-dev libgmock-dev clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev clang libclang-rt-14-dev libjpeg-dev
   chromium xvfb xauth xdotool x11-utils imagemagick poppler-utils sqlite3
   # paquet du poste : icônes rastérisées, vérification de l'entrée de menu et de la fiche AppStream
   librsvg2-bin desktop-file-utils appstream
