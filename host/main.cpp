@@ -11,6 +11,7 @@
 #include "core/store/base_donnees.h"
 #include "host/commandes_comptes.h"
 #include "host/commandes_documents.h"
+#include "host/commandes_sauvegarde.h"
 #include "host/commandes_store.h"
 #include "host/bridge/table_commandes.h"
 #include "host/commandes_application.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
     enregistrerCommandesWifi(contexte->commandes, *runtimeWifi);
     enregistrerCommandesFichiers(contexte->commandes, plateformeSysteme());
     enregistrerCommandesDocuments(contexte->commandes, *contexte->session, plateformeSysteme());
+    enregistrerCommandesSauvegarde(contexte->commandes, *contexte->base, *contexte->session, plateformeSysteme(),
+                                   horlogeSysteme());
   });
   if (!fil) arretFatal(fil.message());
   if (!echecConstruction.empty()) arretFatal(echecConstruction);

@@ -15,6 +15,10 @@
 
 namespace korvan {
 
+// Lecture des arguments d'une commande par les deux transports (fenêtre et mode « serve ») :
+// le texte d'une sauvegarde à restaurer y passe en entier (256 Mio au plus).
+inline constexpr LimitesJson kLimitesArgumentsPont{256u * 1024u * 1024u, 64, 10000};
+
 enum class TypeArgument {
   Texte,
   Booleen,

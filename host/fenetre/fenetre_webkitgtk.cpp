@@ -47,7 +47,7 @@ void rendreReponse(ReponseEnAttente* r) {
 // une réponse d'erreur française.
 void traiterMessage(const TableCommandes& commandes, const std::string& json, ReponseEnAttente& r) noexcept {
   try {
-    auto message = lireJson(json);
+    auto message = lireJson(json, kLimitesArgumentsPont);
     if (!message || !message->is_object() || !message->contains("commande") || !(*message)["commande"].is_string()) {
       r.ok = false;
       r.json = "Appel invalide : objet {commande, args} attendu";

@@ -55,14 +55,10 @@ Resultat<void> ecrireAtomiquement(const fs::path& cible, std::string_view octets
 
 }  // namespace
 
-Resultat<std::string> enregistrerFichierLocal(const Plateforme& plateforme, std::string_view dossierApp,
-                                              std::string_view nomFichier, std::string_view contenuBase64,
-                                              bool ouvrirApres) {
+Resultat<std::string> ecrireDansDocuments(const Plateforme& plateforme, std::string_view dossierApp,
+                                          std::string_view nomFichier, std::string_view octets) {
   const std::string dossier = nettoyerNomDossier(dossierApp, "KORVAN");
   const std::string nom = nettoyerNomDossier(nomFichier, "document-korvan.pdf");
-  auto octets = decoderBase64Strict(contenuBase64);
-  if (!octets) return octets.err();
-
   const fs::path cibleDossier = dossierDocuments(plateforme) / dossier;
   std::error_code ec;
   fs::create_directories(cibleDossier, ec);
@@ -71,9 +67,20 @@ Resultat<std::string> enregistrerFichierLocal(const Plateforme& plateforme, std:
     return erreur(CodeErreur::Interne, "Création dossier impossible : " + description);
   }
   const fs::path cible = cibleDossier / nom;
-  if (auto ecrit = ecrireAtomiquement(cible, octets.valeur()); !ecrit) return ecrit.err();
-  if (ouvrirApres) (void)plateforme.ouvrirAvecProgrammeParDefaut(cible.string());
+  if (auto ecrit = ecrireAtomiquement(cible, octets); !ecrit) return ecrit.err();
   return cible.string();
+}
+
+Resultat<std::string> enregistrerFichierLocal(const Plateforme& plateforme, std::string_view dossierApp,
+                                              std::string_view nomFichier, std::string_view contenuBase64,
+                                              bool ouvrirApres) {
+  // Rien n'est créé (ni dossier ni fichier) quand le Base64 est refusé.
+  auto octets = decoderBase64Strict(contenuBase64);
+  if (!octets) return octets.err();
+  auto chemin = ecrireDansDocuments(plateforme, dossierApp, nomFichier, octets.valeur());
+  if (!chemin) return chemin.err();
+  if (ouvrirApres) (void)plateforme.ouvrirAvecProgrammeParDefaut(chemin.valeur());
+  return chemin;
 }
 
 Resultat<void> ouvrirUrlExterne(const Plateforme& plateforme, std::string_view url) {

@@ -15,6 +15,13 @@ namespace korvan {
 inline constexpr std::string_view kPrefixeWhatsApp = "https://wa.me/";
 inline constexpr std::string_view kSiteEditeur = "https://www.tavelor.cg/";
 
+// Écrit `octets` dans <Documents>/<dossierApp nettoyé>/<nomFichier nettoyé>, d'un bloc (ancien
+// ou nouveau contenu entier), et renvoie le chemin complet ; échec : « Création dossier
+// impossible : … » ou « Écriture fichier impossible : … ». Sert aussi aux fichiers que l'hôte
+// produit lui-même (sauvegarde chiffrée), sans passer par le Base64.
+Resultat<std::string> ecrireDansDocuments(const Plateforme& plateforme, std::string_view dossierApp,
+                                          std::string_view nomFichier, std::string_view octets);
+
 // Écrit le contenu décodé dans <Documents>/<dossierApp nettoyé>/<nomFichier nettoyé> et
 // renvoie le chemin complet. Rien n'est écrit si le Base64 est refusé.
 Resultat<std::string> enregistrerFichierLocal(const Plateforme& plateforme, std::string_view dossierApp,

@@ -34,7 +34,7 @@ ReponseHttp executerCommande(const RequeteHttp& requete, const ContexteServe& co
   if (!contexte.commandes.contient(nom)) return refus(404, "Commande inconnue : " + nom);
   Json args = Json::object();
   if (!requete.corps.empty()) {
-    auto lu = lireJson(requete.corps);
+    auto lu = lireJson(requete.corps, kLimitesArgumentsPont);
     if (!lu) return refus(200, "Arguments invalides : JSON attendu");
     args = std::move(*lu);
   }
@@ -50,6 +50,14 @@ ReponseHttp executerCommande(const RequeteHttp& requete, const ContexteServe& co
 }
 
 }  // namespace
+
+OptionsServeurHttp optionsServeurServe() {
+  OptionsServeurHttp options;
+  options.limites.corpsMax = kCorpsMaxServe;
+  // Un corps entier de taille maximale, plus les têtes et petits corps des autres requêtes.
+  options.octetsEnAttenteMax = kCorpsMaxServe + 16u * 1024u * 1024u;
+  return options;
+}
 
 std::string jetonServe(const std::optional<std::string>& impose) {
   if (impose && !impose->empty()) return *impose;
@@ -96,7 +104,8 @@ Resultat<void> executerModeServe(const TableCommandes& commandes, std::uint16_t 
   auto contexte = std::make_shared<const ContexteServe>(ContexteServe{commandes, jeton, portLie.valeur(), &trouverRessource});
   auto serveur = ServeurHttp::demarrer(
       std::move(ecoute.valeur()),
-      gestionnaireSimple([contexte](const RequeteHttp& r) { return repondreServe(r, *contexte); }));
+      gestionnaireSimple([contexte](const RequeteHttp& r) { return repondreServe(r, *contexte); }),
+      optionsServeurServe());
   if (!serveur) return erreur(CodeErreur::Interne, "Démarrage du serveur impossible : " + serveur.message());
   std::printf("http://127.0.0.1:%u/#jeton=%s\n", static_cast<unsigned>(contexte->port), jeton.c_str());
   std::fflush(stdout);

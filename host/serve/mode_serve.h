@@ -5,6 +5,7 @@
 // repondreServe() est pure et appelée simultanément par les fils de connexion.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,12 +15,21 @@
 #include "core/commun/resultat.h"
 #include "host/bridge/table_commandes.h"
 #include "host/http/reponse.h"
+#include "host/http/serveur.h"
 #include "host/http/requete.h"
 #include "host/ressources/ressources.h"
 
 namespace korvan {
 
 inline constexpr std::string_view kPrefixeCommande = "/__korvan/commande/";
+
+// Corps d'une commande : la boucle locale, gardée par le jeton, porte le texte entier d'une
+// sauvegarde à restaurer (≈ 9 octets de fichier par octet de données). L'API du réseau local,
+// elle, garde ses 4 Mio.
+inline constexpr std::size_t kCorpsMaxServe = 256u * 1024u * 1024u;
+
+// Options du serveur HTTP du mode « serve » : corps jusqu'à kCorpsMaxServe.
+OptionsServeurHttp optionsServeurServe();
 
 
 struct ContexteServe {
