@@ -6,7 +6,7 @@ set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzz_requete_wifi
+cmake --build --preset fuzz --target fuzz_requete_wifi fuzz_demande_document
 corpus="$(mktemp -d)"
 trap 'rm -rf "$corpus"' EXIT
 cp fuzz/corpus_requete_wifi/* "$corpus/"
@@ -15,3 +15,12 @@ fuzz/graines_grandes.sh "$corpus"
 # le mode entropique de libFuzzer 14 passait 70 % du temps à tenir ses fréquences.
 build-fuzz/fuzz/fuzz_requete_wifi -dict=fuzz/requete_wifi.dict -max_len=4198400 -rss_limit_mb=4096 -entropic=0 \
   -max_total_time="${KORVAN_FUZZ_SECONDES:-60}" -print_final_stats=1 "$corpus" 2>&1 | tail -n 15
+
+# Demandes de document A4 : lecture puis mise en page par pango (lente : quelques dizaines
+# d'exécutions par seconde sous les sanitizers). Les caches de fontconfig et de pango sont
+# écartés des fuites (core/documents/essai_lsan.cpp).
+corpus_doc="$(mktemp -d)"
+trap 'rm -rf "$corpus" "$corpus_doc"' EXIT
+cp fuzz/corpus_demande_document/* "$corpus_doc/"
+build-fuzz/fuzz/fuzz_demande_document -dict=fuzz/demande_document.dict -max_len=65536 \
+  -rss_limit_mb=4096 -max_total_time="${KORVAN_FUZZ_SECONDES:-60}" -print_final_stats=1 "$corpus_doc" 2>&1 | tail -n 15
