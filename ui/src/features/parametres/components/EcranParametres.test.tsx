@@ -9,6 +9,7 @@ import { compteEssai, REFUS_PARAMETRES, sourceFactice } from '@/app/essais/sourc
 import type { ReglagesFormulaire } from '@/shared/affichage/reglages-formulaire';
 import { STRUCTURE_DEFAUT, type Structure } from '@/shared/comptes/compte';
 import type { ResultatExport } from '@/shared/donnees/sauvegarde';
+import { EVENEMENT_RETOUR } from '@/shared/navigation/evenements-retour';
 import { echoue, type Resultat } from '@/shared/resultat';
 
 const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]);
@@ -217,6 +218,16 @@ describe('boîte de la sauvegarde', () => {
     await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('Chiffrement impossible.'));
     fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
     expect(screen.queryByTestId('modal-sauvegarde')).toBeNull();
+  });
+
+  it('le retour de la coquille ferme la boîte et reste sur les paramètres', () => {
+    monter();
+    fireEvent.click(screen.getByTestId('bouton-parametres'));
+    fireEvent.click(screen.getByTestId('btn-exporter-sauvegarde'));
+    expect(screen.getByTestId('modal-sauvegarde')).toBeTruthy();
+    act(() => void window.dispatchEvent(new Event(EVENEMENT_RETOUR)));
+    expect(screen.queryByTestId('modal-sauvegarde')).toBeNull();
+    expect(screen.getByTestId('ecran-parametres')).toBeTruthy();
   });
 
   it('restauration : fichier lu en texte, phrase fausse refusée, puis structure restaurée et compteurs relus', async () => {
