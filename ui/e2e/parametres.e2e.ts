@@ -2,8 +2,8 @@
 // sauvegarde chiffrée par la boîte de dialogue : export (fichier relu par node:crypto), fiches
 // supprimées, phrase fausse refusée sans rien changer, restauration. Enfin un « lecteur » : ni
 // écran ni commandes des paramètres.
-import { createDecipheriv, pbkdf2Sync } from 'node:crypto';
-import { mkdir, mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
+import { createCipheriv, createDecipheriv, pbkdf2Sync, randomBytes } from 'node:crypto';
+import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
@@ -178,8 +178,56 @@ describe('paramètres et sauvegarde chiffrée', () => {
     await attendreTexte(page.getByTestId('compte-module1'), /^3 éléments/);
   });
 
+  it('restaure un fichier chiffré par node:crypto qui ne porte que la caisse', async () => {
+    const { page, profil } = banc;
+    await page.getByTestId('bouton-parametres').click();
+    await page.getByTestId('ecran-parametres').waitFor();
+    const fiche = {
+      numero_piece: 'CAI-NODE-001',
+      date_operation: '02/03/2026',
+      type_operation: 'Avance / Solde commande client',
+      mode_paiement: 'Espèces',
+      montant_entree: 75000,
+      montant_sortie: 0,
+      statut: 'Validé',
+      id: '0b6c2a4e-1f3d-4c5b-9a7e-2d8f6e4a1c3b',
+      op_uuid: '5e2d7c1a-9b4f-4e3d-8a6c-1f2e3d4c5b6a',
+      version_enregistrement: 4,
+      cree_le: '2026-03-02T08:00:00.000Z',
+      modifie_le: '2026-03-02T09:30:00.000Z',
+      est_exemple: false,
+      est_formation: false,
+    };
+    const charge = {
+      application: 'com.korvan.tavelor',
+      exporte_le: '2026-03-02T10:00:00.000Z',
+      structure: { nomOrganisme: 'Atelier chiffré ailleurs' },
+      caisse_menuiserie: [fiche],
+    };
+    const sel = randomBytes(16);
+    const iv = randomBytes(12);
+    const cle = pbkdf2Sync(Buffer.from(PHRASE, 'utf8'), sel, 600_000, 32, 'sha256');
+    const chiffreur = createCipheriv('aes-256-gcm', cle, iv);
+    const donnees = Buffer.concat([chiffreur.update(JSON.stringify(charge), 'utf8'), chiffreur.final(), chiffreur.getAuthTag()]);
+    const chemin = path.join(profil, 'sauvegarde-node.korvan.json');
+    const contenu = { version: 1, algorithme: 'AES-256-GCM', kdf: 'PBKDF2-SHA-256', iterations: 600000, sel: [...sel], iv: [...iv], donnees: [...donnees] };
+    await writeFile(chemin, JSON.stringify(contenu, null, 2));
+    const avant = await nombreFiches(banc);
+
+    await page.getByTestId('fichier-sauvegarde').setInputFiles(chemin);
+    await page.getByTestId('input-phrase-sauvegarde').fill(PHRASE);
+    await page.getByTestId('confirmer-sauvegarde').click();
+    await attendreTexte(message(page), 'Sauvegarde restaurée : 1 module(s), 1 fiche(s).', 20_000);
+    expect(await nombreFiches(banc)).toEqual({ ...avant, caisse_menuiserie: 1 });
+    const caisse = await commande<Record<string, unknown>[]>(banc, 'lire_table_module', { table: 'caisse_menuiserie', formation: false });
+    expect(caisse[0]).toMatchObject({ id: fiche.id, op_uuid: fiche.op_uuid, version_enregistrement: 4, numero_piece: 'CAI-NODE-001' });
+    expect(await page.getByTestId('param-nom-org').inputValue()).toBe('Atelier chiffré ailleurs');
+  });
+
   it('téléphone : quatre ancres, unités en dp', async () => {
     const { page } = banc;
+    await page.getByTestId('btn-accueil-contextuel').click();
+    await page.getByTestId('accueil').waitFor();
     await page.setViewportSize(TAILLES.etroit);
     await page.getByTestId('btn-nav-plus').click();
     await page.getByTestId('plus-parametres').click();
