@@ -10,6 +10,7 @@
 #include "core/commun/horloge.h"
 #include "core/store/base_donnees.h"
 #include "host/commandes_comptes.h"
+#include "host/commandes_equipe.h"
 #include "host/commandes_documents.h"
 #include "host/commandes_sauvegarde.h"
 #include "host/commandes_store.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     contexte->session = std::move(session.valeur());
     enregistrerCommandesApplication(contexte->commandes);
     enregistrerCommandesComptes(contexte->commandes, *contexte->session);
+    enregistrerCommandesEquipe(contexte->commandes, *contexte->base, *contexte->session, horlogeSysteme());
     enregistrerCommandesStore(contexte->commandes, *contexte->base, resolveurAuteurSession(*contexte->session));
     enregistrerCommandesWifi(contexte->commandes, *runtimeWifi);
     enregistrerCommandesFichiers(contexte->commandes, plateformeSysteme());
