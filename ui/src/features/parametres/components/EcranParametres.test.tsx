@@ -14,10 +14,10 @@ import { echoue, type Resultat } from '@/shared/resultat';
 
 const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]);
 
-function monter(role = 'proprietaire', telephone = false) {
+function monter(role = 'proprietaire', telephone = false, initiale: Partial<Structure> = {}) {
   const { source, etat } = sourceFactice({ compteurs: { module1: 3, module2: 0, module3: 0, module4: 0, module5: 0, total: 3 } });
   const rafraichirCompteurs = vi.fn(async () => {});
-  let structureCourante: Structure = { ...STRUCTURE_DEFAUT, niveaux: [] };
+  let structureCourante: Structure = { ...STRUCTURE_DEFAUT, niveaux: [], ...initiale };
   function Parent() {
     const [structure, setStructure] = useState<Structure>(structureCourante);
     const [reglages, setReglages] = useState<ReglagesFormulaire>({ hauteurChampPx: 44, espacementLibellePx: 8 });
@@ -126,6 +126,14 @@ describe('écran des paramètres', () => {
     await waitFor(() => expect(structure().afficherLogo).toBe(false));
     expect(structure().logoDataUrl).toBe('data:image/png;base64,iVBORw0KGgoAAAAN');
     expect(message()).toBe('Identité et préférences documentaires enregistrées.');
+  });
+
+  it('une adresse d’image fabriquée (structure restaurée) n’est pas montrée', () => {
+    monter('proprietaire', false, { logoDataUrl: 'javascript:alert(1)', cachetDataUrl: 'data:image/svg+xml;base64,PHN2Zz4=', signatureDataUrl: 'data:image/webp;base64,UklGRg==' });
+    fireEvent.click(screen.getByTestId('bouton-parametres'));
+    expect(screen.queryByTestId('apercu-logo')).toBeNull();
+    expect(screen.queryByTestId('apercu-cachet')).toBeNull();
+    expect(screen.getByTestId('apercu-signature').getAttribute('src')).toBe('data:image/webp;base64,UklGRg==');
   });
 
   it('orientations : groupe radio nommé, choix mémorisé, recommandations rétablies', () => {

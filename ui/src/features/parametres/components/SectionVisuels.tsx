@@ -3,6 +3,7 @@
 // signature et cachet.
 import { useRef, type ChangeEvent } from 'react';
 import type { Structure } from '@/shared/comptes/compte';
+import { srcImageSure } from '@/shared/documents/image-sure';
 import { lireOctetsFichier } from '@/shared/fichiers/lire-fichier';
 import { dataUrlImage, MESSAGE_IMAGE_ILLISIBLE, tailleAcceptable } from '@/features/parametres/domain/image-verifiee';
 import { MESSAGE_IDENTITE_ENREGISTREE, MESSAGE_RETOUR_MANUSCRIT, MESSAGE_VISUEL_IMPORTE } from '@/features/parametres/domain/messages-parametres';
@@ -26,10 +27,6 @@ const RANGEES: readonly Rangee[] = [
   { cle: 'cachet', importer: 'Importer mon cachet', image: 'cachetDataUrl', drapeau: 'apposerCachet', caseLibelle: ' Apposer mon cachet', largeurMax: 44, nomApercu: 'Aperçu du cachet' },
 ];
 
-// Seule une image en data URL des trois types acceptés est montrée (une structure restaurée
-// d'un fichier peut porter n'importe quel texte).
-const RE_IMAGE_AFFICHABLE = /^data:image\/(png|jpeg|webp);base64,/;
-
 export interface ProprietesSectionVisuels {
   structure: Structure;
   enregistrerStructure(structure: Structure, confirmation: string): Promise<boolean>;
@@ -38,7 +35,9 @@ export interface ProprietesSectionVisuels {
 
 function RangeeVisuel({ rangee, ...p }: ProprietesSectionVisuels & { rangee: Rangee }) {
   const selecteur = useRef<HTMLInputElement>(null);
-  const image = p.structure[rangee.image];
+  // Une structure restaurée d'un fichier peut porter n'importe quel texte : seule une image
+  // sûre est montrée.
+  const image = srcImageSure(p.structure[rangee.image]);
   const active = p.structure[rangee.drapeau] === true;
 
   async function choisir(e: ChangeEvent<HTMLInputElement>) {
@@ -87,7 +86,7 @@ function RangeeVisuel({ rangee, ...p }: ProprietesSectionVisuels & { rangee: Ran
         {rangee.caseLibelle}
       </label>
       <span className="apercu-visuel" style={{ maxWidth: rangee.largeurMax }}>
-        {typeof image === 'string' && RE_IMAGE_AFFICHABLE.test(image) && (
+        {image !== undefined && (
           <img src={image} alt={rangee.nomApercu} data-testid={`apercu-${rangee.cle}`} style={{ height: 34, maxWidth: rangee.largeurMax }} />
         )}
       </span>
