@@ -79,6 +79,7 @@ function EcranModule(p: ProprietesEcran) {
       role={p.compte.role}
       devise={p.structure.devise}
       paysCode={p.structure.paysCode}
+      structure={p.structure}
       modeFormation={p.modeFormation}
       telephone={p.telephone}
       surVueChangee={(vue) => p.signalerSousVue(vue)}

@@ -11,6 +11,9 @@ import type { Resultat } from '@/shared/resultat';
 export interface DependancesExportPdf {
   genererPdfBase64(demande: DemandeDocumentA4): Promise<Resultat<string>>;
   enregistrer(demande: DemandeEnregistrement): Promise<ResultatEnregistrement>;
+  // Rendu et enregistrement d'un seul appel à l'hôte (fenêtre, mode --serve) : les octets du
+  // PDF ne traversent pas le pont deux fois. Absent chez un collaborateur.
+  rendreEtEnregistrer?: ((demande: DemandeDocumentA4, nomFichier: string, ouvrirApres: boolean) => Promise<IssueExportPdf>) | undefined;
 }
 
 /**
@@ -27,6 +30,13 @@ export async function exporterPdf(
   nomFichier: string,
   ouvrirApres = false,
 ): Promise<IssueExportPdf> {
+  if (deps.rendreEtEnregistrer) {
+    try {
+      return await deps.rendreEtEnregistrer(demande, avecExtensionPdf(nomFichier), ouvrirApres);
+    } catch (erreur) {
+      return { ok: false, construction: true, message: messageErreur(erreur) };
+    }
+  }
   let pdf: Resultat<string>;
   try {
     pdf = await deps.genererPdfBase64(demande);

@@ -28,6 +28,9 @@ export interface ProprietesDialoguesModule {
   surOuvrir(fiche: Fiche): void;
   surModifier(fiche: Fiche): void;
   surSupprimer(ids: readonly string[], libelle: string): void;
+  // Aperçu et impression de la fiche de la ligne.
+  surApercu(fiche: Fiche): void;
+  surImprimer(fiche: Fiche): void;
 }
 
 export function DialoguesModule(p: ProprietesDialoguesModule) {
@@ -107,10 +110,10 @@ export function DialoguesModule(p: ProprietesDialoguesModule) {
             Modifier l'enregistrement
           </button>
         )}
-        <button type="button" className="bouton bouton--action" data-testid={`action-pdf-ligne-${module.id}`} disabled>
+        <button type="button" className="bouton bouton--action" data-testid={`action-pdf-ligne-${module.id}`} onClick={() => p.surApercu(fiche)}>
           Consulter / PDF A4 interne
         </button>
-        <button type="button" className="bouton bouton--action" disabled>
+        <button type="button" className="bouton bouton--action" data-testid={`action-imprimer-ligne-${module.id}`} onClick={() => p.surImprimer(fiche)}>
           Imprimer A4
         </button>
         {droits.peutSupprimer && (

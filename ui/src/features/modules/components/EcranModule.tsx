@@ -6,7 +6,9 @@
 // Changer de module ou de mode formation remet l'écran à zéro (clé de l'écran interne).
 import { useEffect, useMemo, useState } from 'react';
 import type { ConfigModule } from '@/shared/modules/types';
+import { STRUCTURE_DEFAUT, type Structure } from '@/shared/comptes/compte';
 import { droitsDuRole } from '@/shared/comptes/droits';
+import { ApercuA4 } from '@/shared/documents/apercu/ApercuA4';
 import type { Fiche } from '@/shared/donnees/fiche';
 import type { AccesFiches } from '@/shared/donnees/source-donnees';
 import { enregistrerFichierLocal } from '@/shared/fichiers/fichiers-page';
@@ -19,10 +21,11 @@ import { uuidV4 } from '@/features/modules/api/uuid';
 import { texteStocke } from '@/features/modules/domain/colonne-montant';
 import { PAYS_PAR_DEFAUT } from '@/features/modules/domain/exemple-telephone';
 import { deviseOuDefaut } from '@/features/modules/domain/nombres';
-import { memoriserOrientation, orientationsMemorisees, type Orientation } from '@/shared/orientation/orientations';
 import { useAlignementListe } from '@/features/modules/hooks/useAlignementListe';
 import { useContexteListe } from '@/features/modules/hooks/useContexteListe';
 import { useCsvModule } from '@/features/modules/hooks/useCsvModule';
+import { useDocumentsModule } from '@/features/modules/hooks/useDocumentsModule';
+import { dependancesDocumentsPage, type DependancesDocumentsEcran } from '@/features/modules/hooks/documents-page';
 import { useDemandeRetour } from '@/features/modules/hooks/useDemandeRetour';
 import { useEditionFiche } from '@/features/modules/hooks/useEditionFiche';
 import { useFichesModule, type TablesExternes } from '@/features/modules/hooks/useFichesModule';
@@ -48,6 +51,8 @@ export interface ProprietesEcranModule {
   // `devise` de la structure ; « FCFA » quand elle est absente.
   devise?: string | null | undefined;
   paysCode?: string | null | undefined;
+  // Organisme, signature et visuels des documents A4.
+  structure?: Structure | undefined;
   modeFormation: boolean;
   // Les fiches, par la source de données de la coquille.
   acces: AccesFiches;
@@ -64,6 +69,7 @@ export interface ProprietesEcranModule {
   stockage?: Stockage | undefined;
   maintenant?: (() => Date) | undefined;
   enregistrerFichier?: ((demande: DemandeEnregistrement) => Promise<ResultatEnregistrement>) | undefined;
+  documents?: Partial<DependancesDocumentsEcran> | undefined;
 }
 
 export function EcranModule(props: ProprietesEcranModule) {
@@ -90,7 +96,7 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
   const [dialogue, setDialogue] = useState<DialogueOuvert>(null);
   const [outilsOuverts, setOutilsOuverts] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
-  const [orientations, setOrientations] = useState(() => orientationsMemorisees(stockage));
+  const structure = useMemo<Structure>(() => ({ ...(props.structure ?? STRUCTURE_DEFAUT), devise }), [props.structure, devise]);
 
   const contexteEcriture = (): ContexteEcriture => ({
     acces: props.acces,
@@ -114,6 +120,16 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
     annoncer: setMessage,
     integrer: donnees.integrer,
     surDonneesChangees: signalerDonneesChangees,
+  });
+  const documents = useDocumentsModule({
+    module,
+    structure,
+    stockage,
+    maintenant,
+    alignement: { densiteGlobale: alignement.densiteGlobale, alignementEffectif: alignement.alignement },
+    message,
+    annoncer: setMessage,
+    dependances: { ...dependancesDocumentsPage(props.enregistrerFichier ?? enregistrerFichierLocal), ...props.documents },
   });
   const suppression = useSuppressionFiches({
     droits,
@@ -144,6 +160,7 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
     if (vue === 'liste') liste.memoriserPosition();
     setFicheOuverte(fiche);
     setDialogue(null);
+    documents.fermerApercu();
     setVue(suivante);
     window.scrollTo(0, 0);
   }
@@ -153,6 +170,7 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
     edition.fermer();
     setFicheOuverte(null);
     setDialogue(null);
+    documents.fermerApercu();
     liste.retablirPosition();
   }
 
@@ -191,16 +209,20 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
     signalerDonneesChangees();
   }
 
-  function choisirOrientation(sorte: 'fiche' | 'liste', o: Orientation) {
-    memoriserOrientation(stockage, sorte, o);
-    setOrientations((prec) => ({ ...prec, [sorte]: o }));
+  // Actions d'une ligne (téléphone) : la feuille se ferme, l'action suit.
+  function depuisActions(action: (fiche: Fiche) => unknown) {
+    return (fiche: Fiche) => {
+      setDialogue(null);
+      void action(fiche);
+    };
   }
 
-  // Le retour ferme d'abord la garde, puis les outils, un dialogue, enfin la vue.
+  // Le retour ferme d'abord la garde, puis les outils, un dialogue, l'aperçu, enfin la vue.
   useDemandeRetour(() => {
     if (dialogue?.type === 'garde') setDialogue(null);
     else if (outilsOuverts) setOutilsOuverts(false);
     else if (dialogue !== null) setDialogue(null);
+    else if (documents.apercuOuvert) documents.fermerApercu();
     else if (vue !== 'liste') quitterVue();
     else return false;
     return true;
@@ -225,14 +247,16 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
           surBasculer={() => setOutilsOuverts((o) => !o)}
           peutEcrire={droits.peutEcrire}
           nombreVisibles={liste.visibles.length}
-          orientationListe={orientations.liste}
-          surOrientation={(o) => choisirOrientation('liste', o)}
+          orientationListe={documents.orientations.liste}
+          surOrientation={(o) => documents.choisirOrientation('liste', o)}
           nombreReglages={alignement.nombreReglages}
           modeAlignement={alignement.actif}
           surAlignement={alignement.basculer}
           surImporter={(f) => void csv.importer(f)}
           surExporter={() => void csv.exporter(liste.visibles)}
           importEnCours={csv.progression !== null}
+          surApercu={() => documents.apercuListe(liste.visibles)}
+          surFicheVierge={() => void documents.ficheVierge()}
         />
       )}
       {csv.progression !== null && (
@@ -266,6 +290,7 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
           surModifier={ouvrirEdition}
           surActionsLigne={(fiche) => setDialogue({ type: 'actions', fiche })}
           surSupprimer={suppression.demander}
+          surExporterSelection={(fiches) => void documents.exporterSelection(fiches)}
         />
       )}
 
@@ -297,8 +322,12 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
           telephone={telephone}
           peutEcrire={droits.peutEcrire}
           peutSupprimer={droits.peutSupprimer}
-          orientation={orientations.fiche}
-          surOrientation={(o) => choisirOrientation('fiche', o)}
+          orientation={documents.orientations.fiche}
+          surOrientation={(o) => documents.choisirOrientation('fiche', o)}
+          surWhatsApp={() => void documents.partagerWhatsApp(ficheOuverte)}
+          surApercu={() => documents.apercuFiche(ficheOuverte)}
+          surImprimer={() => void documents.imprimerFiche(ficheOuverte)}
+          surExporterPdf={() => (telephone ? documents.apercuFiche(ficheOuverte) : void documents.exporterFiche(ficheOuverte))}
           surModifier={() => ouvrirEdition(ficheOuverte)}
           surSupprimer={() => suppression.demander([texteStocke(ficheOuverte.id)], `cette fiche (${module.objetCentral})`)}
         />
@@ -316,7 +345,11 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
         surOuvrir={(fiche) => montrer('fiche', fiche)}
         surModifier={ouvrirEdition}
         surSupprimer={suppression.demander}
+        surApercu={depuisActions(documents.apercuFiche)}
+        surImprimer={depuisActions(documents.imprimerFiche)}
       />
+
+      {documents.proprietesApercu && <ApercuA4 {...documents.proprietesApercu} />}
     </div>
   );
 }

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
-import { cleanup, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { OutilsListe, RAISON_AUCUNE_LIGNE, RAISON_DOCUMENTS_A4, type ProprietesOutilsListe } from '@/features/modules/components/OutilsListe';
+import { OutilsListe, RAISON_AUCUNE_LIGNE, type ProprietesOutilsListe } from '@/features/modules/components/OutilsListe';
 
 afterEach(cleanup);
 
@@ -21,9 +21,12 @@ function rendre(p: Partial<ProprietesOutilsListe>) {
     surImporter: vi.fn(),
     surExporter: vi.fn(),
     importEnCours: false,
+    surApercu: vi.fn(),
+    surFicheVierge: vi.fn(),
     ...p,
   };
   render(<OutilsListe {...complet} />);
+  return complet;
 }
 
 // Ce qu'un lecteur d'écran entend en plus du nom, et l'infobulle, pour un bouton.
@@ -39,17 +42,24 @@ function etat(testId: string) {
 
 describe('outils de la liste : une action indisponible dit pourquoi', () => {
   it.each([
-    ['documents absents, lignes visibles', {}, 'apercu-module1', { desactive: true, title: RAISON_DOCUMENTS_A4, description: RAISON_DOCUMENTS_A4 }],
-    ['documents absents, aucune ligne : les documents d’abord', { nombreVisibles: 0 }, 'apercu-module1', { desactive: true, title: RAISON_DOCUMENTS_A4, description: RAISON_DOCUMENTS_A4 }],
-    ['aperçu fourni, aucune ligne', { nombreVisibles: 0, surApercu: vi.fn() }, 'apercu-module1', { desactive: true, title: RAISON_AUCUNE_LIGNE, description: RAISON_AUCUNE_LIGNE }],
-    ['aperçu fourni, lignes visibles', { surApercu: vi.fn() }, 'apercu-module1', { desactive: false, title: null, description: '' }],
-    ['fiche vierge sans documents', {}, 'fiche-vierge-module1', { desactive: true, title: RAISON_DOCUMENTS_A4, description: RAISON_DOCUMENTS_A4 }],
-    ['fiche vierge fournie', { surFicheVierge: vi.fn() }, 'fiche-vierge-module1', { desactive: false, title: null, description: '' }],
+    ['aperçu, aucune ligne', { nombreVisibles: 0 }, 'apercu-module1', { desactive: true, title: RAISON_AUCUNE_LIGNE, description: RAISON_AUCUNE_LIGNE }],
+    ['aperçu, lignes visibles', {}, 'apercu-module1', { desactive: false, title: null, description: '' }],
+    ['fiche vierge, aucune ligne : elle n’en a pas besoin', { nombreVisibles: 0 }, 'fiche-vierge-module1', { desactive: false, title: null, description: '' }],
+    ['fiche vierge, lignes visibles', {}, 'fiche-vierge-module1', { desactive: false, title: null, description: '' }],
     ['export sans ligne', { nombreVisibles: 0 }, 'csv-export-module1', { desactive: true, title: RAISON_AUCUNE_LIGNE, description: RAISON_AUCUNE_LIGNE }],
     ['export avec lignes', {}, 'csv-export-module1', { desactive: false, title: null, description: '' }],
   ] as const)('%s', (_, p, testId, attendu) => {
     rendre(p);
     expect(etat(testId)).toEqual(attendu);
+  });
+
+  it('aperçu et fiche vierge appellent leur action ; sur téléphone le tiroir se replie d’abord', () => {
+    const p = rendre({ telephone: true, ouverts: true });
+    fireEvent.click(screen.getByTestId('apercu-module1'));
+    expect(p.surApercu).toHaveBeenCalledOnce();
+    expect(p.surBasculer).toHaveBeenCalledOnce();
+    fireEvent.click(screen.getByTestId('fiche-vierge-module1'));
+    expect(p.surFicheVierge).toHaveBeenCalledOnce();
   });
 
   it('donne le style secondaire à tous les outils, sur écran large comme dans le tiroir du téléphone', () => {

@@ -21,19 +21,12 @@ export interface ProprietesOutilsListe {
   surImporter(fichier: File): void;
   surExporter(): void;
   importEnCours: boolean;
-  // Documents A4 : absents tant que le module des documents ne les fournit pas.
-  surApercu?: (() => void) | undefined;
-  surFicheVierge?: (() => void) | undefined;
+  surApercu(): void;
+  surFicheVierge(): void;
 }
 
 // Pourquoi une action est indisponible : dit au survol (title) et aux lecteurs d'écran.
-export const RAISON_DOCUMENTS_A4 = 'Disponible avec les documents A4 (à venir).';
 export const RAISON_AUCUNE_LIGNE = 'Aucune ligne visible : élargissez la recherche ou les filtres.';
-
-function raisonApercu(p: ProprietesOutilsListe): string | undefined {
-  if (!p.surApercu) return RAISON_DOCUMENTS_A4;
-  return p.nombreVisibles === 0 ? RAISON_AUCUNE_LIGNE : undefined;
-}
 
 // Attributs d'une action désactivée : l'infobulle et une description accessible du même texte
 // (un bouton désactivé ne prend pas le focus, la description reste lue dans le parcours).
@@ -48,8 +41,7 @@ export function OutilsListe(p: ProprietesOutilsListe) {
   const base = useId();
   const raisons = {
     export: p.nombreVisibles === 0 ? RAISON_AUCUNE_LIGNE : undefined,
-    apercu: raisonApercu(p),
-    vierge: p.surFicheVierge ? undefined : RAISON_DOCUMENTS_A4,
+    apercu: p.nombreVisibles === 0 ? RAISON_AUCUNE_LIGNE : undefined,
   };
   // Sur téléphone, un outil choisi replie le tiroir.
   const puis = (action: () => void) => () => {
@@ -123,7 +115,7 @@ export function OutilsListe(p: ProprietesOutilsListe) {
         data-testid={`apercu-${p.moduleId}`}
         disabled={raisons.apercu !== undefined}
         {...indisponible(`${base}-apercu`, raisons.apercu)}
-        onClick={p.surApercu ? puis(p.surApercu) : undefined}
+        onClick={puis(p.surApercu)}
       >
         <Icone nom="apercu" taille={16} />
         Aperçu
@@ -132,14 +124,12 @@ export function OutilsListe(p: ProprietesOutilsListe) {
         type="button"
         className={SECONDAIRE}
         data-testid={`fiche-vierge-${p.moduleId}`}
-        disabled={raisons.vierge !== undefined}
-        {...indisponible(`${base}-vierge`, raisons.vierge)}
-        onClick={p.surFicheVierge ? puis(p.surFicheVierge) : undefined}
+        onClick={puis(p.surFicheVierge)}
       >
         <Icone nom="document" taille={16} />
         Fiche vierge
       </button>
-      {(['export', 'apercu', 'vierge'] as const).map(
+      {(['export', 'apercu'] as const).map(
         (k) =>
           raisons[k] !== undefined && (
             <span key={k} id={`${base}-${k}`} hidden>

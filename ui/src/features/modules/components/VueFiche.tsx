@@ -26,6 +26,11 @@ export interface ProprietesVueFiche {
   // Orientation des fiches imprimées, gardée dès qu'elle est choisie.
   orientation: Orientation;
   surOrientation(orientation: Orientation): void;
+  surWhatsApp(): void;
+  surApercu(): void;
+  surImprimer(): void;
+  // « Exporter PDF » sur grand écran ; « PDF interne » (l'aperçu) sur téléphone.
+  surExporterPdf(): void;
   surModifier(): void;
   surSupprimer(): void;
 }
@@ -86,11 +91,23 @@ export function VueFiche(p: ProprietesVueFiche) {
           </button>
         )}
         {peutEcrire && (
-          <button type="button" className="bouton bouton--primaire" data-testid={`modifier-fiche-${module.id}`} onClick={surModifier}>
+          <button type="button" className="bouton bouton--secondaire" data-testid={`modifier-fiche-${module.id}`} onClick={surModifier}>
             Modifier
           </button>
         )}
+        <button type="button" className="bouton bouton--secondaire" data-testid={`whatsapp-${module.id}`} onClick={p.surWhatsApp}>
+          WhatsApp
+        </button>
         <SelecteurOrientation prefixe="orientation-fiche" sorte="fiche" valeur={p.orientation} complet={false} surChoix={p.surOrientation} />
+        <button type="button" className="bouton bouton--secondaire" data-testid={`apercu-fiche-${module.id}`} onClick={p.surApercu}>
+          Aperçu
+        </button>
+        <button type="button" className="bouton bouton--secondaire" data-testid={`imprimer-${module.id}`} onClick={p.surImprimer}>
+          Imprimer
+        </button>
+        <button type="button" className="bouton bouton--primaire" data-testid={`pdf-${module.id}`} onClick={p.surExporterPdf}>
+          {telephone ? 'PDF interne' : 'Exporter PDF'}
+        </button>
       </div>
     </section>
   );

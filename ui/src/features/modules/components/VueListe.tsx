@@ -7,6 +7,7 @@ import { champStatut } from '@/shared/modules/champ-statut';
 import type { DroitsRole } from '@/shared/comptes/droits';
 import type { Fiche } from '@/shared/donnees/fiche';
 import { useDerniere } from '@/shared/react/useDerniere';
+import { texteStocke } from '@/shared/modules/texte-valeur';
 import { colonnesTelephone } from '@/features/modules/domain/colonnes-telephone';
 import { cartesIndicateurs } from '@/features/modules/domain/indicateurs-liste';
 import { FILTRE_TOUS } from '@/features/modules/domain/lignes-visibles';
@@ -37,6 +38,8 @@ export interface ProprietesVueListe {
   surModifier(fiche: Fiche): void;
   surActionsLigne(fiche: Fiche): void;
   surSupprimer(ids: readonly string[], libelle: string): void;
+  // Lignes visibles sélectionnées, dans l'ordre de la liste.
+  surExporterSelection(fiches: readonly Fiche[]): void;
 }
 
 export function VueListe(p: ProprietesVueListe) {
@@ -212,8 +215,12 @@ export function VueListe(p: ProprietesVueListe) {
               Supprimer ({selection.size})
             </button>
           )}
-          {/* Les documents A4 se branchent avec le module des documents. */}
-          <button type="button" className="bouton bouton--secondaire" disabled>
+          <button
+            type="button"
+            className="bouton bouton--secondaire"
+            data-testid={`exporter-selection-${module.id}`}
+            onClick={() => p.surExporterSelection(visibles.filter((f) => selection.has(texteStocke(f.id))))}
+          >
             Exporter PDF sélection
           </button>
         </div>

@@ -90,6 +90,7 @@ export function useAlignementListe(module: ConfigModule, stockage: Stockage, col
     portee,
     setPortee,
     nombreReglages: nombreReglages(reglages),
+    densiteGlobale: reglages.densiteGlobale,
     alignement,
     texteCible,
     courant,
