@@ -10,6 +10,7 @@ import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { echoue, reussi, type Resultat } from '@/shared/resultat';
 import { PAYS } from '@/shared/comptes/pays';
 import type { ResultatExport, ResultatRestauration } from '@/shared/donnees/sauvegarde';
+import type { CompteEquipe, InvitationEquipe, ReponseEquipe, SaisieCollaborateur } from '@/shared/donnees/equipe';
 
 export function compteEssai(id: string, identifiant: string, role = 'proprietaire', actif = true): Compte {
   return { id, identifiant, nom_affiche: identifiant, nom_complet: `Nom ${identifiant}`, role, actif, cree_le: '2026-01-01T00:00:00.000Z' };
@@ -24,10 +25,14 @@ export interface EtatFactice {
   journal: EntreeJournal[];
   // Sauvegardes « écrites » par l'export simulé : chemin → phrase, structure et compteurs.
   sauvegardes: Map<string, { phrase: string; structure: Structure; compteurs: Record<string, number> }>;
+  // Invitations de l'équipe, la plus récente d'abord ; codes tirés dans l'ordre à partir de 100001.
+  invitations: InvitationEquipe[];
+  maintenantMs: number;
 }
 
 export const SANS_SESSION = "Aucune session ouverte : créez d'abord le compte Propriétaire.";
 export const REFUS_PARAMETRES = 'Votre rôle ne permet pas de gérer les paramètres.';
+export const REFUS_EQUIPE = "Votre rôle ne permet pas de gérer l'équipe.";
 export const SESSION_VERROUILLEE = "Session verrouillée : déverrouillez l'application avec votre code PIN.";
 
 const ok = <T,>(valeur: T): Resultat<T> => reussi(valeur);
@@ -42,9 +47,35 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
     compteurs: { module1: 0, module2: 0, module3: 0, module4: 0, module5: 0, total: 0 },
     journal: [],
     sauvegardes: new Map(),
+    invitations: [],
+    maintenantMs: Date.UTC(2026, 2, 1, 10, 0, 0),
     ...initial,
   };
   const ouverte = () => etat.session.compte !== null && !etat.session.verrouille;
+  const equipeOuverte = () => ouverte() && droitsDuRole(etat.session.compte?.role).peutGererEquipe;
+  const vueEquipe = (c: Compte): CompteEquipe => ({
+    premier_acces: false,
+    telephone_whatsapp: '',
+    ...c,
+  });
+  const inviter = (c: CompteEquipe, base: string): InvitationEquipe => {
+    const code = String(100001 + etat.invitations.length);
+    const expire = etat.maintenantMs + 900_000;
+    const invitation: InvitationEquipe = {
+      code,
+      collaborateur_id: c.id,
+      identifiant: c.identifiant,
+      nom_complet: c.nom_complet,
+      telephone_whatsapp: c.telephone_whatsapp,
+      lien_local: `${base.replace(/\/+$/, '')}/rejoindre-equipe?invite=${code}`,
+      cree_le: new Date(etat.maintenantMs).toISOString(),
+      expire_le: new Date(expire).toISOString(),
+      expire_le_ms: expire,
+      statut: 'active',
+    };
+    etat.invitations = [invitation, ...etat.invitations].slice(0, 30);
+    return invitation;
+  };
   const magasin = magasinMemoire();
   const source = {
     lireTable: vi.fn(magasin.lireTable),
@@ -121,6 +152,60 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
     ),
     verifierJournal: vi.fn(async () => ok({ intact: true as const, total: etat.journal.length })),
     etatServeurWifi: vi.fn(async () => ko<EtatServeurWifi>('Commande inconnue : etat_serveur_wifi')),
+    comptesEquipe: vi.fn(async () => (equipeOuverte() ? ok(etat.comptes.map(vueEquipe)) : ko<CompteEquipe[]>(REFUS_EQUIPE))),
+    listeInvitations: vi.fn(async () => (equipeOuverte() ? ok([...etat.invitations]) : ko<InvitationEquipe[]>(REFUS_EQUIPE))),
+    // Mêmes règles et messages que le cœur, sans empreinte.
+    creerCollaborateur: vi.fn(async (s: SaisieCollaborateur, base: string) => {
+      if (!equipeOuverte()) return ko<ReponseEquipe>(REFUS_EQUIPE);
+      const identifiant = s.identifiant.trim().toLowerCase();
+      if (s.nomComplet.trim() === '' || identifiant === '' || [...s.motDePasse].length < 6 || !/^\d{6}$/.test(s.pin))
+        return ko<ReponseEquipe>("Saisissez le nom complet, l'identifiant, un mot de passe initial (6 caractères min.) et un PIN initial à 6 chiffres.");
+      if (etat.comptes.some((c) => identifiantCorrespond(c.identifiant, identifiant))) return ko<ReponseEquipe>('Cet identifiant existe déjà sur cet appareil.');
+      const compte: CompteEquipe = {
+        ...compteEssai(`c${etat.comptes.length + 1}`, identifiant, s.role),
+        nom_complet: s.nomComplet.trim(),
+        premier_acces: true,
+        telephone_whatsapp: s.telephoneWhatsapp.trim(),
+      };
+      etat.comptes = [...etat.comptes, compte];
+      const invitation = inviter(compte, base);
+      return ok({ compte, invitation, message: `Collaborateur créé (premier accès protégé). Invitation ${invitation.code} valable 15 minutes prête.` });
+    }),
+    inviterCollaborateur: vi.fn(async (id: string, base: string) => {
+      if (!equipeOuverte()) return ko<ReponseEquipe>(REFUS_EQUIPE);
+      const compte = etat.comptes.find((c) => c.id === id && c.role !== 'proprietaire');
+      if (!compte) return ko<ReponseEquipe>('Compte introuvable sur cet appareil.');
+      if (!compte.actif) return ko<ReponseEquipe>("Ce compte est révoqué : réactivez-le avant de l'inviter.");
+      const invitation = inviter(vueEquipe(compte), base);
+      return ok({ compte: vueEquipe(compte), invitation, message: `Nouvelle invitation 15 minutes générée pour ${compte.nom_complet} : code ${invitation.code}.` });
+    }),
+    definirActifCollaborateur: vi.fn(async (id: string, actif: boolean) => {
+      if (!equipeOuverte()) return ko<ReponseEquipe>(REFUS_EQUIPE);
+      const compte = etat.comptes.find((c) => c.id === id);
+      if (!compte) return ko<ReponseEquipe>('Compte introuvable sur cet appareil.');
+      if (compte.role === 'proprietaire') return ko<ReponseEquipe>('Le compte Propriétaire ne peut pas être révoqué.');
+      const modifie = { ...compte, actif };
+      etat.comptes = etat.comptes.map((c) => (c.id === id ? modifie : c));
+      const message = actif ? `Compte ${compte.identifiant} réactivé.` : `Accès de ${compte.identifiant} révoqué immédiatement.`;
+      return ok({ compte: vueEquipe(modifie), invitation: null, message });
+    }),
+    validerCodeInvitation: vi.fn(async (code: string) => {
+      if (!equipeOuverte()) return ko<ReponseEquipe>(REFUS_EQUIPE);
+      if (!/^\d{6}$/.test(code)) return ko<ReponseEquipe>("Saisissez le code d'invitation à 6 chiffres.");
+      const invitation = etat.invitations.find((i) => i.code === code);
+      if (!invitation) return ko<ReponseEquipe>('Aucun code d\'invitation correspondant trouvé sur cet appareil maître.');
+      if (invitation.statut === 'consommee') return ko<ReponseEquipe>('Cette invitation a déjà été utilisée.');
+      etat.invitations = etat.invitations.map((i) => (i.code === code ? { ...i, statut: 'consommee' } : i));
+      return ok({
+        compte: null,
+        invitation: { ...invitation, statut: 'consommee' },
+        message: `Invitation ${code} vérifiée et validée pour ${invitation.nom_complet} (${invitation.identifiant}). Ce collaborateur peut se connecter.`,
+      });
+    }),
+    // Pas d'encodeur ici : une image SVG qui porte le texte, assez pour suivre ce qui est demandé.
+    qrCodeSvg: vi.fn(async (texte: string, taille: number) =>
+      ok(`data:image/svg+xml;charset=utf-8,${encodeURIComponent(`<svg xmlns="http://www.w3.org/2000/svg" width="${taille}" height="${taille}"><desc>${texte}</desc></svg>`)}`),
+    ),
   } satisfies SourceDonnees;
   return { source: source as SourceDonnees & typeof source, etat };
 }

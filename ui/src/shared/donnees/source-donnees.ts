@@ -17,6 +17,16 @@ import {
   type VerificationJournal,
 } from '@/shared/donnees/formes';
 import type { Fiche } from '@/shared/donnees/fiche';
+import {
+  lireComptesEquipe,
+  lireInvitations,
+  lireQrSvg,
+  lireReponseEquipe,
+  type CompteEquipe,
+  type InvitationEquipe,
+  type ReponseEquipe,
+  type SaisieCollaborateur,
+} from '@/shared/donnees/equipe';
 import { lireResultatExport, lireResultatRestauration, type ResultatExport, type ResultatRestauration } from '@/shared/donnees/sauvegarde';
 import { lireListePays, type Pays } from '@/shared/comptes/pays';
 import type { ArgumentsCommande, Pont } from '@/shared/pont/pont';
@@ -76,6 +86,17 @@ export interface SourceDonnees extends AccesFiches {
   lireJournalRecent(): Promise<Resultat<EntreeJournal[]>>;
   verifierJournal(): Promise<Resultat<VerificationJournal>>;
   etatServeurWifi(): Promise<Resultat<EtatServeurWifi>>;
+  // Équipe : réservé au droit de gérer l'équipe, vérifié par le cœur. `baseAdresse` : début
+  // des liens d'invitation (http ou https).
+  comptesEquipe(): Promise<Resultat<CompteEquipe[]>>;
+  listeInvitations(): Promise<Resultat<InvitationEquipe[]>>;
+  creerCollaborateur(saisie: SaisieCollaborateur, baseAdresse: string): Promise<Resultat<ReponseEquipe>>;
+  inviterCollaborateur(compteId: string, baseAdresse: string): Promise<Resultat<ReponseEquipe>>;
+  // État voulu, jamais une bascule : un double clic ne défait rien.
+  definirActifCollaborateur(compteId: string, actif: boolean): Promise<Resultat<ReponseEquipe>>;
+  validerCodeInvitation(code: string): Promise<Resultat<ReponseEquipe>>;
+  // Adresse data SVG du code QR de `texte`.
+  qrCodeSvg(texte: string, taille: number): Promise<Resultat<string>>;
   // Appelle l'écouteur à chaque refus « session verrouillée » du cœur, quelle que soit la
   // commande ; rend la désinscription. Absente d'une source qui ne verrouille jamais.
   observerVerrouillage?(ecouteur: (message: string) => void): () => void;
@@ -186,5 +207,12 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
     lireJournalRecent: () => appeler('lire_journal_recent', {}, lireEntreesJournal),
     verifierJournal: () => appeler('verifier_journal', {}, lireVerificationJournal),
     etatServeurWifi: () => appeler('etat_serveur_wifi', {}, lireEtatServeurWifi),
+    comptesEquipe: () => appeler('liste_comptes', {}, lireComptesEquipe),
+    listeInvitations: () => appeler('liste_invitations', {}, lireInvitations),
+    creerCollaborateur: (saisie, baseAdresse) => appeler('creer_collaborateur', { ...saisie, baseAdresse }, lireReponseEquipe),
+    inviterCollaborateur: (compteId, baseAdresse) => appeler('inviter_collaborateur', { compteId, baseAdresse }, lireReponseEquipe),
+    definirActifCollaborateur: (compteId, actif) => appeler('definir_actif_collaborateur', { compteId, actif }, lireReponseEquipe),
+    validerCodeInvitation: (code) => appeler('valider_code_invitation', { code }, lireReponseEquipe),
+    qrCodeSvg: (texte, taille) => appeler('qr_code_svg', { texte, taille }, lireQrSvg),
   });
 }
