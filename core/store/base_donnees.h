@@ -199,6 +199,11 @@ class OperationsTransaction {
   // Entrée chaînée à la dernière entrée, dans cette transaction.
   Resultat<EntreeJournal> ajouterJournal(std::string_view utilisateur, std::string_view action,
                                          std::string_view cible, std::string_view details);
+  // Synchronisation entre installations : pose une fiche de module reçue telle quelle (ni
+  // version, ni journal, ni tombstone touchés) ; objet avec un `id` texte non vide exigé.
+  Resultat<void> poserFicheTelleQuelle(std::string_view table, const Json& fiche);
+  // Retire le tombstone (table, id) s'il y en a un, comme le fait l'écriture versionnée.
+  Resultat<void> oterTombstone(std::string_view table, std::string_view id);
 
  private:
   friend class BaseDonnees;
