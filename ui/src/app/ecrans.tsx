@@ -5,6 +5,7 @@ import type { ReactElement } from 'react';
 import { EcranAccueil } from '@/features/accueil/components/EcranAccueil';
 import { EcranAide } from '@/features/aide/components/EcranAide';
 import { EcranAPropos } from '@/features/apropos/components/EcranAPropos';
+import { EcranEquipe } from '@/features/equipe/components/EcranEquipe';
 import { EcranJournal } from '@/features/journal/components/EcranJournal';
 import { EcranModule as EcranModuleMetier } from '@/features/modules/components/EcranModule';
 import type { DemandeSauvegarde } from '@/features/parametres/components/DialogueSauvegarde';
@@ -124,7 +125,7 @@ export const ECRANS: Readonly<Record<CodeEcran, Rendu>> = {
       ouvrirSauvegarde={p.ouvrirSauvegarde}
     />
   ),
-  equipe: ecranAVenir('equipe'),
+  equipe: (p) => <EcranEquipe source={p.source} compte={p.compte} structure={p.structure} />,
   journal: (p) => <EcranJournal source={p.source} />,
   formation: ecranAVenir('formation'),
   aide: (p) => (

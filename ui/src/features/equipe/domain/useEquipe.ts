@@ -1,0 +1,87 @@
+// État de l'écran Équipe : comptes, invitation courante (la dernière créée pendant la visite) et
+// message. Les règles et les textes viennent du cœur ; l'écran n'invente aucun message d'échec.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { adresseBaseLiens } from '@/features/equipe/domain/adresse-base';
+import { copierPuisAnnoncer } from '@/features/equipe/domain/copie';
+import type { DependancesEquipe } from '@/features/equipe/domain/dependances';
+import type { CompteEquipe, InvitationEquipe, ReponseEquipe, SaisieCollaborateur } from '@/shared/donnees/equipe';
+import type { SourceDonnees } from '@/shared/donnees/source-donnees';
+import type { Resultat } from '@/shared/resultat';
+
+export interface MessageEquipe {
+  texte: string;
+  erreur: boolean;
+}
+
+export function useEquipe(source: SourceDonnees, deps: DependancesEquipe) {
+  const [comptes, setComptes] = useState<CompteEquipe[]>([]);
+  const [invitation, setInvitation] = useState<InvitationEquipe | null>(null);
+  const [message, setMessage] = useState<MessageEquipe | null>(null);
+  const [occupe, setOccupe] = useState(false);
+  // Lu aussitôt (l'état React ne l'est qu'au rendu suivant) : deux clics rapprochés, une demande.
+  const enCours = useRef(false);
+
+  const chargerComptes = useCallback(async () => {
+    const r = await source.comptesEquipe();
+    if (r.ok) setComptes(r.valeur);
+    else setMessage({ texte: r.message, erreur: true });
+  }, [source]);
+
+  useEffect(() => {
+    void chargerComptes();
+  }, [chargerComptes]);
+
+  async function baseAdresse(): Promise<string> {
+    const etat = await source.etatServeurWifi();
+    return adresseBaseLiens(etat.ok ? etat.valeur : null, deps.originePage());
+  }
+
+  // Une action à la fois : un double clic n'envoie pas deux demandes.
+  async function executer(action: () => Promise<Resultat<ReponseEquipe>>): Promise<ReponseEquipe | null> {
+    if (enCours.current) return null;
+    enCours.current = true;
+    setOccupe(true);
+    try {
+      const r = await action();
+      if (!r.ok) {
+        setMessage({ texte: r.message, erreur: true });
+        return null;
+      }
+      setMessage({ texte: r.valeur.message, erreur: false });
+      return r.valeur;
+    } finally {
+      enCours.current = false;
+      setOccupe(false);
+    }
+  }
+
+  async function creer(saisie: SaisieCollaborateur): Promise<boolean> {
+    const r = await executer(async () => source.creerCollaborateur(saisie, await baseAdresse()));
+    if (!r) return false;
+    if (r.invitation) setInvitation(r.invitation);
+    await chargerComptes();
+    return true;
+  }
+
+  async function inviter(compte: CompteEquipe) {
+    const r = await executer(async () => source.inviterCollaborateur(compte.id, await baseAdresse()));
+    if (r?.invitation) setInvitation(r.invitation);
+  }
+
+  // L'état voulu est l'inverse de celui de la ligne affichée ; le cœur ne bascule pas.
+  async function definirActif(compte: CompteEquipe, actif: boolean) {
+    if (await executer(() => source.definirActifCollaborateur(compte.id, actif))) await chargerComptes();
+  }
+
+  async function validerCode(code: string): Promise<boolean> {
+    return (await executer(() => source.validerCodeInvitation(code))) !== null;
+  }
+
+  // Le message ne change qu'une fois la copie faite ; un échec n'est pas signalé.
+  async function copier(texte: string, annonce: string) {
+    const dit = await copierPuisAnnoncer(deps.ecrirePressePapiers, texte, annonce);
+    if (dit !== null) setMessage({ texte: dit, erreur: false });
+  }
+
+  return { comptes, invitation, message, occupe, creer, inviter, definirActif, validerCode, copier };
+}
