@@ -14,6 +14,7 @@
 #include "host/commandes_documents.h"
 #include "host/commandes_sauvegarde.h"
 #include "host/commandes_store.h"
+#include "host/commandes_sync.h"
 #include "host/bridge/table_commandes.h"
 #include "host/commandes_application.h"
 #include "host/demarrage.h"
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
     enregistrerCommandesDocuments(contexte->commandes, *contexte->session, plateformeSysteme());
     enregistrerCommandesSauvegarde(contexte->commandes, *contexte->base, *contexte->session, plateformeSysteme(),
                                    horlogeSysteme());
+    enregistrerCommandesSync(contexte->commandes, *contexte->base, *contexte->session, plateformeSysteme(),
+                             horlogeSysteme());
   });
   if (!fil) arretFatal(fil.message());
   if (!echecConstruction.empty()) arretFatal(echecConstruction);
