@@ -464,4 +464,19 @@ Resultat<std::string> BaseDonnees::lireFichesModule(std::string_view table, bool
   });
 }
 
+Resultat<std::string> BaseDonnees::lireTableModuleTexte(std::string_view table) {
+  return detail::protegerLecture(*etat_, "Lecture de la table", [&](detail::Connexion& cnx) {
+    const DefinitionTable& t = tableLisible(table);
+    if (t.module == nullptr) throw ErreurMagasin(CodeErreur::Invalide, "Table de module inconnue : " + t.nom);
+    auto q = cnx.requete("SELECT donnees FROM " + t.nom + " WHERE json_valid(donnees) ORDER BY rowid");
+    std::string texte = "[";
+    while (q.ligne()) {
+      if (texte.size() > 1) texte.push_back(',');
+      texte.append(q.texte(0));
+    }
+    texte.push_back(']');
+    return texte;
+  });
+}
+
 }  // namespace korvan

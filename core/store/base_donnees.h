@@ -145,6 +145,11 @@ class BaseDonnees {
   // en objets, c'est la lecture la plus demandée de l'application.
   Resultat<std::string> lireFichesModule(std::string_view table, bool formation);
 
+  // Toutes les fiches d'une table de module en texte JSON (tableau), dans l'ordre d'insertion,
+  // chacune telle qu'elle est stockée ; un texte stocké illisible est laissé de côté, comme par
+  // lireTout. Pour la sauvegarde : 25 000 fiches sans les relire en objets.
+  Resultat<std::string> lireTableModuleTexte(std::string_view table);
+
   // --- Journal d'audit -------------------------------------------------------------------------
 
   // Ajoute une entrée dans sa propre transaction.

@@ -26,16 +26,18 @@ struct Effaceur {
 std::string nomFichierSauvegarde(std::int64_t ms) { return "ztr-sauvegarde-" + std::to_string(ms) + ".korvan.json"; }
 
 Resultat<std::string> construireChargeUtile(BaseDonnees& base, const Json& structure, std::int64_t ms) {
-  Json charge = Json::object();
-  charge["application"] = kApplicationSauvegarde;
-  charge["exporte_le"] = isoDepuisMs(ms);
-  charge["structure"] = structure;
+  // Les fiches sont reprises telles que stockées (texte JSON compact) : 25 000 fiches ne sont
+  // pas relues en objets pour être réécrites à l'identique.
+  std::string texte = "{\"application\":" + ecrireJson(Json(kApplicationSauvegarde)) +
+                      ",\"exporte_le\":" + ecrireJson(Json(isoDepuisMs(ms))) + ",\"structure\":" + ecrireJson(structure);
   for (const ConfigModule& m : modulesAtelier()) {
-    auto fiches = base.lireTout(m.table);
+    auto fiches = base.lireTableModuleTexte(m.table);
     if (!fiches) return fiches.err();
-    charge[m.table] = std::move(fiches).valeur();
+    texte += ",\"" + m.table + "\":";
+    texte += fiches.valeur();
   }
-  return ecrireJson(charge);
+  texte += '}';
+  return texte;
 }
 
 Resultat<SauvegardeExportee> exporterSauvegarde(BaseDonnees& base, const Json& structure, std::string_view phrase,

@@ -107,6 +107,7 @@ TEST_F(Sauvegarde, ChargeUtileDansLOrdre) {
   EXPECT_EQ(charge["personnel_atelier"][0]["est_formation"], true);
   EXPECT_EQ(charge["caisse_menuiserie"][0]["est_exemple"], true);
   EXPECT_EQ(nomFichierSauvegarde(kT0), "ztr-sauvegarde-1795946400000.korvan.json");
+  EXPECT_EQ(base->lireTableModuleTexte("comptes").err().code, CodeErreur::Invalide);
 }
 
 TEST_F(Sauvegarde, AllerRetour) {
