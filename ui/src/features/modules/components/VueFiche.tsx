@@ -95,19 +95,22 @@ export function VueFiche(p: ProprietesVueFiche) {
             Modifier
           </button>
         )}
-        <button type="button" className="bouton bouton--secondaire" data-testid={`whatsapp-${module.id}`} onClick={p.surWhatsApp}>
-          WhatsApp
-        </button>
-        <SelecteurOrientation prefixe="orientation-fiche" sorte="fiche" valeur={p.orientation} complet={false} surChoix={p.surOrientation} />
-        <button type="button" className="bouton bouton--secondaire" data-testid={`apercu-fiche-${module.id}`} onClick={p.surApercu}>
-          Aperçu
-        </button>
-        <button type="button" className="bouton bouton--secondaire" data-testid={`imprimer-${module.id}`} onClick={p.surImprimer}>
-          Imprimer
-        </button>
-        <button type="button" className="bouton bouton--primaire" data-testid={`pdf-${module.id}`} onClick={p.surExporterPdf}>
-          {telephone ? 'PDF interne' : 'Exporter PDF'}
-        </button>
+        {/* Les actions de documents restent ensemble : elles passent à la ligne d'un bloc. */}
+        <div className="fiche-module__documents">
+          <button type="button" className="bouton bouton--secondaire" data-testid={`whatsapp-${module.id}`} onClick={p.surWhatsApp}>
+            WhatsApp
+          </button>
+          <SelecteurOrientation prefixe="orientation-fiche" sorte="fiche" valeur={p.orientation} complet={false} surChoix={p.surOrientation} />
+          <button type="button" className="bouton bouton--secondaire" data-testid={`apercu-fiche-${module.id}`} onClick={p.surApercu}>
+            Aperçu
+          </button>
+          <button type="button" className="bouton bouton--secondaire" data-testid={`imprimer-${module.id}`} onClick={p.surImprimer}>
+            Imprimer
+          </button>
+          <button type="button" className="bouton bouton--primaire" data-testid={`pdf-${module.id}`} onClick={p.surExporterPdf}>
+            {telephone ? 'PDF interne' : 'Exporter PDF'}
+          </button>
+        </div>
       </div>
     </section>
   );
