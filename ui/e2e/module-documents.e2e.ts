@@ -2,7 +2,7 @@
 // vierge, l'aperçu d'une liste de 17 fiches, le zoom borné, l'impression (neutralisée : la page
 // du cadre est relevée) d'une fiche piégée, l'adresse WhatsApp d'une fiche.
 import { execFile } from 'node:child_process';
-import { copyFile, readdir } from 'node:fs/promises';
+import { copyFile, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -51,6 +51,23 @@ interface Impression {
   html?: string;
   images?: number;
   cellules?: string[];
+  tables?: number;
+}
+
+/** Pages d'impression relevées dans la page (impression neutralisée). */
+function impressions(banc: Banc): Promise<Impression[]> {
+  return banc.page.evaluate(() => (window as unknown as { __impressions: Impression[] }).__impressions);
+}
+
+/** Pour relecture : la page d'impression telle que Chromium l'imprimerait, en PDF puis PNG. */
+async function garderImpression(banc: Banc, nom: string, html: string): Promise<void> {
+  const dossier = process.env.KORVAN_CAPTURES;
+  if (!dossier) return;
+  await writeFile(path.join(dossier, `${nom}.html`), html);
+  const page = await banc.navigateur.contexte.newPage();
+  await page.setContent(html);
+  await page.pdf({ path: path.join(dossier, `${nom}.pdf`), preferCSSPageSize: true, printBackground: true });
+  await page.close();
 }
 
 describe('documents A4 d’un module', () => {
@@ -78,6 +95,7 @@ describe('documents A4 d’un module', () => {
               html: d.documentElement.outerHTML,
               images: d.images.length,
               cellules: Array.from(d.querySelectorAll('td')).map((td) => td.textContent ?? ''),
+              tables: d.querySelectorAll('table').length,
             });
           };
         }
@@ -175,6 +193,15 @@ describe('documents A4 d’un module', () => {
 
     for (let i = 0; i < 25; i++) await page.getByTestId('doc-zoom-plus').click();
     expect(await page.getByTestId('doc-zoom-pct').textContent()).toBe('200 %');
+
+    // « Imprimer » de l'aperçu : la même liste, coupée comme l'aperçu.
+    await page.getByTestId('apercu-imprimer').click();
+    await page.getByText("Aperçu d'impression A4 envoyé vers l'imprimante. (Portrait (A4 vertical))").first().waitFor();
+    const [liste] = await impressions(banc);
+    expect(liste?.tables).toBe(2);
+    expect(liste?.html).toContain('Page 2 / 2');
+    expect(liste?.cellules).toContain('TOTAL (17)');
+    await garderImpression(banc, 'impression-liste', liste?.html ?? '');
     await page.getByTestId('doc-zoom-fit').click();
     expect(Number.parseInt((await page.getByTestId('doc-zoom-pct').textContent()) ?? '', 10)).toBeLessThanOrEqual(100);
     await page.getByTestId('fermer-apercu').click();
@@ -202,9 +229,10 @@ describe('documents A4 d’un module', () => {
     await ouvrirFiche('COM-2026-0117');
     await page.getByTestId('imprimer-module1').click();
     await page.getByText("Aperçu d'impression A4 envoyé vers l'imprimante. (Portrait (A4 vertical))").waitFor();
-    const impressions = (await page.evaluate(() => (window as unknown as { __impressions: unknown[] }).__impressions)) as Impression[];
-    expect(impressions).toHaveLength(1);
-    const [imp] = impressions;
+    const relevees = await impressions(banc);
+    expect(relevees).toHaveLength(2);
+    const imp = relevees[1];
+    await garderImpression(banc, 'impression-fiche', imp?.html ?? '');
     expect(imp?.fenetre).toBeUndefined();
     expect(imp?.images).toBe(0);
     expect(imp?.cellules).toContain(PIEGE);
