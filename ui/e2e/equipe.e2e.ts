@@ -67,8 +67,8 @@ describe('équipe, côté Propriétaire', () => {
     await expect(texte(page.getByTestId('lien-invitation-genere'))).resolves.toBe(lien);
     await expect(page.getByTestId('qr-invitation-wifi').getAttribute('alt')).resolves.toBe(`QR Code invitation ${code}`);
     await expect(page.getByTestId('qr-invitation-wifi').boundingBox()).resolves.toMatchObject({ width: 176, height: 176 });
-    await expect(relireQr()).resolves.toBe(lien);
     await page.screenshot({ path: '/tmp/equipe-1280.png', fullPage: true });
+    await expect(relireQr()).resolves.toBe(lien);
 
     await page.getByRole('button', { name: 'Envoyer sur WhatsApp' }).click();
     await expect.poll(() => liens.length).toBe(1);
