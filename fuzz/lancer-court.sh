@@ -6,7 +6,7 @@ set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzz_requete_wifi fuzz_demande_document
+cmake --build --preset fuzz --target fuzz_requete_wifi fuzz_demande_document fuzz_paquet_sync
 corpus="$(mktemp -d)"
 trap 'rm -rf "$corpus"' EXIT
 cp fuzz/corpus_requete_wifi/* "$corpus/"
@@ -24,3 +24,10 @@ trap 'rm -rf "$corpus" "$corpus_doc"' EXIT
 cp fuzz/corpus_demande_document/* "$corpus_doc/"
 build-fuzz/fuzz/fuzz_demande_document -dict=fuzz/demande_document.dict -max_len=65536 \
   -rss_limit_mb=4096 -max_total_time="${KORVAN_FUZZ_SECONDES:-60}" -print_final_stats=1 "$corpus_doc" 2>&1 | tail -n 15
+
+# Paquet de synchronisation : lecture bornée puis fusion avec une table fixe (sans base).
+corpus_sync="$(mktemp -d)"
+trap 'rm -rf "$corpus" "$corpus_doc" "$corpus_sync"' EXIT
+cp fuzz/corpus_paquet_sync/* "$corpus_sync/"
+build-fuzz/fuzz/fuzz_paquet_sync -dict=fuzz/paquet_sync.dict -max_len=1048576 -rss_limit_mb=4096 \
+  -max_total_time="${KORVAN_FUZZ_SECONDES:-60}" -print_final_stats=1 "$corpus_sync" 2>&1 | tail -n 15

@@ -119,7 +119,10 @@ Resultat<BilanImportSync> importerPaquetSync(BaseDonnees& base, std::string_view
     if (!supprimes) return invalide();
     bilan.supprimes = supprimes.valeur();
   }
-  for (const auto& [table, entrants] : paquet->tables) {
+  for (const auto& paire : paquet->tables) {
+    // Pas de liaison structurée : certains compilateurs refusent de la capturer.
+    const std::string& table = paire.first;
+    const std::vector<Json>& entrants = paire.second;
     // Lecture, décision et écritures d'une table sous le même verrou d'écriture.
     auto fusion = base.enTransaction<ResultatFusion>(
         "Synchronisation de la table", [&](OperationsTransaction& ops) -> Resultat<ResultatFusion> {
