@@ -54,6 +54,10 @@ ReponseHttp executerCommande(const RequeteHttp& requete, const ContexteServe& co
 OptionsServeurHttp optionsServeurServe() {
   OptionsServeurHttp options;
   options.limites.corpsMax = kCorpsMaxServe;
+  // Lectures de 256 Kio (4 Kio par défaut) : 256 Mio arrivent en ≈ 1 000 tours du fil d'écoute
+  // au lieu de 65 000. Le délai de la requête entière laisse le temps d'envoyer ce corps.
+  options.limites.tailleLecture = 256u * 1024u;
+  options.limites.delaiRequete = std::chrono::seconds(60);
   // Un corps entier de taille maximale, plus les têtes et petits corps des autres requêtes.
   options.octetsEnAttenteMax = kCorpsMaxServe + 16u * 1024u * 1024u;
   return options;
