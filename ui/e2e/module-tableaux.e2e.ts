@@ -258,20 +258,12 @@ describe('tableaux des listes', () => {
     expect(await aspect('align-portee-colonne')).toEqual(reference);
     await page.getByTestId('alignement-cellules-module1').click();
 
+    // Les documents A4 sont branchés : actifs, du même style que les autres outils.
     for (const testId of ['apercu-module1', 'fiche-vierge-module1']) {
       const bouton = page.getByTestId(testId);
-      expect(await bouton.isDisabled()).toBe(true);
-      const { title, description, fond } = await bouton.evaluate((e) => {
-        const ids = (e.getAttribute('aria-describedby') ?? '').split(/\s+/).filter(Boolean);
-        return {
-          title: e.getAttribute('title') ?? '',
-          description: ids.map((i) => document.getElementById(i)?.textContent ?? '').join(' ').trim(),
-          fond: getComputedStyle(e).backgroundColor,
-        };
-      });
-      expect(title).toMatch(/documents A4/);
-      expect(description).toBe(title);
-      expect(fond).toBe(reference.fond);
+      expect(await bouton.isDisabled()).toBe(false);
+      expect(await bouton.getAttribute('title')).toBeNull();
+      expect({ testId, ...(await aspect(testId)) }).toEqual({ testId, ...reference });
     }
   });
 
