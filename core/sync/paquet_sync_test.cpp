@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/modules/module.h"
@@ -275,6 +278,38 @@ TEST_F(PaquetSync, PaquetMalformeRefuseSansRienEcrire) {
   enorme.resize(kTaillePaquetSyncMax + 1, ' ');
   EXPECT_EQ(importerPaquetSync(*base, enorme, "chef").message(), "Fichier de synchronisation invalide.");
   EXPECT_EQ(etat(), avant);
+}
+
+// Import et écritures du cycle d'échange en même temps sur la même fiche : chaque numéro de
+// version n'est écrit que par un seul écrivain. Si l'import lisait la table hors de sa
+// transaction, une écriture glissée entre sa lecture et son écriture serait écrasée à numéro
+// égal et le même numéro apparaîtrait deux fois.
+TEST_F(PaquetSync, ImportSerialiseAvecLesAutresEcritures) {
+  ecrire(kTable, Json{{"id", "r"}, {"prix_unitaire", 0}});
+  std::vector<std::uint64_t> versionsCycle;
+  std::atomic<bool> fin{false};
+  std::thread cycle([&] {
+    for (int i = 1; i <= 150 && !fin; ++i) {
+      auto r = base->enregistrerFiche(kTable, Json{{"id", "r"}, {"prix_unitaire", i}}, "collab");
+      if (r.ok()) versionsCycle.push_back(r->at("version_enregistrement").get<std::uint64_t>());
+    }
+  });
+  std::vector<std::uint64_t> versionsImport;
+  for (int k = 0; k < 150; ++k) {
+    auto lue = base->lireUn(kTable, "r");
+    ASSERT_TRUE(lue.ok() && lue.valeur());
+    const int v = lue.valeur()->at("version_enregistrement").get<int>() + 1;
+    const std::string texte = paquet(Json{{kTable, Json::array({recue("r", v, {{"prix_unitaire", -k}})})}});
+    auto b = importerPaquetSync(*base, texte, "chef");
+    ASSERT_TRUE(b.ok()) << b.message();
+    if (b->misAJour == 1) versionsImport.push_back(static_cast<std::uint64_t>(v));
+  }
+  fin = true;
+  cycle.join();
+  std::set<std::uint64_t> vues;
+  for (auto v : versionsCycle) EXPECT_TRUE(vues.insert(v).second) << "version " << v << " écrite deux fois";
+  for (auto v : versionsImport) EXPECT_TRUE(vues.insert(v).second) << "version " << v << " écrite deux fois";
+  EXPECT_FALSE(versionsImport.empty());
 }
 
 class ConflitEnAttente : public PaquetSync {
