@@ -142,6 +142,17 @@ describe('EcranEquipe', () => {
     expect(screen.getByTestId('message-equipe').textContent).toBe('Nouvelle invitation 15 minutes générée pour Awa Mbemba : code 100002.');
   });
 
+  it('la ligne change avec le message, sans attendre la relecture des comptes', async () => {
+    const { source } = monter();
+    await creerAwa();
+    // Relecture des comptes suspendue : seule la réponse du cœur peut changer la ligne.
+    source.comptesEquipe.mockImplementation(() => new Promise(() => {}));
+    fireEvent.click(screen.getByTestId('revoquer-awa'));
+    await waitFor(() => expect(screen.getByTestId('message-equipe').textContent).toBe('Accès de awa révoqué immédiatement.'));
+    expect(screen.getByTestId('compte-awa').textContent).toContain('Révoqué');
+    expect(screen.queryByTestId('inviter-awa')).toBeNull();
+  });
+
   it('vérifie un code : chiffres seuls, six au plus, champ vidé après réussite', async () => {
     const { source } = monter();
     await creerAwa();

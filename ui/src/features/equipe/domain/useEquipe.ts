@@ -36,8 +36,12 @@ export function useEquipe(source: SourceDonnees, deps: DependancesEquipe) {
     return adresseBaseLiens(etat.ok ? etat.valeur : null, deps.originePage());
   }
 
-  // Une action à la fois : un double clic n'envoie pas deux demandes.
-  async function executer(action: () => Promise<Resultat<ReponseEquipe>>): Promise<ReponseEquipe | null> {
+  // Une action à la fois : un double clic n'envoie pas deux demandes. `appliquer` change l'écran
+  // dans le même rendu que le message : jamais « révoqué » affiché sur une ligne encore active.
+  async function executer(
+    action: () => Promise<Resultat<ReponseEquipe>>,
+    appliquer: (r: ReponseEquipe) => void = () => {},
+  ): Promise<ReponseEquipe | null> {
     if (enCours.current) return null;
     enCours.current = true;
     setOccupe(true);
@@ -47,6 +51,7 @@ export function useEquipe(source: SourceDonnees, deps: DependancesEquipe) {
         setMessage({ texte: r.message, erreur: true });
         return null;
       }
+      appliquer(r.valeur);
       setMessage({ texte: r.valeur.message, erreur: false });
       return r.valeur;
     } finally {
@@ -56,21 +61,33 @@ export function useEquipe(source: SourceDonnees, deps: DependancesEquipe) {
   }
 
   async function creer(saisie: SaisieCollaborateur): Promise<boolean> {
-    const r = await executer(async () => source.creerCollaborateur(saisie, await baseAdresse()));
+    const r = await executer(
+      async () => source.creerCollaborateur(saisie, await baseAdresse()),
+      (v) => {
+        if (v.invitation) setInvitation(v.invitation);
+        const cree = v.compte;
+        if (cree) setComptes((cs) => [...cs.filter((c) => c.id !== cree.id), cree]);
+      },
+    );
     if (!r) return false;
-    if (r.invitation) setInvitation(r.invitation);
     await chargerComptes();
     return true;
   }
 
   async function inviter(compte: CompteEquipe) {
-    const r = await executer(async () => source.inviterCollaborateur(compte.id, await baseAdresse()));
-    if (r?.invitation) setInvitation(r.invitation);
+    await executer(
+      async () => source.inviterCollaborateur(compte.id, await baseAdresse()),
+      (v) => v.invitation && setInvitation(v.invitation),
+    );
   }
 
   // L'état voulu est l'inverse de celui de la ligne affichée ; le cœur ne bascule pas.
   async function definirActif(compte: CompteEquipe, actif: boolean) {
-    if (await executer(() => source.definirActifCollaborateur(compte.id, actif))) await chargerComptes();
+    const remplacer = (v: ReponseEquipe) => {
+      const modifie = v.compte;
+      if (modifie) setComptes((cs) => cs.map((c) => (c.id === modifie.id ? modifie : c)));
+    };
+    if (await executer(() => source.definirActifCollaborateur(compte.id, actif), remplacer)) await chargerComptes();
   }
 
   async function validerCode(code: string): Promise<boolean> {
