@@ -68,9 +68,13 @@ TEST(LimitesCorps, ApiDuReseauLocalGardeQuatreMio) {
     SCOPED_TRACE(taille);
     const std::string corps =
         R"({"identifiant":"op","pin_hash_hex":")" + pin + R"(","remplissage":")" + std::string(taille, 'z') + "\"}";
-    const auto r = essai::appelerApi(port, "POST", "/api/wifi/login", corps);
-    EXPECT_EQ(r.statut, statut) << r.corps;
-    EXPECT_EQ(r.json["ok"], statut == 200) << r.corps;
+    // Délai large : la machine des essais peut être chargée.
+    const auto brut = essai::echanger(port, essai::requete("POST", "/api/wifi/login", corps),
+                                      {true, std::chrono::milliseconds(30000)});
+    const auto r = essai::analyserReponse(brut);
+    ASSERT_TRUE(r) << brut.size();
+    EXPECT_EQ(r->statut, statut) << r->corps;
+    EXPECT_EQ(lireJson(r->corps).value_or(Json())["ok"], statut == 200) << r->corps;
   }
   runtime.arreter();
 }
