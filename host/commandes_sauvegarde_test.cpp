@@ -139,12 +139,13 @@ TEST_F(CommandesSauvegarde, EchecsDeLaRestauration) {
   ASSERT_TRUE(f.ok());
   const std::string texte = ecrireFichierSauvegarde(f.valeur());
   const std::string avant = empreinteBase();
-  std::string tropGrand = texte;
-  tropGrand.resize(kTailleFichierSauvegardeMax + 1, ' ');
-  for (const auto& [phrase, t] : {std::pair<std::string, std::string>{"Ma phrase de sauvegardE", texte},
-                                  {kPhrase, "{\"pas\": \"une sauvegarde\"}"},
-                                  {kPhrase, std::move(tropGrand)}}) {
-    auto r = table.appeler("restaurer_sauvegarde", {{"phrase", phrase}, {"texte", t}});
+  // Le texte trop grand est agrandi sur place dans les arguments, jamais copié (256 Mio).
+  Json tropGrand{{"phrase", kPhrase}, {"texte", texte}};
+  tropGrand["texte"].get_ref<std::string&>().resize(kTailleFichierSauvegardeMax + 1, ' ');
+  const Json autres[] = {Json{{"phrase", "Ma phrase de sauvegardE"}, {"texte", texte}},
+                         Json{{"phrase", kPhrase}, {"texte", "{\"pas\": \"une sauvegarde\"}"}}};
+  for (const Json* args : std::initializer_list<const Json*>{&autres[0], &autres[1], &tropGrand}) {
+    auto r = table.appeler("restaurer_sauvegarde", *args);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.message(), message::kSauvegardeInvalide);
   }
