@@ -68,8 +68,10 @@ std::string ecrireFichierSauvegarde(const FichierSauvegarde& fichier);
 // Lit un fichier venu de l'extérieur. `iterations` absent ou 0 : 600 000 ; un entier de 1 à
 // 10 000 000 est pris tel quel ; toute autre valeur refuse le fichier. `sel` (16 octets), `iv`
 // (12) et `donnees` (au moins 16) sont obligatoires, chaque élément un entier de 0 à 255.
-// `version`, `algorithme`, `kdf` et les autres membres ne sont pas examinés. Un membre répété
-// prend sa dernière valeur (comme JSON.parse). Toute faute : kSauvegardeInvalide (Invalide).
+// `version`, `algorithme`, `kdf` et les autres membres ne sont pas examinés (mais doivent être
+// du JSON valide). Un membre examiné répété prend sa dernière valeur, comme pour JSON.parse ;
+// une valeur fautive refuse le fichier même si une autre la suit. Un nombre vaut par sa valeur
+// (7, 7.0 et 7e0 sont le même entier). Toute faute : kSauvegardeInvalide (Invalide).
 Resultat<FichierSauvegarde> lireFichierSauvegarde(std::string_view texte);
 
 }  // namespace korvan
