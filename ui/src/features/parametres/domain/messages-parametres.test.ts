@@ -30,9 +30,10 @@ describe('phrase secrète', () => {
     // Jamais rognée : les espaces comptent.
     ['  abc ', true],
     ['     ', false],
-    // Caractères Unicode, pas unités UTF-16 : 5 émojis font 10 unités mais 5 caractères.
-    ['😀😀😀😀😀', false],
-    ['😀😀😀😀😀😀', true],
+    // Unités UTF-16, la règle du cœur : deux émojis font 4 unités, trois en font 6.
+    ['😀😀', false],
+    ['😀😀😀', true],
+    ['éééééé', true],
   ])('%j → %s', (phrase, ok) => {
     expect(phraseAcceptable(phrase)).toBe(ok);
   });
