@@ -22,6 +22,7 @@ void enregistrerCommandesWifi(TableCommandes& table, WifiRuntime& runtime) {
                        return Json(nullptr);
                      }});
   table.enregistrer({"etat_serveur_wifi", {}, [r](const Json&) -> Resultat<Json> { return enTexte(r->etat()); }});
+  table.enregistrer({"adresse_reseau_local", {}, [r](const Json&) -> Resultat<Json> { return Json{{"ip", r->adresseLocale()}}; }});
   table.enregistrer({"maj_snapshot_wifi",
                      {{"snapshotJson", TypeArgument::Texte}},
                      [r](const Json& args) -> Resultat<Json> {

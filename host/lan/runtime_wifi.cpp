@@ -132,6 +132,8 @@ void WifiRuntime::arreter() {
   }
 }
 
+std::string WifiRuntime::adresseLocale() const { return choisirAdresseLocale(options_.interfaces()); }
+
 Json WifiRuntime::etat() {
   std::lock_guard verrou(m_);
   return rapportEtatWifi(etat_, actif_.load(), maintenantMs());

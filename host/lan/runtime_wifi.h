@@ -80,6 +80,10 @@ class WifiRuntime final : private ContexteApiWifi {
 
   bool actif() const noexcept { return actif_.load(); }
 
+  // L'adresse que le serveur annoncerait s'il démarrait maintenant (liens d'invitation créés
+  // serveur arrêté) ; lit seulement la liste des interfaces.
+  std::string adresseLocale() const;
+
   // Gestionnaire d'une connexion (appelé par le serveur HTTP, sur le fil de la connexion).
   void servir(const RequeteHttp& requete, EcrivainReponse& ecrivain);
   // Même traitement, la réponse rendue au lieu d'être écrite (cible de fuzz, tests).

@@ -123,6 +123,14 @@ TEST_F(CommandesWifi, DemarrerRapporterArreter) {
   EXPECT_EQ(relance["revision"], 2);  // snapshot illisible : ignoré au démarrage
 }
 
+// Serveur arrêté, l'adresse des liens d'invitation est déjà celle qu'il annoncerait.
+TEST_F(CommandesWifi, AdresseLocaleSansDemarrer) {
+  auto r = appeler("adresse_reseau_local");
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r.valeur(), (Json{{"ip", "10.1.2.3"}}));
+  EXPECT_EQ(liaisons_.load(), 0);
+}
+
 TEST_F(CommandesWifi, MajSnapshotEtTirage) {
   const auto invalide = appeler("maj_snapshot_wifi", {{"snapshotJson", "{\"tables\":"}});
   ASSERT_FALSE(invalide);
