@@ -152,6 +152,7 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
     ),
     verifierJournal: vi.fn(async () => ok({ intact: true as const, total: etat.journal.length })),
     etatServeurWifi: vi.fn(async () => ko<EtatServeurWifi>('Commande inconnue : etat_serveur_wifi')),
+    adresseReseauLocal: vi.fn(async () => ko<string>('Commande inconnue : adresse_reseau_local')),
     comptesEquipe: vi.fn(async () => (equipeOuverte() ? ok(etat.comptes.map(vueEquipe)) : ko<CompteEquipe[]>(REFUS_EQUIPE))),
     listeInvitations: vi.fn(async () => (equipeOuverte() ? ok([...etat.invitations]) : ko<InvitationEquipe[]>(REFUS_EQUIPE))),
     // Mêmes règles et messages que le cœur, sans empreinte.

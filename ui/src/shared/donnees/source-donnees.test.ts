@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { creerSourcePont, MESSAGE_SESSION_VERROUILLEE, TAILLE_MAX_LOT } from '@/shared/donnees/source-donnees';
+import { creerSourcePont, lireAdresseIpv4, MESSAGE_SESSION_VERROUILLEE, TAILLE_MAX_LOT } from '@/shared/donnees/source-donnees';
 import { lireCompteurs, lireEntreesJournal, lireEtatServeurWifi, lireVerificationJournal } from '@/shared/donnees/formes';
 import type { Pont, ReponsePont } from '@/shared/pont/pont';
 import type { Resultat } from '@/shared/resultat';
@@ -153,5 +153,17 @@ describe('veille du verrouillage', () => {
     await source.genererExemples();
     expect(ecouteur).toHaveBeenCalledTimes(1);
     expect(source.present()).toBe(true);
+  });
+});
+
+describe('adresse du réseau local lue du cœur', () => {
+  it.each([
+    [{ ip: '192.168.1.20' }, '192.168.1.20'],
+    [{ ip: '256.1.1.1' }, null],
+    [{ ip: '10.0.0' }, null],
+    [{ ip: 'http://x' }, null],
+    ['10.0.0.1', null],
+  ])('%j → %s', (reponse, attendu) => {
+    expect(lireAdresseIpv4(reponse)).toBe(attendu);
   });
 });

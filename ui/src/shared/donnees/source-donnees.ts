@@ -86,6 +86,8 @@ export interface SourceDonnees extends AccesFiches {
   lireJournalRecent(): Promise<Resultat<EntreeJournal[]>>;
   verifierJournal(): Promise<Resultat<VerificationJournal>>;
   etatServeurWifi(): Promise<Resultat<EtatServeurWifi>>;
+  // L'adresse IPv4 que le serveur du réseau local annoncerait s'il démarrait maintenant.
+  adresseReseauLocal(): Promise<Resultat<string>>;
   // Équipe : réservé au droit de gérer l'équipe, vérifié par le cœur. `baseAdresse` : début
   // des liens d'invitation (http ou https).
   comptesEquipe(): Promise<Resultat<CompteEquipe[]>>;
@@ -150,6 +152,13 @@ function estObjet(v: unknown): v is Record<string, unknown> {
 
 // Réponse de « enregistrer_fiches » : { resultats: [{ fiche } | { erreur }, ...] }, une entrée par
 // fiche envoyée ; toute autre forme est une réponse inattendue.
+// {ip: "a.b.c.d"} : l'adresse seule, quatre nombres de 0 à 255.
+export function lireAdresseIpv4(v: unknown): string | null {
+  if (!estObjet(v) || typeof v.ip !== 'string') return null;
+  const parties = v.ip.split('.');
+  return parties.length === 4 && parties.every((p) => /^\d{1,3}$/.test(p) && Number(p) <= 255) ? v.ip : null;
+}
+
 function resultatsLot(v: unknown, attendus: number): Resultat<Fiche>[] | null {
   if (!estObjet(v) || !Array.isArray(v.resultats) || v.resultats.length !== attendus) return null;
   const lus: Resultat<Fiche>[] = [];
@@ -207,6 +216,7 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
     lireJournalRecent: () => appeler('lire_journal_recent', {}, lireEntreesJournal),
     verifierJournal: () => appeler('verifier_journal', {}, lireVerificationJournal),
     etatServeurWifi: () => appeler('etat_serveur_wifi', {}, lireEtatServeurWifi),
+    adresseReseauLocal: () => appeler('adresse_reseau_local', {}, lireAdresseIpv4),
     comptesEquipe: () => appeler('liste_comptes', {}, lireComptesEquipe),
     listeInvitations: () => appeler('liste_invitations', {}, lireInvitations),
     creerCollaborateur: (saisie, baseAdresse) => appeler('creer_collaborateur', { ...saisie, baseAdresse }, lireReponseEquipe),

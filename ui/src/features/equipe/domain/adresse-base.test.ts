@@ -17,4 +17,12 @@ describe('adresseBaseLiens', () => {
   ])('%s', (_cas, etat, origine, attendu) => {
     expect(adresseBaseLiens(etat, origine)).toBe(attendu);
   });
+
+  it.each([
+    ['fenêtre, serveur arrêté : adresse découverte des interfaces', arrete, 'korvan://app', '10.0.0.7', 'http://10.0.0.7:47820'],
+    ['découverte illisible : dernière adresse connue', arrete, 'korvan://app', 'x', 'http://192.168.1.20:47820'],
+    ['page http : son origine avant la découverte', arrete, 'http://127.0.0.1:5173', '10.0.0.7', 'http://127.0.0.1:5173'],
+  ])('%s', (_cas, etat, origine, ip, attendu) => {
+    expect(adresseBaseLiens(etat, origine, ip)).toBe(attendu);
+  });
 });

@@ -33,7 +33,11 @@ export function useEquipe(source: SourceDonnees, deps: DependancesEquipe) {
 
   async function baseAdresse(): Promise<string> {
     const etat = await source.etatServeurWifi();
-    return adresseBaseLiens(etat.ok ? etat.valeur : null, deps.originePage());
+    const origine = deps.originePage();
+    const lu = etat.ok ? etat.valeur : null;
+    // Fenêtre, serveur arrêté : l'adresse que le serveur annoncerait, lue sur les interfaces.
+    const decouverte = lu?.actif || /^https?:/i.test(origine ?? '') ? null : await source.adresseReseauLocal();
+    return adresseBaseLiens(lu, origine, decouverte?.ok ? decouverte.valeur : null);
   }
 
   // Une action à la fois : un double clic n'envoie pas deux demandes. `appliquer` change l'écran
