@@ -34,10 +34,17 @@ TEST_F(CommandesEquipe, GardeesParLaSessionEtLeDroit) {
   // Verrouillée au démarrage.
   EXPECT_EQ(appeler("inviter_collaborateur", inviter).message(), message::kSessionVerrouillee);
   EXPECT_EQ(appeler("liste_invitations", Json::object()).message(), message::kSessionVerrouillee);
-  // Un opérateur n'a pas le droit de gérer l'équipe.
-  ASSERT_TRUE(session->deverrouiller("awa", kPinEssai).ok());
-  EXPECT_EQ(appeler("inviter_collaborateur", inviter).message(), message::kRefusEquipe);
-  EXPECT_EQ(appeler("definir_actif_collaborateur", {{"compteId", "c1"}, {"actif", false}}).message(), message::kRefusEquipe);
+  // Ni un opérateur, ni un gestionnaire, ni un lecteur n'ont le droit de gérer l'équipe.
+  poserCompte("g1", "gerant", std::string(role::kGestionnaire));
+  poserCompte("l1", "lise", std::string(role::kLecteur));
+  for (const char* identifiant : {"awa", "gerant", "lise"}) {
+    SCOPED_TRACE(identifiant);
+    ASSERT_TRUE(session->deverrouiller(identifiant, kPinEssai).ok());
+    EXPECT_EQ(appeler("inviter_collaborateur", inviter).message(), message::kRefusEquipe);
+    EXPECT_EQ(appeler("definir_actif_collaborateur", {{"compteId", "c1"}, {"actif", false}}).message(), message::kRefusEquipe);
+    EXPECT_EQ(appeler("valider_code_invitation", {{"code", "123456"}}).message(), message::kRefusEquipe);
+    EXPECT_EQ(appeler("liste_invitations", Json::object()).message(), message::kRefusEquipe);
+  }
   EXPECT_EQ(base->lireListeMeta(kCleInvitations).valeur(), Json::array());
 
   ASSERT_TRUE(session->deverrouiller("Patron", kPinEssai).ok());
