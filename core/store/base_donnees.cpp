@@ -444,6 +444,22 @@ constexpr const char* kCleTri =
 
 }  // namespace
 
+namespace {
+
+// Les textes JSON de la première colonne, tels quels, réunis en un tableau JSON.
+template <class Requete>
+std::string tableauDesLignes(Requete& q) {
+  std::string texte = "[";
+  while (q.ligne()) {
+    if (texte.size() > 1) texte.push_back(',');
+    texte.append(q.texte(0));
+  }
+  texte.push_back(']');
+  return texte;
+}
+
+}  // namespace
+
 Resultat<std::string> BaseDonnees::lireFichesModule(std::string_view table, bool formation) {
   return detail::protegerLecture(*etat_, "Lecture de la table", [&](detail::Connexion& cnx) {
     const DefinitionTable& t = tableLisible(table);
@@ -454,13 +470,7 @@ Resultat<std::string> BaseDonnees::lireFichesModule(std::string_view table, bool
                          " WHERE CASE WHEN json_valid(donnees) AND json_type(donnees) = 'object' THEN " +
                          kSqlEstFormation + " = ?1 ELSE 0 END ORDER BY " + kCleTri + " DESC, rowid");
     q.lier(1, std::int64_t{formation ? 1 : 0});
-    std::string texte = "[";
-    while (q.ligne()) {
-      if (texte.size() > 1) texte.push_back(',');
-      texte.append(q.texte(0));
-    }
-    texte.push_back(']');
-    return texte;
+    return tableauDesLignes(q);
   });
 }
 
@@ -469,13 +479,7 @@ Resultat<std::string> BaseDonnees::lireTableModuleTexte(std::string_view table) 
     const DefinitionTable& t = tableLisible(table);
     if (t.module == nullptr) throw ErreurMagasin(CodeErreur::Invalide, "Table de module inconnue : " + t.nom);
     auto q = cnx.requete("SELECT donnees FROM " + t.nom + " WHERE json_valid(donnees) ORDER BY rowid");
-    std::string texte = "[";
-    while (q.ligne()) {
-      if (texte.size() > 1) texte.push_back(',');
-      texte.append(q.texte(0));
-    }
-    texte.push_back(']');
-    return texte;
+    return tableauDesLignes(q);
   });
 }
 
