@@ -98,7 +98,7 @@ describe('fiche', () => {
     expect(e?.demande.entetes).toEqual(['Rubrique', 'Information', 'Rubrique', 'Information']);
     expect(e?.demande.reference).toBe('COM-2026-0001');
     expect(e?.demande.structure.nomOrganisme).toBe('Atelier Iroko');
-    expect(message()).toBe('Fichier enregistré dans : /D/x.pdf (Paysage (A4 horizontal))');
+    await waitFor(() => expect(message()).toBe('Fichier enregistré dans : /D/x.pdf (Paysage (A4 horizontal))'));
     expect(screen.queryByTestId('apercu-a4')).toBeNull();
   });
 
@@ -244,7 +244,7 @@ describe('liste', () => {
     await waitFor(() => expect(exports).toHaveLength(1));
     expect(exports[0]?.nom).toBe('fiche-vierge-module1-portrait.pdf');
     expect(exports[0]?.demande.titre).toBe(`Fiche de saisie vierge — ${module1.nom}`);
-    expect(message()).toBe('Fichier enregistré dans : /D/x.pdf (Portrait (A4 vertical))');
+    await waitFor(() => expect(message()).toBe('Fichier enregistré dans : /D/x.pdf (Portrait (A4 vertical))'));
 
     fireEvent.click(screen.getByTestId('orientation-liste-portrait'));
     fireEvent.click(screen.getByTestId('orientation-liste-landscape'));
