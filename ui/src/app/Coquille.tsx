@@ -32,6 +32,11 @@ import { oublierFichesLues } from '@/features/modules/hooks/useFichesModule';
 import { DialogueSauvegarde, type DemandeSauvegarde } from '@/features/parametres/components/DialogueSauvegarde';
 import { fusionnerStructure } from '@/shared/comptes/compte';
 import type { ResultatExport, ResultatRestauration } from '@/shared/donnees/sauvegarde';
+import { DialogueConflitsSync } from '@/features/synchronisation/components/DialogueConflitsSync';
+import { ajouterConflits } from '@/features/synchronisation/domain/comparaison';
+import type { AnnonceSync } from '@/features/synchronisation/hooks/usePaquetSync';
+import type { ConflitSync, IssueResolutionSync } from '@/shared/donnees/synchronisation';
+import type { Resultat } from '@/shared/resultat';
 import { EVENEMENT_RETOUR, EVENEMENT_RETOUR_CALENDRIER, EVENEMENT_RETOUR_MODULE } from '@/shared/navigation/evenements-retour';
 
 
@@ -82,10 +87,26 @@ export function Coquille(p: ProprietesCoquille) {
   const [messageParametres, setMessageParametres] = useState({ texte: '', erreur: false });
   const [sauvegarde, setSauvegarde] = useState<DemandeSauvegarde | null>(null);
   const definirMessageParametres = useCallback((texte: string, erreur = false) => setMessageParametres({ texte, erreur }), []);
+  // Conflits de synchronisation en attente : la boîte est ouverte exactement tant qu'il y en a.
+  const [conflits, setConflits] = useState<ConflitSync[]>([]);
+  // Message de la boîte des conflits pour la ligne de message de l'écran où il a été donné.
+  const [annonceSync, setAnnonceSync] = useState<{ annonce: AnnonceSync; ecran: CodeEcran } | null>(null);
 
   // Les gestionnaires d'événements de la fenêtre lisent l'état le plus récent.
-  const etat = useRef({ nav, enAttente, tiroirOuvert: tiroirModules || tiroirPlus, sauvegardeOuverte: sauvegarde !== null });
-  etat.current = { nav, enAttente, tiroirOuvert: tiroirModules || tiroirPlus, sauvegardeOuverte: sauvegarde !== null };
+  const etat = useRef({
+    nav,
+    enAttente,
+    tiroirOuvert: tiroirModules || tiroirPlus,
+    sauvegardeOuverte: sauvegarde !== null,
+    conflitsEnAttente: conflits.length > 0,
+  });
+  etat.current = {
+    nav,
+    enAttente,
+    tiroirOuvert: tiroirModules || tiroirPlus,
+    sauvegardeOuverte: sauvegarde !== null,
+    conflitsEnAttente: conflits.length > 0,
+  };
 
   // Les tables des modules sont lues d'avance : la première ouverture d'un module est immédiate.
   const sourceDonnees = p.source;
@@ -94,7 +115,66 @@ export function Coquille(p: ProprietesCoquille) {
   const { rafraichirCompteurs, surChangementEcran } = p;
   useEffect(() => {
     surChangementEcran?.(nav.ecran);
+    setAnnonceSync((a) => (a && a.ecran !== nav.ecran ? null : a));
   }, [nav.ecran, surChangementEcran]);
+
+  // Les conflits d'un paquet sont gardés par le cœur jusqu'au choix : relus à l'ouverture.
+  useEffect(() => {
+    if (secondaire) return undefined;
+    let actif = true;
+    void sourceDonnees.conflitsSync().then((r) => {
+      if (actif && r.ok) setConflits((courants) => ajouterConflits(r.valeur, courants));
+    });
+    return () => {
+      actif = false;
+    };
+  }, [secondaire, sourceDonnees]);
+
+  // Les tables ont changé : lignes des modules oubliées, compteurs relus.
+  const tablesChangees = useCallback(() => {
+    oublierFichesLues();
+    void rafraichirCompteurs();
+  }, [rafraichirCompteurs]);
+
+  const surPaquetImporte = useCallback(
+    (recus: ConflitSync[]) => {
+      tablesChangees();
+      if (recus.length > 0) setConflits((courants) => ajouterConflits(courants, recus));
+    },
+    [tablesChangees],
+  );
+
+  // Le message va à la ligne de l'écran courant : celle des paramètres, sinon celle de l'équipe
+  // ou, ailleurs, une ligne de la coquille.
+  const annoncerSync = useCallback((annonce: AnnonceSync) => {
+    if (etat.current.nav.ecran === 'parametres') setMessageParametres(annonce);
+    else setAnnonceSync({ annonce, ecran: etat.current.nav.ecran });
+  }, []);
+
+  const surResolution = useCallback(
+    (r: Resultat<IssueResolutionSync>) => {
+      if (r.ok) {
+        setConflits(r.valeur.conflits);
+        annoncerSync({ texte: r.valeur.message, erreur: !r.valeur.resolu });
+        if (r.valeur.resolu) tablesChangees();
+        return;
+      }
+      annoncerSync({ texte: r.message, erreur: true });
+      // Refus du cœur : la liste affichée peut ne plus être la sienne (conflit déjà réglé
+      // ailleurs) ; elle est relue pour ne pas rester bloquée sur un conflit disparu.
+      void sourceDonnees.conflitsSync().then((l) => {
+        if (l.ok) setConflits(l.valeur);
+      });
+    },
+    [annoncerSync, tablesChangees, sourceDonnees],
+  );
+
+  const reporterConflits = useCallback(() => {
+    setConflits([]);
+    void sourceDonnees.reporterConflitsSync().then((r) => {
+      if (!r.ok) annoncerSync({ texte: r.message, erreur: true });
+    });
+  }, [sourceDonnees, annoncerSync]);
 
   const fermerTiroirs = useCallback(() => {
     setTiroirModules(false);
@@ -140,12 +220,12 @@ export function Coquille(p: ProprietesCoquille) {
 
   useEffect(() => {
     const surRetour = () => {
-      const { nav: n, enAttente: attente, tiroirOuvert, sauvegardeOuverte } = etat.current;
+      const { nav: n, enAttente: attente, tiroirOuvert, sauvegardeOuverte, conflitsEnAttente } = etat.current;
       const premier = premierRetour({
         calendrierOuvert: document.querySelector('.korvan-cal-popover') !== null,
         protectionOuverte: attente !== null,
         sauvegardeOuverte,
-        conflitsEnAttente: false,
+        conflitsEnAttente,
         tiroirOuvert,
       });
       switch (premier) {
@@ -162,6 +242,7 @@ export function Coquille(p: ProprietesCoquille) {
           setSauvegarde(null);
           return;
         case 'conflits':
+          reporterConflits();
           return;
         case 'module': {
           const demande = new Event(EVENEMENT_RETOUR_MODULE, { cancelable: true });
@@ -175,7 +256,7 @@ export function Coquille(p: ProprietesCoquille) {
     };
     window.addEventListener(EVENEMENT_RETOUR, surRetour);
     return () => window.removeEventListener(EVENEMENT_RETOUR, surRetour);
-  }, [fermerTiroirs, rafraichirCompteurs]);
+  }, [fermerTiroirs, rafraichirCompteurs, reporterConflits]);
 
   const { definirStructure, source } = p;
   const enregistrerStructure = useCallback(
@@ -242,6 +323,8 @@ export function Coquille(p: ProprietesCoquille) {
     definirMessageParametres,
     ouvrirSauvegarde: setSauvegarde,
     definirReglagesFormulaire: p.definirReglagesFormulaire,
+    surPaquetImporte,
+    messageSync: annonceSync?.ecran === 'equipe' ? annonceSync.annonce : null,
   };
 
   const outilsTiroir = entreesVisibles(OUTILS_TIROIR_MODULES, droits, secondaire);
@@ -300,6 +383,15 @@ export function Coquille(p: ProprietesCoquille) {
           {definition.afficherBarreContextuelle && (
             <BarreContextuelle definition={definition} retour={demanderRetour} accueil={() => ouvrirEcran('accueil', { racine: true })} />
           )}
+          {annonceSync && annonceSync.ecran !== 'equipe' && annonceSync.ecran === nav.ecran && (
+            <p
+              className={annonceSync.annonce.erreur ? 'message-erreur' : 'message-succes'}
+              data-testid="message-sync"
+              role={annonceSync.annonce.erreur ? 'alert' : 'status'}
+            >
+              {annonceSync.annonce.texte}
+            </p>
+          )}
           <Ecran key={`${nav.ecran}:${nav.ecran === 'module' ? nav.moduleId : ''}:${ouvertures}`} {...proprietes} />
         </main>
       </div>
@@ -337,6 +429,9 @@ export function Coquille(p: ProprietesCoquille) {
             setTiroirModules(false);
           }}
         />
+      )}
+      {conflits.length > 0 && (
+        <DialogueConflitsSync conflits={conflits} modules={modules} source={p.source} surResolution={surResolution} reporter={reporterConflits} />
       )}
     </div>
   );

@@ -18,6 +18,8 @@ import type { CompteursAccueil } from '@/shared/donnees/formes';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { EDITEUR } from '@/shared/editeur/editeur';
 import type { ConfigModule } from '@/shared/modules/types';
+import type { ConflitSync } from '@/shared/donnees/synchronisation';
+import type { AnnonceSync } from '@/features/synchronisation/hooks/usePaquetSync';
 
 // Ce que la coquille donne à chaque écran.
 export interface ProprietesEcran {
@@ -60,6 +62,10 @@ export interface ProprietesEcran {
   // Ouvre la boîte de la sauvegarde chiffrée (export, ou restauration du texte d'un fichier).
   ouvrirSauvegarde: (demande: DemandeSauvegarde) => void;
   definirReglagesFormulaire: (reglages: ReglagesFormulaire) => void;
+  // Paquet de synchronisation importé : tables relues, conflits reçus mis en attente.
+  surPaquetImporte: (conflits: ConflitSync[]) => void;
+  // Message de la boîte des conflits pour la ligne de message de l'écran Équipe.
+  messageSync: AnnonceSync | null;
 }
 
 export type RenduEcran = (p: ProprietesEcran) => ReactElement;
@@ -125,7 +131,9 @@ export const ECRANS: Readonly<Record<CodeEcran, Rendu>> = {
       ouvrirSauvegarde={p.ouvrirSauvegarde}
     />
   ),
-  equipe: (p) => <EcranEquipe source={p.source} compte={p.compte} structure={p.structure} />,
+  equipe: (p) => (
+    <EcranEquipe source={p.source} compte={p.compte} structure={p.structure} surPaquetImporte={p.surPaquetImporte} messageExterne={p.messageSync} />
+  ),
   journal: (p) => <EcranJournal source={p.source} />,
   formation: ecranAVenir('formation'),
   aide: (p) => (

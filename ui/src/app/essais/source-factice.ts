@@ -11,6 +11,7 @@ import { echoue, reussi, type Resultat } from '@/shared/resultat';
 import { PAYS } from '@/shared/comptes/pays';
 import type { ResultatExport, ResultatRestauration } from '@/shared/donnees/sauvegarde';
 import type { CompteEquipe, InvitationEquipe, ReponseEquipe, SaisieCollaborateur } from '@/shared/donnees/equipe';
+import type { BilanImportSync, ChoixConflit, ConflitSync, IssueResolutionSync, ResultatExportSync } from '@/shared/donnees/synchronisation';
 
 export function compteEssai(id: string, identifiant: string, role = 'proprietaire', actif = true): Compte {
   return { id, identifiant, nom_affiche: identifiant, nom_complet: `Nom ${identifiant}`, role, actif, cree_le: '2026-01-01T00:00:00.000Z' };
@@ -28,7 +29,29 @@ export interface EtatFactice {
   // Invitations de l'équipe, la plus récente d'abord ; codes tirés dans l'ordre à partir de 100001.
   invitations: InvitationEquipe[];
   maintenantMs: number;
+  // Conflits de synchronisation en attente, gardés comme le cœur les garde (jusqu'au choix).
+  conflitsSync: ConflitSync[];
+  // Paquets « écrits » par l'export : chemin → texte du fichier.
+  paquetsSync: Map<string, string>;
 }
+
+export const PAQUET_INVALIDE = 'Fichier de synchronisation invalide.';
+
+// Égalité par valeur (membres comme ensemble), champs d'opération écartés, comme le cœur.
+function formeCanonique(v: unknown): unknown {
+  if (Array.isArray(v)) return v.map(formeCanonique);
+  if (typeof v === 'object' && v !== null)
+    return Object.fromEntries(
+      Object.keys(v)
+        .filter((k) => k !== 'modifie_le' && k !== 'op_uuid')
+        .sort()
+        .map((k) => [k, formeCanonique((v as Record<string, unknown>)[k])]),
+    );
+  return v;
+}
+const memeContenu = (a: unknown, b: unknown) => JSON.stringify(formeCanonique(a)) === JSON.stringify(formeCanonique(b));
+const versionDe = (f: Readonly<Record<string, unknown>>) => (typeof f.version_enregistrement === 'number' ? f.version_enregistrement : 1);
+const estObjetSimple = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 
 export const SANS_SESSION = "Aucune session ouverte : créez d'abord le compte Propriétaire.";
 export const REFUS_PARAMETRES = 'Votre rôle ne permet pas de gérer les paramètres.';
@@ -49,6 +72,8 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
     sauvegardes: new Map(),
     invitations: [],
     maintenantMs: Date.UTC(2026, 2, 1, 10, 0, 0),
+    conflitsSync: [],
+    paquetsSync: new Map(),
     ...initial,
   };
   const ouverte = () => etat.session.compte !== null && !etat.session.verrouille;
@@ -77,6 +102,13 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
     return invitation;
   };
   const magasin = magasinMemoire();
+  const ajouterConflitsSync = (nouveaux: ConflitSync[]) => {
+    for (const c of nouveaux) {
+      const i = etat.conflitsSync.findIndex((e) => e.table === c.table && e.id === c.id);
+      if (i >= 0) etat.conflitsSync[i] = c;
+      else etat.conflitsSync.push(c);
+    }
+  };
   const source = {
     lireTable: vi.fn(magasin.lireTable),
     enregistrerFiche: vi.fn(magasin.enregistrerFiche),
@@ -203,10 +235,95 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
         message: `Invitation ${code} vérifiée et validée pour ${invitation.nom_complet} (${invitation.identifiant}). Ce collaborateur peut se connecter.`,
       });
     }),
+    // Fusion du paquet sur le magasin en mémoire, avec les règles du cœur (ajout, version plus
+    // récente, conflit à version égale et contenu différent, tombstones des tables connues).
+    exporterPaquetSync: vi.fn(async () => {
+      if (!equipeOuverte()) return ko<ResultatExportSync>(REFUS_EQUIPE);
+      const tables = Object.fromEntries([...magasin.tables].map(([t, fs]) => [t, fs.filter((f) => f.est_formation !== true)]));
+      const chemin = `/Documents/KORVAN Tavelor/sync-ztr-${etat.maintenantMs + etat.paquetsSync.size}.json`;
+      etat.paquetsSync.set(chemin, JSON.stringify({ version_format: 1, appareil_emetteur: 'essai', genere_le: new Date(etat.maintenantMs).toISOString(), tables, tombstones: [] }, null, 2));
+      return ok({ ok: true, chemin, message: `Paquet de synchronisation exporté (incluant 0 suppression(s)). Fichier enregistré dans : ${chemin}` });
+    }),
+    importerPaquetSync: vi.fn(async (texte: string) => {
+      if (!equipeOuverte()) return ko<BilanImportSync>(REFUS_EQUIPE);
+      let paquet: unknown;
+      try {
+        paquet = JSON.parse(texte);
+      } catch {
+        return ko<BilanImportSync>(PAQUET_INVALIDE);
+      }
+      if (!estObjetSimple(paquet) || paquet.version_format !== 1 || !estObjetSimple(paquet.tables)) return ko<BilanImportSync>(PAQUET_INVALIDE);
+      let ajoutes = 0;
+      let misAJour = 0;
+      let supprimes = 0;
+      const conflits: ConflitSync[] = [];
+      for (const t of Array.isArray(paquet.tombstones) ? paquet.tombstones : []) {
+        if (!estObjetSimple(t) || typeof t.table !== 'string' || !magasin.tables.has(t.table)) continue;
+        const avant = magasin.tables.get(t.table) ?? [];
+        const apres = avant.filter((f) => f.id !== t.id);
+        supprimes += avant.length - apres.length;
+        magasin.tables.set(t.table, apres);
+      }
+      for (const [table, recus] of Object.entries(paquet.tables)) {
+        if (!Array.isArray(recus)) continue;
+        const locales = magasin.tables.get(table) ?? [];
+        magasin.tables.set(table, locales);
+        for (const recu of recus) {
+          if (!estObjetSimple(recu) || typeof recu.id !== 'string') continue;
+          const i = locales.findIndex((f) => f.id === recu.id);
+          const locale = i >= 0 ? locales[i] : undefined;
+          if (!locale) {
+            locales.push({ ...recu });
+            ajoutes++;
+          } else if (versionDe(recu) > versionDe(locale)) {
+            locales[i] = { ...recu };
+            misAJour++;
+          } else if (versionDe(recu) === versionDe(locale) && !memeContenu(recu, locale)) {
+            conflits.push({ table, id: recu.id, local: { ...locale }, distant: { ...recu }, source: 'paquet' });
+          }
+        }
+      }
+      ajouterConflitsSync(conflits);
+      const message = `Synchronisation : ${ajoutes} ajouté(s), ${misAJour} mis à jour, ${supprimes} supprimé(s), ${conflits.length} conflit(s) à arbitrer.`;
+      return ok({ ajoutes, misAJour, supprimes, conflits, message });
+    }),
+    conflitsSync: vi.fn(async () => (ouverte() ? ok(etat.conflitsSync.map((c) => ({ ...c }))) : ko<ConflitSync[]>(SANS_SESSION))),
+    resoudreConflitSync: vi.fn(async (table: string, id: string, choix: ChoixConflit) => {
+      if (!ouverte() || !droitsDuRole(etat.session.compte?.role).peutEcrire) return ko<IssueResolutionSync>('Rôle Lecteur : modification refusée.');
+      const i = etat.conflitsSync.findIndex((c) => c.table === table && c.id === id);
+      const conflit = etat.conflitsSync[i];
+      if (!conflit) return ko<IssueResolutionSync>('Aucun conflit en attente pour cette fiche.');
+      const locales = magasin.tables.get(table) ?? [];
+      magasin.tables.set(table, locales);
+      const j = locales.findIndex((f) => f.id === id);
+      const actuelle = locales[j];
+      // La fiche a bougé depuis le conflit : un conflit neuf, rien d'écrit.
+      if (!actuelle || JSON.stringify(actuelle) !== JSON.stringify(conflit.local)) {
+        const neuf = actuelle ? { ...conflit, local: { ...actuelle } } : conflit;
+        if (actuelle) etat.conflitsSync[i] = neuf;
+        else etat.conflitsSync.splice(i, 1);
+        return ok({ resolu: false, message: 'Cette fiche a changé depuis le conflit : comparez de nouveau les deux versions.', conflits: etat.conflitsSync.map((c) => ({ ...c })) });
+      }
+      const gardee = choix === 'local' ? conflit.local : conflit.distant;
+      locales[j] = {
+        ...gardee,
+        version_enregistrement: Math.max(versionDe(conflit.local), versionDe(conflit.distant)) + 1,
+        op_uuid: `op-resolu-${etat.maintenantMs}`,
+        modifie_le: new Date(etat.maintenantMs).toISOString(),
+      };
+      etat.conflitsSync.splice(i, 1);
+      const issue = choix === 'local' ? 'version locale conservée' : 'version distante appliquée';
+      return ok({ resolu: true, message: `Conflit résolu sur ${id.slice(0, 10)} (${issue}).`, conflits: etat.conflitsSync.map((c) => ({ ...c })) });
+    }),
+    reporterConflitsSync: vi.fn(async () => {
+      if (!ouverte()) return ko<void>(SANS_SESSION);
+      etat.conflitsSync = [];
+      return ok(undefined);
+    }),
     // Pas d'encodeur ici : une image SVG qui porte le texte, assez pour suivre ce qui est demandé.
     qrCodeSvg: vi.fn(async (texte: string, taille: number) =>
       ok(`data:image/svg+xml;charset=utf-8,${encodeURIComponent(`<svg xmlns="http://www.w3.org/2000/svg" width="${taille}" height="${taille}"><desc>${texte}</desc></svg>`)}`),
     ),
   } satisfies SourceDonnees;
-  return { source: source as SourceDonnees & typeof source, etat };
+  return { source: source as SourceDonnees & typeof source, etat, magasin };
 }

@@ -38,6 +38,11 @@ describe('creerSourcePont', () => {
     ['enregistrerFiche', ['stocks', { a: 1 }, false], 'enregistrer_fiche', { table: 'stocks', fiche: { a: 1 }, formation: false }],
     ['enregistrerFiches', ['stocks', [{ a: 1 }], true], 'enregistrer_fiches', { table: 'stocks', fiches: [{ a: 1 }], formation: true }],
     ['supprimerFiches', ['stocks', ['x']], 'supprimer_fiches', { table: 'stocks', ids: ['x'] }],
+    ['exporterPaquetSync', [], 'exporter_paquet_sync', {}],
+    ['importerPaquetSync', ['{"tables":{}}'], 'importer_paquet_sync', { texte: '{"tables":{}}' }],
+    ['conflitsSync', [], 'conflits_sync', {}],
+    ['resoudreConflitSync', ['stocks', 'f1', 'local'], 'resoudre_conflit_sync', { table: 'stocks', id: 'f1', choix: 'local' }],
+    ['reporterConflitsSync', [], 'reporter_conflits_sync', {}],
   ] as const)('%s appelle %s', async (methode, args, commande, attendus) => {
     const { pont, appeler } = pontRepondant({ ok: false, erreur: 'refusé' });
     const source = creerSourcePont(pont);

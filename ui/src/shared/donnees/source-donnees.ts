@@ -28,6 +28,17 @@ import {
   type SaisieCollaborateur,
 } from '@/shared/donnees/equipe';
 import { lireResultatExport, lireResultatRestauration, type ResultatExport, type ResultatRestauration } from '@/shared/donnees/sauvegarde';
+import {
+  lireBilanImportSync,
+  lireConflits,
+  lireIssueResolutionSync,
+  lireResultatExportSync,
+  type BilanImportSync,
+  type ChoixConflit,
+  type ConflitSync,
+  type IssueResolutionSync,
+  type ResultatExportSync,
+} from '@/shared/donnees/synchronisation';
 import { lireListePays, type Pays } from '@/shared/comptes/pays';
 import type { ArgumentsCommande, Pont } from '@/shared/pont/pont';
 import { echoue, reussi, type Resultat } from '@/shared/resultat';
@@ -99,6 +110,14 @@ export interface SourceDonnees extends AccesFiches {
   validerCodeInvitation(code: string): Promise<Resultat<ReponseEquipe>>;
   // Adresse data SVG du code QR de `texte`.
   qrCodeSvg(texte: string, taille: number): Promise<Resultat<string>>;
+  // Synchronisation par paquet (poste) : écrit le paquet dans les documents ; fusionne le texte
+  // d'un paquet reçu. Les conflits restent gardés par le cœur jusqu'au choix ou au report.
+  exporterPaquetSync(): Promise<Resultat<ResultatExportSync>>;
+  importerPaquetSync(texte: string): Promise<Resultat<BilanImportSync>>;
+  conflitsSync(): Promise<Resultat<ConflitSync[]>>;
+  resoudreConflitSync(table: string, id: string, choix: ChoixConflit): Promise<Resultat<IssueResolutionSync>>;
+  // Vide toute la liste en attente.
+  reporterConflitsSync(): Promise<Resultat<void>>;
   // Appelle l'écouteur à chaque refus « session verrouillée » du cœur, quelle que soit la
   // commande ; rend la désinscription. Absente d'une source qui ne verrouille jamais.
   observerVerrouillage?(ecouteur: (message: string) => void): () => void;
@@ -224,5 +243,10 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
     definirActifCollaborateur: (compteId, actif) => appeler('definir_actif_collaborateur', { compteId, actif }, lireReponseEquipe),
     validerCodeInvitation: (code) => appeler('valider_code_invitation', { code }, lireReponseEquipe),
     qrCodeSvg: (texte, taille) => appeler('qr_code_svg', { texte, taille }, lireQrSvg),
+    exporterPaquetSync: () => appeler('exporter_paquet_sync', {}, lireResultatExportSync),
+    importerPaquetSync: (texte) => appeler('importer_paquet_sync', { texte }, lireBilanImportSync),
+    conflitsSync: () => appeler('conflits_sync', {}, lireConflits),
+    resoudreConflitSync: (table, id, choix) => appeler('resoudre_conflit_sync', { table, id, choix }, lireIssueResolutionSync),
+    reporterConflitsSync: () => appeler('reporter_conflits_sync', {}, (v) => (estObjet(v) ? undefined : null)),
   });
 }

@@ -13,6 +13,9 @@ import type { Compte, Structure } from '@/shared/comptes/compte';
 import { trouverPays } from '@/shared/comptes/pays';
 import { ouvrirWhatsApp } from '@/shared/documents/whatsapp';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
+import type { ConflitSync } from '@/shared/donnees/synchronisation';
+import { usePaquetSync, type AnnonceSync } from '@/features/synchronisation/hooks/usePaquetSync';
+import { Icone } from '@/shared/icone/Icone';
 import { NOM_PRODUIT } from '@/shared/produit';
 import '@/features/equipe/components/equipe.css';
 
@@ -21,10 +24,31 @@ export interface ProprietesEcranEquipe {
   compte: Compte;
   structure: Pick<Structure, 'paysCode'>;
   dependances?: DependancesEquipe;
+  // Après un import de paquet : tables à relire, compteurs, conflits reçus en attente.
+  surPaquetImporte?: (conflits: ConflitSync[]) => void;
+  // Message venu d'ailleurs (la boîte des conflits) pour la ligne de message de l'écran ; un
+  // nouvel objet à chaque annonce, même de texte identique.
+  messageExterne?: AnnonceSync | null;
 }
 
-export function EcranEquipe({ source, compte, structure, dependances = DEPENDANCES_PAGE }: ProprietesEcranEquipe) {
+export function EcranEquipe({
+  source,
+  compte,
+  structure,
+  dependances = DEPENDANCES_PAGE,
+  surPaquetImporte = () => {},
+  messageExterne = null,
+}: ProprietesEcranEquipe) {
   const equipe = useEquipe(source, dependances);
+  const { definirMessage } = equipe;
+  const paquet = usePaquetSync(source, definirMessage, surPaquetImporte);
+  // Repris pendant le rendu (et non dans un effet) : la boîte se ferme dans le même rendu que
+  // le message s'affiche.
+  const [externeVu, setExterneVu] = useState(messageExterne);
+  if (messageExterne !== externeVu) {
+    setExterneVu(messageExterne);
+    if (messageExterne) definirMessage(messageExterne);
+  }
   const [nomWifi, setNomWifi] = useState(NOM_WIFI_DEFAUT);
   const { invitation } = equipe;
   const texteInvitation = useMemo(
@@ -69,6 +93,35 @@ export function EcranEquipe({ source, compte, structure, dependances = DEPENDANC
           definirActif={(c, actif) => void equipe.definirActif(c, actif)}
         />
       </section>
+      <div className="actions-equipe actions-paquet-sync">
+        <button
+          type="button"
+          className="bouton bouton--secondaire"
+          data-testid="btn-exporter-paquet-sync"
+          disabled={paquet.occupe}
+          onClick={() => void paquet.exporter()}
+        >
+          <Icone nom="exporter" taille={16} />
+          Exporter paquet sync (.json)
+        </button>
+        <label
+          className={paquet.occupe ? 'bouton bouton--secondaire bouton--inactif' : 'bouton bouton--secondaire'}
+          data-testid="label-importer-paquet-sync"
+          htmlFor="input-importer-paquet-sync"
+        >
+          <Icone nom="importer" taille={16} />
+          Importer paquet sync (.json)
+        </label>
+        <input
+          id="input-importer-paquet-sync"
+          data-testid="input-importer-paquet-sync"
+          type="file"
+          hidden
+          accept="application/json,.json"
+          disabled={paquet.occupe}
+          onChange={(e) => void paquet.choisirFichier(e)}
+        />
+      </div>
     </section>
   );
 }

@@ -104,5 +104,5 @@ export function useEquipe(source: SourceDonnees, deps: DependancesEquipe) {
     if (dit !== null) setMessage({ texte: dit, erreur: false });
   }
 
-  return { comptes, invitation, message, occupe, creer, inviter, definirActif, validerCode, copier };
+  return { comptes, invitation, message, definirMessage: setMessage, occupe, creer, inviter, definirActif, validerCode, copier };
 }

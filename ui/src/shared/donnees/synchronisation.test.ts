@@ -1,0 +1,34 @@
+import { describe, expect, it } from 'vitest';
+import { lireBilanImportSync, lireConflits, lireIssueResolutionSync, lireResultatExportSync } from '@/shared/donnees/synchronisation';
+
+const conflit = { table: 'stocks', id: 'f1', local: { id: 'f1', a: 1 }, distant: { id: 'f1', a: 2 }, source: 'paquet' };
+
+describe('lecture des réponses de synchronisation', () => {
+  it.each([
+    ['liste valide', [conflit, { ...conflit, id: 'f2', source: 'wifi' }], 2],
+    ['liste vide', [], 0],
+    ['pas une liste', { conflit }, null],
+    ['source inconnue', [{ ...conflit, source: 'usb' }], null],
+    ['local absent', [{ ...conflit, local: null }], null],
+    ['id non texte', [{ ...conflit, id: 7 }], null],
+  ])('conflits : %s', (_cas, entree, attendu) => {
+    const lus = lireConflits(entree);
+    expect(lus === null ? null : lus.length).toBe(attendu);
+  });
+
+  it.each([
+    ['complet', { ajoutes: 1, misAJour: 2, supprimes: 0, conflits: [conflit], message: 'm' }, true],
+    ['compte négatif', { ajoutes: -1, misAJour: 2, supprimes: 0, conflits: [], message: 'm' }, false],
+    ['conflits illisibles', { ajoutes: 1, misAJour: 2, supprimes: 0, conflits: [{}], message: 'm' }, false],
+    ['sans message', { ajoutes: 1, misAJour: 2, supprimes: 0, conflits: [] }, false],
+  ])('bilan d’import : %s', (_cas, entree, lisible) => {
+    expect(lireBilanImportSync(entree) !== null).toBe(lisible);
+  });
+
+  it('lit l’export et l’issue d’une résolution', () => {
+    expect(lireResultatExportSync({ ok: false, message: 'échec' })).toEqual({ ok: false, chemin: '', message: 'échec' });
+    expect(lireResultatExportSync({ ok: true })).toBeNull();
+    expect(lireIssueResolutionSync({ resolu: false, message: 'm', conflits: [conflit] })).toEqual({ resolu: false, message: 'm', conflits: [conflit] });
+    expect(lireIssueResolutionSync({ resolu: true, message: 'm' })).toBeNull();
+  });
+});

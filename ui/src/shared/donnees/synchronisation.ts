@@ -1,0 +1,81 @@
+// Formes des réponses du cœur pour le paquet de synchronisation et les conflits en attente.
+// Chaque lecteur rend null sur une forme inattendue : la source en fait un échec.
+import type { Fiche } from '@/shared/donnees/fiche';
+
+export type SourceConflit = 'paquet' | 'wifi';
+
+export interface ConflitSync {
+  table: string;
+  id: string;
+  local: Fiche;
+  distant: Fiche;
+  source: SourceConflit;
+}
+
+export interface ResultatExportSync {
+  ok: boolean;
+  chemin: string;
+  message: string;
+}
+
+export interface BilanImportSync {
+  ajoutes: number;
+  misAJour: number;
+  supprimes: number;
+  conflits: ConflitSync[];
+  message: string;
+}
+
+export interface IssueResolutionSync {
+  // Faux : la fiche avait bougé depuis le conflit, un conflit neuf attend à sa place.
+  resolu: boolean;
+  message: string;
+  // La liste en attente après le choix, telle que le cœur la garde.
+  conflits: ConflitSync[];
+}
+
+export type ChoixConflit = 'local' | 'distant';
+
+function estObjet(v: unknown): v is Record<string, unknown> {
+  return typeof v === 'object' && v !== null && !Array.isArray(v);
+}
+
+const estCompte = (v: unknown): v is number => typeof v === 'number' && Number.isInteger(v) && v >= 0;
+
+export function lireConflit(v: unknown): ConflitSync | null {
+  if (!estObjet(v)) return null;
+  const { table, id, local, distant, source } = v;
+  if (typeof table !== 'string' || typeof id !== 'string' || !estObjet(local) || !estObjet(distant)) return null;
+  if (source !== 'paquet' && source !== 'wifi') return null;
+  return { table, id, local, distant, source };
+}
+
+export function lireConflits(v: unknown): ConflitSync[] | null {
+  if (!Array.isArray(v)) return null;
+  const lus: ConflitSync[] = [];
+  for (const e of v) {
+    const c = lireConflit(e);
+    if (c === null) return null;
+    lus.push(c);
+  }
+  return lus;
+}
+
+export function lireResultatExportSync(v: unknown): ResultatExportSync | null {
+  if (!estObjet(v) || typeof v.ok !== 'boolean' || typeof v.message !== 'string') return null;
+  return { ok: v.ok, chemin: typeof v.chemin === 'string' ? v.chemin : '', message: v.message };
+}
+
+export function lireBilanImportSync(v: unknown): BilanImportSync | null {
+  if (!estObjet(v) || !estCompte(v.ajoutes) || !estCompte(v.misAJour) || !estCompte(v.supprimes) || typeof v.message !== 'string')
+    return null;
+  const conflits = lireConflits(v.conflits);
+  if (conflits === null) return null;
+  return { ajoutes: v.ajoutes, misAJour: v.misAJour, supprimes: v.supprimes, conflits, message: v.message };
+}
+
+export function lireIssueResolutionSync(v: unknown): IssueResolutionSync | null {
+  if (!estObjet(v) || typeof v.resolu !== 'boolean' || typeof v.message !== 'string') return null;
+  const conflits = lireConflits(v.conflits);
+  return conflits === null ? null : { resolu: v.resolu, message: v.message, conflits };
+}
