@@ -10,11 +10,6 @@
 namespace korvan {
 namespace {
 
-std::string texteOuVide(const Json& args, const char* nom) {
-  const auto it = args.find(nom);
-  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 Resultat<Json> comptesPublics(const Session& session) {
   auto comptes = session.comptes();
   if (!comptes) return comptes.err();
@@ -111,13 +106,13 @@ void enregistrerCommandesComptes(TableCommandes& table, Session& session) {
                       {"signataireFonction", TypeArgument::Texte, false}},
                      [&session](const Json& args) -> Resultat<Json> {
                        DemandeProprietaire d;
-                       d.identifiant = texteOuVide(args, "identifiant");
-                       d.pin = texteOuVide(args, "pin");
-                       d.champs.paysCode = texteOuVide(args, "paysCode");
-                       d.champs.nomOrganisme = texteOuVide(args, "nomOrganisme");
-                       d.champs.villeSignature = texteOuVide(args, "villeSignature");
-                       d.champs.signataireNom = texteOuVide(args, "signataireNom");
-                       d.champs.signataireFonction = texteOuVide(args, "signataireFonction");
+                       d.identifiant = texteDuMembre(args, "identifiant");
+                       d.pin = texteDuMembre(args, "pin");
+                       d.champs.paysCode = texteDuMembre(args, "paysCode");
+                       d.champs.nomOrganisme = texteDuMembre(args, "nomOrganisme");
+                       d.champs.villeSignature = texteDuMembre(args, "villeSignature");
+                       d.champs.signataireNom = texteDuMembre(args, "signataireNom");
+                       d.champs.signataireFonction = texteDuMembre(args, "signataireFonction");
                        auto cree = session.creerProprietaire(d);
                        if (!cree) return cree.err();
                        Json r = Json::object();
@@ -130,7 +125,7 @@ void enregistrerCommandesComptes(TableCommandes& table, Session& session) {
   table.enregistrer({"deverrouiller",
                      {{"identifiant", TypeArgument::Texte, true}, {"pin", TypeArgument::Texte, true}},
                      [&session](const Json& args) -> Resultat<Json> {
-                       auto e = session.deverrouiller(texteOuVide(args, "identifiant"), texteOuVide(args, "pin"));
+                       auto e = session.deverrouiller(texteDuMembre(args, "identifiant"), texteDuMembre(args, "pin"));
                        if (!e) return e.err();
                        return e->versJson();
                      }});

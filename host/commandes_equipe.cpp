@@ -11,15 +11,10 @@
 namespace korvan {
 namespace {
 
-std::string texteOuVide(const Json& args, const char* nom) {
-  const auto it = args.find(nom);
-  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // L'adresse de base des liens : http(s), sans espace, guillemet ni caractère de contrôle ; elle
 // finit dans un message envoyé et dans un code QR.
 Resultat<std::string> baseAdresse(const Json& args) {
-  const std::string base = texteOuVide(args, "baseAdresse");
+  const std::string base = texteDuMembre(args, "baseAdresse");
   const bool schema = base.rfind("http://", 0) == 0 || base.rfind("https://", 0) == 0;
   const bool propre = base.size() <= 256 && base.find_first_of(" \t\r\n\"'<>\\`") == std::string::npos &&
                       std::none_of(base.begin(), base.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
@@ -48,9 +43,9 @@ void enregistrerCommandesEquipe(TableCommandes& table, BaseDonnees& base, Sessio
                      [equipe](const Json& args) -> Resultat<Json> {
                        auto b = baseAdresse(args);
                        if (!b) return b.err();
-                       DemandeCollaborateur d{texteOuVide(args, "nomComplet"), texteOuVide(args, "identifiant"),
-                                              texteOuVide(args, "motDePasse"), texteOuVide(args, "pin"),
-                                              texteOuVide(args, "role"),       texteOuVide(args, "telephoneWhatsapp")};
+                       DemandeCollaborateur d{texteDuMembre(args, "nomComplet"), texteDuMembre(args, "identifiant"),
+                                              texteDuMembre(args, "motDePasse"), texteDuMembre(args, "pin"),
+                                              texteDuMembre(args, "role"),       texteDuMembre(args, "telephoneWhatsapp")};
                        return enJson(equipe->creerCollaborateur(d, b.valeur()));
                      }});
 
@@ -59,17 +54,17 @@ void enregistrerCommandesEquipe(TableCommandes& table, BaseDonnees& base, Sessio
                      [equipe](const Json& args) -> Resultat<Json> {
                        auto b = baseAdresse(args);
                        if (!b) return b.err();
-                       return enJson(equipe->inviter(texteOuVide(args, "compteId"), b.valeur()));
+                       return enJson(equipe->inviter(texteDuMembre(args, "compteId"), b.valeur()));
                      }});
 
   table.enregistrer({"definir_actif_collaborateur",
                      {{"compteId", TypeArgument::Texte, true}, {"actif", TypeArgument::Booleen, true}},
                      [equipe](const Json& args) -> Resultat<Json> {
-                       return enJson(equipe->definirActif(texteOuVide(args, "compteId"), args.at("actif").get<bool>()));
+                       return enJson(equipe->definirActif(texteDuMembre(args, "compteId"), args.at("actif").get<bool>()));
                      }});
 
   table.enregistrer({"valider_code_invitation", {{"code", TypeArgument::Texte, true}}, [equipe](const Json& args) -> Resultat<Json> {
-                       return enJson(equipe->validerCode(texteOuVide(args, "code")));
+                       return enJson(equipe->validerCode(texteDuMembre(args, "code")));
                      }});
 
   table.enregistrer({"liste_invitations", {}, [equipe](const Json&) -> Resultat<Json> { return equipe->invitations(); }});
@@ -83,7 +78,7 @@ void enregistrerCommandesEquipe(TableCommandes& table, BaseDonnees& base, Sessio
                          if (t < 16 || t > 4096) return erreur(CodeErreur::Invalide, "Argument invalide : taille");
                          taille = static_cast<int>(t);
                        }
-                       return Json{{"svg", qrCodeSvg(texteOuVide(args, "texte"), taille)}};
+                       return Json{{"svg", qrCodeSvg(texteDuMembre(args, "texte"), taille)}};
                      }});
 }
 

@@ -22,11 +22,6 @@ bool sixChiffres(std::string_view code) {
   return code.size() == 6 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string texteDe(const Json& j, const char* nom) {
-  const auto it = j.find(nom);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 Json entreeMeta(const Json& liste) { return Json{{"cle", kCleInvitations}, {"valeur", liste}}; }
 
 // La liste stockée, lue dans la transaction.
@@ -169,16 +164,16 @@ Resultat<ReponseEquipe> Equipe::validerCode(std::string_view codeSaisi) {
     auto liste = lireInvitations(ops);
     if (!liste) return liste.err();
     Json& invitations = liste.valeur();
-    const auto it = std::find_if(invitations.begin(), invitations.end(), [&](const Json& inv) { return texteDe(inv, "code") == code; });
+    const auto it = std::find_if(invitations.begin(), invitations.end(), [&](const Json& inv) { return texteDuMembre(inv, "code") == code; });
     if (it == invitations.end()) return refus(CodeErreur::Introuvable, message::kCodeIntrouvable);
     if (const auto raison = raisonRefusInvitation(*it, code, maintenant)) return refus(CodeErreur::Invalide, *raison);
     Json validee = *it;
     for (Json& inv : invitations)
-      if (texteDe(inv, "code") == code) inv["statut"] = statut_invitation::kConsommee;
+      if (texteDuMembre(inv, "code") == code) inv["statut"] = statut_invitation::kConsommee;
     validee["statut"] = statut_invitation::kConsommee;
     if (auto r = ops.poser(kTableMeta, entreeMeta(invitations)); !r) return r.err();
-    const std::string invite = texteDe(validee, "identifiant");
-    const std::string nom = texteDe(validee, "nom_complet");
+    const std::string invite = texteDuMembre(validee, "identifiant");
+    const std::string nom = texteDuMembre(validee, "nom_complet");
     // L'auteur est l'invité : c'est son accès qui est validé.
     if (auto r = ops.ajouterJournal(invite, action::kInvitationValidee, code, "15min_ok"); !r) return r.err();
     return ReponseEquipe{Json(), validee,

@@ -11,11 +11,6 @@
 namespace korvan {
 namespace {
 
-std::string texte(const Json& j, const char* nom) {
-  const auto it = j.find(nom);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 int rangStatut(std::string_view s) {
   if (s == statut_invitation::kConsommee || s == statut_invitation::kAnnulee) return 3;
   if (s == statut_invitation::kExpiree) return 2;
@@ -24,7 +19,7 @@ int rangStatut(std::string_view s) {
 }
 
 bool vivante(const Json& inv, std::int64_t maintenantMs) {
-  const std::string statut = texte(inv, "statut");
+  const std::string statut = texteDuMembre(inv, "statut");
   if (statut == statut_invitation::kConsommee || statut == statut_invitation::kAnnulee || statut == statut_invitation::kExpiree)
     return false;
   const auto expire = expirationMs(inv);
@@ -42,13 +37,13 @@ bool bienFormee(const Json& inv) {
 }
 
 bool memeInvitation(const Json& a, const Json& b) {
-  return texte(a, "code") == texte(b, "code") && texte(a, "collaborateur_id") == texte(b, "collaborateur_id") &&
-         texte(a, "cree_le") == texte(b, "cree_le");
+  return texteDuMembre(a, "code") == texteDuMembre(b, "code") && texteDuMembre(a, "collaborateur_id") == texteDuMembre(b, "collaborateur_id") &&
+         texteDuMembre(a, "cree_le") == texteDuMembre(b, "cree_le");
 }
 
 // Clé de tri : l'instant de création (illisible : le plus ancien).
 std::int64_t creeMs(const Json& inv) {
-  return detail::msDepuisIso(texte(inv, "cree_le")).value_or(INT64_MIN);
+  return detail::msDepuisIso(texteDuMembre(inv, "cree_le")).value_or(INT64_MIN);
 }
 
 }  // namespace
@@ -71,7 +66,7 @@ std::string codeLibre(const Json& liste, std::int64_t maintenantMs, const Tirage
     bool pris = false;
     if (liste.is_array()) {
       for (const Json& inv : liste) {
-        if (inv.is_object() && texte(inv, "code") == code && vivante(inv, maintenantMs)) {
+        if (inv.is_object() && texteDuMembre(inv, "code") == code && vivante(inv, maintenantMs)) {
           pris = true;
           break;
         }
@@ -129,7 +124,7 @@ std::optional<std::int64_t> expirationMs(const Json& inv) {
     const double v = it->get<double>();
     if (v >= -9.2e18 && v <= 9.2e18) return static_cast<std::int64_t>(v);
   }
-  return detail::msDepuisIso(texte(inv, "expire_le"));
+  return detail::msDepuisIso(texteDuMembre(inv, "expire_le"));
 }
 
 Json avecExpirationMs(const Json& liste) {
@@ -143,7 +138,7 @@ Json avecExpirationMs(const Json& liste) {
 }
 
 std::optional<std::string_view> raisonRefusInvitation(const Json& invitation, std::string_view codeSaisi, std::int64_t maintenantMs) {
-  const std::string statut = texte(invitation, "statut");
+  const std::string statut = texteDuMembre(invitation, "statut");
   if (statut == statut_invitation::kAnnulee) return message::kInvitationAnnulee;
   if (statut == statut_invitation::kConsommee) return message::kInvitationUtilisee;
   // Une échéance illisible compte pour expirée : une invitation douteuse n'ouvre rien.
@@ -152,7 +147,7 @@ std::optional<std::string_view> raisonRefusInvitation(const Json& invitation, st
   const auto debut = codeSaisi.find_first_not_of(" \t\r\n");
   const auto fin = codeSaisi.find_last_not_of(" \t\r\n");
   const std::string_view rogne = debut == std::string_view::npos ? std::string_view() : codeSaisi.substr(debut, fin - debut + 1);
-  if (texte(invitation, "code") != rogne) return message::kCodeIncorrect;
+  if (texteDuMembre(invitation, "code") != rogne) return message::kCodeIncorrect;
   return std::nullopt;
 }
 
@@ -168,7 +163,7 @@ Json fusionnerInvitations(const Json& locales, const Json& distantes) {
       const auto it = std::find_if(r.begin(), r.end(), [&](const Json& l) { return memeInvitation(l, d); });
       if (it == r.end()) {
         r.push_back(d);
-      } else if (rangStatut(texte(d, "statut")) > rangStatut(texte(*it, "statut"))) {
+      } else if (rangStatut(texteDuMembre(d, "statut")) > rangStatut(texteDuMembre(*it, "statut"))) {
         *it = d;
       }
     }

@@ -154,4 +154,10 @@ std::string ecrireJson(const Json& valeur) {
   return valeur.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+std::string texteDuMembre(const Json& objet, std::string_view nom) {
+  if (!objet.is_object()) return std::string();
+  const auto it = objet.find(nom);
+  return it != objet.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 }  // namespace korvan

@@ -40,4 +40,7 @@ std::optional<Json> lireJson(std::string_view texte, const LimitesJson& limites 
 // Écriture compacte ; les séquences UTF-8 invalides sont remplacées plutôt que de lever.
 std::string ecrireJson(const Json& valeur);
 
+// Le membre `nom` d'un objet quand c'est un texte ; sinon (absent, autre type, pas un objet) "".
+std::string texteDuMembre(const Json& objet, std::string_view nom);
+
 }  // namespace korvan
