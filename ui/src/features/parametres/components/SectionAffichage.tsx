@@ -21,6 +21,33 @@ export interface ProprietesSectionAffichage {
   ouvrirImport(fichierTexte: string): void;
 }
 
+interface ProprietesCurseur {
+  // Sert aussi d'id de test.
+  id: string;
+  libelle: string;
+  bornes: readonly [number, number];
+  valeur: number;
+  surChanger(valeur: number): void;
+}
+
+function Curseur({ id, libelle, bornes, valeur, surChanger }: ProprietesCurseur) {
+  return (
+    <div className="champ champ--curseur">
+      <label htmlFor={id}>{libelle}</label>
+      <input
+        id={id}
+        data-testid={id}
+        type="range"
+        min={bornes[0]}
+        max={bornes[1]}
+        step={1}
+        value={valeur}
+        onChange={(e) => surChanger(Number(e.target.value))}
+      />
+    </div>
+  );
+}
+
 export function SectionAffichage(p: ProprietesSectionAffichage) {
   const [exemplesEnCours, setExemplesEnCours] = useState(false);
   const selecteur = useRef<HTMLInputElement>(null);
@@ -57,32 +84,20 @@ export function SectionAffichage(p: ProprietesSectionAffichage) {
     <section className="section-parametres" id="param-affichage" aria-labelledby="titre-param-affichage">
       <h2 id="titre-param-affichage">Affichage des formulaires, sauvegardes chiffrées et exemples</h2>
       <div className="grille-parametres">
-        <div className="champ champ--curseur">
-          <label htmlFor="slider-hauteur-champs">{libelleCurseur('Hauteur', hauteur, p.telephone)}</label>
-          <input
-            id="slider-hauteur-champs"
-            data-testid="slider-hauteur-champs"
-            type="range"
-            min={BORNES_HAUTEUR[0]}
-            max={BORNES_HAUTEUR[1]}
-            step={1}
-            value={hauteur}
-            onChange={(e) => p.definirReglages({ ...p.reglages, hauteurChampPx: Number(e.target.value) })}
-          />
-        </div>
-        <div className="champ champ--curseur">
-          <label htmlFor="slider-espacement-libelle">{libelleCurseur('Écart libellé', ecart, p.telephone)}</label>
-          <input
-            id="slider-espacement-libelle"
-            data-testid="slider-espacement-libelle"
-            type="range"
-            min={BORNES_ESPACEMENT[0]}
-            max={BORNES_ESPACEMENT[1]}
-            step={1}
-            value={ecart}
-            onChange={(e) => p.definirReglages({ ...p.reglages, espacementLibellePx: Number(e.target.value) })}
-          />
-        </div>
+        <Curseur
+          id="slider-hauteur-champs"
+          libelle={libelleCurseur('Hauteur', hauteur, p.telephone)}
+          bornes={BORNES_HAUTEUR}
+          valeur={hauteur}
+          surChanger={(v) => p.definirReglages({ ...p.reglages, hauteurChampPx: v })}
+        />
+        <Curseur
+          id="slider-espacement-libelle"
+          libelle={libelleCurseur('Écart libellé', ecart, p.telephone)}
+          bornes={BORNES_ESPACEMENT}
+          valeur={ecart}
+          surChanger={(v) => p.definirReglages({ ...p.reglages, espacementLibellePx: v })}
+        />
       </div>
       <div className="carte-apercu-form" data-testid="apercu-reglages-form">
         <h3>Aperçu immédiat (mémorisé pour votre compte)</h3>
