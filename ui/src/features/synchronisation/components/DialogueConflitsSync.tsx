@@ -43,7 +43,8 @@ export function DialogueConflitsSync(p: ProprietesDialogueConflits) {
   }, []);
 
   useEffect(() => {
-    principal.current?.focus();
+    // Sans défiler : au téléphone, le titre et la fiche en cause restent en vue.
+    principal.current?.focus({ preventScroll: true });
   }, [conflit]);
 
   if (!conflit) return null;
