@@ -188,8 +188,8 @@ Resultat<Json> Equipe::invitations() const {
   return avecExpirationMs(liste.valeur());
 }
 
-Resultat<Json> Equipe::fusionnerInvitationsDistantes(const Json& distantes) {
-  return base_.enTransaction<Json>("Invitations de l'équipe", [&](OperationsTransaction& ops) -> Resultat<Json> {
+Resultat<Json> fusionnerInvitationsStockees(BaseDonnees& base, const Json& distantes) {
+  return base.enTransaction<Json>("Invitations de l'équipe", [&](OperationsTransaction& ops) -> Resultat<Json> {
     auto liste = lireInvitations(ops);
     if (!liste) return liste.err();
     Json fusion = fusionnerInvitations(liste.valeur(), distantes);

@@ -47,6 +47,10 @@ struct ReponseEquipe {
   Json versJson() const;  // {compte, invitation, message}
 };
 
+// Fusionne une liste venue du serveur du réseau local dans la liste stockée (une transaction) ;
+// renvoie la liste stockée après fusion.
+Resultat<Json> fusionnerInvitationsStockees(BaseDonnees& base, const Json& distantes);
+
 class Equipe {
  public:
   // La base, la session et l'horloge doivent lui survivre ; `tirage` donne les codes.
@@ -72,7 +76,9 @@ class Equipe {
   Resultat<Json> invitations() const;
 
   // Fusionne une liste venue du serveur du réseau local dans la liste stockée (une transaction).
-  Resultat<Json> fusionnerInvitationsDistantes(const Json& distantes);
+  Resultat<Json> fusionnerInvitationsDistantes(const Json& distantes) {
+    return fusionnerInvitationsStockees(base_, distantes);
+  }
 
  private:
   BaseDonnees& base_;

@@ -1,0 +1,240 @@
+#include "core/team/controleur_equipe.h"
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "core/accounts/equipe.h"
+#include "core/modules/module.h"
+#include "core/store/base_donnees.h"
+#include "core/team/comptes_distants.h"
+
+namespace korvan {
+namespace {
+
+bool tableDeModule(std::string_view table) {
+  for (const ConfigModule& m : modulesAtelier())
+    if (m.table == table) return true;
+  return false;
+}
+
+std::string texteNonVide(const Json& objet, const char* cle) {
+  const auto it = objet.find(cle);
+  if (it == objet.end() || !it->is_string()) return {};
+  return it->get<std::string>();
+}
+
+// Un changement que le magasin peut écrire : type connu, table d'un des cinq modules (jamais
+// comptes, meta ni formation), identifiant présent. Sinon la raison du refus.
+std::optional<std::string> refusChangement(const Json& c) {
+  if (!c.is_object()) return "changement qui n'est pas un objet";
+  const std::string type = texteNonVide(c, "type");
+  const std::string table = texteNonVide(c, "table");
+  if (!tableDeModule(table)) return "table hors des modules : « " + table.substr(0, 64) + " »";
+  if (type == "upsert") {
+    const auto r = c.find("record");
+    if (r == c.end() || !r->is_object()) return "fiche absente";
+    if (texteNonVide(*r, "id").empty()) return "fiche sans identifiant";
+    return std::nullopt;
+  }
+  if (type == "delete") {
+    if (texteNonVide(c, "id").empty()) return "suppression sans identifiant";
+    return std::nullopt;
+  }
+  return "type inconnu";
+}
+
+std::string auteurDe(const Json& c) {
+  std::string u = texteNonVide(c, "utilisateur");
+  if (u.empty()) return std::string(kAuteurCollaborateurWifi);
+  return u;
+}
+
+}  // namespace
+
+Json BilanCycle::versJson() const {
+  return Json{{"ecrites", ecrites}, {"ignorees", ignorees}, {"comptes", comptes},
+              {"en_attente", enAttente}, {"pousse", pousse}, {"echec", echec}};
+}
+
+ControleurEquipe::ControleurEquipe(BaseDonnees& base, ServeurEquipe& serveur, OptionsControleurEquipe options)
+    : base_(base), serveur_(serveur), options_(std::move(options)) {}
+
+ControleurEquipe::~ControleurEquipe() {
+  {
+    std::lock_guard l(minuteur_);
+    fin_ = true;
+  }
+  reveil_.notify_all();
+  if (fil_.joinable()) fil_.join();
+}
+
+void ControleurEquipe::noter(const std::string& ligne) const {
+  if (options_.journalTechnique) options_.journalTechnique(ligne);
+  else std::fprintf(stderr, "Équipe Wi-Fi : %s\n", ligne.c_str());
+}
+
+void ControleurEquipe::lancerMinuteur() {
+  std::lock_guard l(minuteur_);
+  if (fil_.joinable() || fin_) return;
+  fil_ = std::thread([this] { boucle(); });
+}
+
+void ControleurEquipe::declencher() {
+  {
+    std::lock_guard l(minuteur_);
+    declenche_ = true;
+  }
+  reveil_.notify_all();
+}
+
+void ControleurEquipe::attendreRepos() {
+  std::unique_lock l(minuteur_);
+  repos_.wait(l, [&] { return fin_ || (!occupe_ && !declenche_); });
+}
+
+void ControleurEquipe::boucle() {
+  std::unique_lock l(minuteur_);
+  while (!fin_) {
+    reveil_.wait_for(l, options_.periode, [&] { return fin_ || declenche_; });
+    if (fin_) break;
+    // Un déclenchement arrivé pendant le cycle qui suit reposera le drapeau : une reprise.
+    declenche_ = false;
+    occupe_ = true;
+    l.unlock();
+    if (serveur_.actif()) (void)executerCycle();
+    l.lock();
+    occupe_ = false;
+    repos_.notify_all();
+  }
+  repos_.notify_all();
+}
+
+void ControleurEquipe::recevoir(const Json& tirage) {
+  if (!tirage.is_object()) return;
+  if (const auto m = tirage.find("mutations"); m != tirage.end() && m->is_array())
+    for (const Json& c : *m) attente_.push_back(c);
+  // Chaque liste rendue par le serveur est sa liste entière : la plus récente remplace une
+  // liste encore en attente.
+  if (const auto c = tirage.find("comptes_maj"); c != tirage.end() && c->is_array() && !c->empty())
+    comptesEnAttente_ = *c;
+  if (const auto i = tirage.find("invitations_maj"); i != tirage.end() && i->is_array()) invitationsEnAttente_ = *i;
+}
+
+// Écrit ce qui attend, dans l'ordre. Faux : un échec de stockage a arrêté l'écriture, le reste
+// attend le cycle suivant.
+bool ControleurEquipe::ecrireEnAttente(BilanCycle& bilan) {
+  while (!attente_.empty()) {
+    const Json& c = attente_.front();
+    if (auto refus = refusChangement(c)) {
+      noter("changement ignoré (" + *refus + ")");
+      ++bilan.ignorees;
+      attente_.pop_front();
+      continue;
+    }
+    const std::string table = c.at("table").get<std::string>();
+    const std::string auteur = auteurDe(c);
+    Resultat<void> issue;
+    if (c.at("type") == "upsert") {
+      auto r = base_.enregistrerFiche(table, c.at("record"), auteur, false);
+      if (!r) issue = r.err();
+    } else {
+      auto r = base_.supprimerFiches(table, {c.at("id").get<std::string>()}, auteur);
+      if (!r) issue = r.err();
+    }
+    if (!issue && issue.err().code == CodeErreur::Interne) {
+      bilan.echec = "écriture : " + issue.message();
+      noter("écriture interrompue, reprise au cycle suivant : " + issue.message());
+      return false;
+    }
+    if (!issue) {
+      noter("changement refusé par le magasin : " + issue.message());
+      ++bilan.ignorees;
+    } else {
+      ++bilan.ecrites;
+    }
+    attente_.pop_front();
+  }
+  if (comptesEnAttente_) {
+    auto r = appliquerComptesDistants(base_, *comptesEnAttente_);
+    if (!r) {
+      bilan.echec = "comptes : " + r.message();
+      noter("comptes non repris, reprise au cycle suivant : " + r.message());
+      return false;
+    }
+    bilan.comptes = r.valeur();
+    comptesEnAttente_.reset();
+  }
+  if (invitationsEnAttente_) {
+    auto r = fusionnerInvitationsStockees(base_, *invitationsEnAttente_);
+    if (!r) {
+      bilan.echec = "invitations : " + r.message();
+      noter("invitations non reprises, reprise au cycle suivant : " + r.message());
+      return false;
+    }
+    invitationsEnAttente_.reset();
+  }
+  return true;
+}
+
+BilanCycle ControleurEquipe::executerCycle() {
+  std::lock_guard verrou(cycle_);
+  cycles_.fetch_add(1);
+  BilanCycle bilan;
+  // Pleine, l'attente ne grossit plus : les changements restent dans la file du serveur.
+  if (attente_.size() < kMaxChangementsEnAttente) recevoir(serveur_.tirerMutations());
+  const bool complet = ecrireEnAttente(bilan);
+  nbEnAttente_.store(attente_.size());
+  bilan.enAttente = attente_.size();
+  if (bilan.ecrites > 0 || bilan.comptes > 0) changements_.fetch_add(bilan.ecrites + bilan.comptes);
+  if (!complet) return bilan;
+  auto poussee = pousserSousVerrou();
+  if (!poussee) {
+    bilan.echec = "poussée : " + poussee.message();
+    noter("instantané non poussé : " + poussee.message());
+    return bilan;
+  }
+  bilan.pousse = true;
+  return bilan;
+}
+
+Resultat<Json> ControleurEquipe::pousserSousVerrou() {
+  if (!attente_.empty() || comptesEnAttente_ || invitationsEnAttente_) return Json{{"ok", false}, {"revision", 0}};
+  auto instantane = construireSnapshot(base_, options_.identite);
+  if (!instantane) return instantane.err();
+  return serveur_.majSnapshot(instantane.valeur());
+}
+
+Resultat<Json> ControleurEquipe::pousser() {
+  std::lock_guard verrou(cycle_);
+  return pousserSousVerrou();
+}
+
+Resultat<Json> ControleurEquipe::demarrerServeur(std::uint16_t port) {
+  Resultat<Json> rapport = Json();
+  {
+    std::lock_guard verrou(cycle_);
+    auto instantane = construireSnapshot(base_, options_.identite);
+    if (!instantane) return instantane.err();
+    rapport = serveur_.demarrer(port, instantane.valeur());
+  }
+  if (rapport) declencher();
+  return rapport;
+}
+
+void ControleurEquipe::arreterServeur() {
+  std::lock_guard verrou(cycle_);
+  serveur_.arreter();
+}
+
+void ControleurEquipe::revoquer(std::string_view jeton) { serveur_.revoquerSession(jeton); }
+
+Json ControleurEquipe::etat() {
+  Json e = serveur_.etat();
+  if (!e.is_object()) e = Json::object();
+  e["changements"] = changements_.load();
+  e["en_attente"] = nbEnAttente_.load();
+  return e;
+}
+
+}  // namespace korvan

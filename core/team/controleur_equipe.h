@@ -1,0 +1,127 @@
+// Contrôleur du réseau local côté poste maître : démarre et arrête le serveur, lui pousse
+// l'instantané de la base et, toutes les 2000 ms tant qu'il tourne (et aussitôt après un
+// changement local), exécute le cycle d'échange : tirer la file des changements des
+// collaborateurs, les écrire par le magasin (versions, journal au nom du collaborateur,
+// tombstones, op_uuid), reprendre les comptes et les invitations, pousser un instantané neuf.
+// Le cycle vit dans le cœur, sur son propre fil : les changements arrivent dans la base même
+// quand le poste est verrouillé ou l'interface occupée.
+//
+// Aucun changement perdu : un changement tiré mais pas encore écrit (disque plein, fichier
+// verrouillé) reste ici et passe en premier au cycle suivant ; il n'est retiré qu'après sa
+// validation, et aucun instantané n'est poussé tant qu'il en reste (le pousser effacerait
+// ces changements du miroir alors que l'appareil a déjà vidé sa file).
+//
+// Fils : un seul verrou (cycle_) sérialise la construction des instantanés, les poussées, les
+// démarrages et les cycles. Un déclenchement pendant un cycle demande exactement une reprise.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "core/commun/json.h"
+#include "core/commun/resultat.h"
+#include "core/team/instantane_equipe.h"
+#include "core/team/serveur_equipe.h"
+
+namespace korvan {
+
+class BaseDonnees;
+
+inline constexpr std::chrono::milliseconds kPeriodeCycleEquipe{2000};
+// Changements gardés en attente au plus : au-delà, le cycle ne tire plus (ils attendent dans
+// la file du serveur) jusqu'à ce que l'écriture reprenne.
+inline constexpr std::size_t kMaxChangementsEnAttente = 20000;
+// Auteur d'un changement qui ne nomme pas son collaborateur.
+inline constexpr std::string_view kAuteurCollaborateurWifi = "collab_wifi";
+
+struct OptionsControleurEquipe {
+  IdentiteInstantane identite;
+  std::chrono::milliseconds periode = kPeriodeCycleEquipe;
+  // Une ligne technique (défaut : sortie d'erreur) ; jamais de secret.
+  std::function<void(const std::string&)> journalTechnique;
+};
+
+struct BilanCycle {
+  std::size_t ecrites = 0;     // changements de fiches validés
+  std::size_t ignorees = 0;    // changements refusés par le magasin ou mal formés
+  std::size_t comptes = 0;     // comptes repris
+  std::size_t enAttente = 0;   // changements encore à écrire après le cycle
+  bool pousse = false;         // instantané poussé
+  std::string echec;           // étape en échec (vide : cycle complet)
+  Json versJson() const;
+};
+
+class ControleurEquipe {
+ public:
+  // La base et le serveur doivent survivre au contrôleur.
+  ControleurEquipe(BaseDonnees& base, ServeurEquipe& serveur, OptionsControleurEquipe options = {});
+  ~ControleurEquipe();  // arrête le minuteur
+  ControleurEquipe(const ControleurEquipe&) = delete;
+  ControleurEquipe& operator=(const ControleurEquipe&) = delete;
+
+  // Lance le fil du minuteur : un cycle à chaque période tant que le serveur tourne, et dès
+  // qu'un déclenchement arrive.
+  void lancerMinuteur();
+  // Demande un cycle au plus tôt ; pendant un cycle, une seule reprise, jamais perdue ni
+  // empilée.
+  void declencher();
+
+  // Un cycle tout de suite, sur le fil appelant.
+  BilanCycle executerCycle();
+
+  // Instantané construit ici puis serveur démarré ; rapport d'état.
+  Resultat<Json> demarrerServeur(std::uint16_t port);
+  void arreterServeur();
+  // Pousse un instantané neuf, sauf s'il reste des changements à écrire ({ok:false}).
+  Resultat<Json> pousser();
+  void revoquer(std::string_view jeton);
+  // Rapport du serveur, plus `changements` (compteur des écritures venues du réseau) et
+  // `en_attente`.
+  Json etat();
+
+  std::uint64_t changements() const noexcept { return changements_.load(); }
+  std::uint64_t cyclesExecutes() const noexcept { return cycles_.load(); }
+  // Pour les essais : attend que le minuteur soit au repos, sans déclenchement en suspens.
+  void attendreRepos();
+
+ private:
+  void boucle();
+  void noter(const std::string& ligne) const;
+  // Sous cycle_.
+  void recevoir(const Json& tirage);
+  bool ecrireEnAttente(BilanCycle& bilan);
+  Resultat<Json> pousserSousVerrou();
+
+  BaseDonnees& base_;
+  ServeurEquipe& serveur_;
+  OptionsControleurEquipe options_;
+
+  std::mutex cycle_;
+  std::deque<Json> attente_;           // changements tirés, pas encore écrits
+  std::optional<Json> comptesEnAttente_;
+  std::optional<Json> invitationsEnAttente_;
+  std::atomic<std::size_t> nbEnAttente_{0};
+
+  std::atomic<std::uint64_t> changements_{0};
+  std::atomic<std::uint64_t> cycles_{0};
+
+  std::mutex minuteur_;
+  std::condition_variable reveil_;
+  std::condition_variable repos_;
+  bool fin_ = false;
+  bool declenche_ = false;
+  bool occupe_ = false;
+  std::thread fil_;
+};
+
+}  // namespace korvan

@@ -1,0 +1,334 @@
+#include "core/team/controleur_equipe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/accounts/invitation.h"
+#include "core/store/essai_base.h"
+#include "core/team/comptes_distants.h"
+
+namespace korvan {
+namespace {
+
+using essai::BaseEssai;
+using essai::SqlBrut;
+
+constexpr const char* kTable = "commandes_menuiserie";
+
+// Serveur factice : rend les tirages préparés, un par appel, et garde les instantanés poussés.
+// Le premier tirage peut attendre qu'on le libère (cycle en cours).
+class ServeurFactice final : public ServeurEquipe {
+ public:
+  Resultat<Json> demarrer(std::uint16_t port, std::string_view instantane) override {
+    std::lock_guard l(m);
+    actif_ = true;
+    pousses.emplace_back(instantane);
+    return Json{{"actif", true}, {"port", port}, {"url_base", "http://127.0.0.1:47820"}, {"sessions", Json::array()}};
+  }
+  void arreter() override { actif_ = false; }
+  Json etat() override { return Json{{"actif", actif_.load()}, {"revision", 3}}; }
+  Resultat<Json> majSnapshot(std::string_view instantane) override {
+    std::lock_guard l(m);
+    pousses.emplace_back(instantane);
+    return Json{{"ok", true}, {"revision", 4}};
+  }
+  Json tirerMutations() override {
+    std::unique_lock l(m);
+    ++tirages_faits;
+    if (bloquer_premier && tirages_faits == 1) {
+      dans_tirage = true;
+      cv.notify_all();
+      cv.wait(l, [&] { return libere; });
+    }
+    if (tirages.empty()) return Json{{"mutations", Json::array()}, {"comptes_maj", nullptr}, {"invitations_maj", nullptr}};
+    Json t = tirages.front();
+    tirages.erase(tirages.begin());
+    return t;
+  }
+  void revoquerSession(std::string_view jeton) override { revoques.emplace_back(jeton); }
+  bool actif() const override { return actif_.load(); }
+
+  void preparer(Json mutations, Json comptes = nullptr, Json invitations = nullptr) {
+    std::lock_guard l(m);
+    tirages.push_back(Json{{"mutations", std::move(mutations)}, {"comptes_maj", std::move(comptes)},
+                           {"invitations_maj", std::move(invitations)}});
+  }
+  std::size_t nbPousses() {
+    std::lock_guard l(m);
+    return pousses.size();
+  }
+  Json dernierPousse() {
+    std::lock_guard l(m);
+    return *lireJson(pousses.back());
+  }
+
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<Json> tirages;
+  std::vector<std::string> pousses;
+  std::vector<std::string> revoques;
+  int tirages_faits = 0;
+  bool bloquer_premier = false;
+  bool dans_tirage = false;
+  bool libere = false;
+  std::atomic<bool> actif_{true};
+};
+
+Json upsert(const std::string& op, const std::string& id, const std::string& client, const char* table = kTable,
+            const char* utilisateur = "awa.n") {
+  Json c{{"op_uuid", op}, {"type", "upsert"}, {"table", table},
+         {"record", {{"id", id}, {"client", client}, {"version_enregistrement", 9}, {"op_uuid", op}}}};
+  if (utilisateur != nullptr) c["utilisateur"] = utilisateur;
+  return c;
+}
+
+Json suppression(const std::string& op, const std::string& id) {
+  return Json{{"op_uuid", op}, {"type", "delete"}, {"table", kTable}, {"id", id}, {"utilisateur", "awa.n"}};
+}
+
+class ControleurTest : public BaseEssai {
+ protected:
+  void SetUp() override {
+    BaseEssai::SetUp();
+    OptionsControleurEquipe o;
+    o.identite = {"KORVAN Tavelor", "1.0.1", "com.korvan.tavelor"};
+    o.journalTechnique = [this](const std::string& l) { lignes.push_back(l); };
+    controleur = std::make_unique<ControleurEquipe>(*base, serveur, o);
+  }
+  void TearDown() override { controleur.reset(); }
+
+  Json fiche(const std::string& id) {
+    auto r = base->lireUn(kTable, id);
+    EXPECT_TRUE(r.ok());
+    return r.ok() && r.valeur() ? *r.valeur() : Json();
+  }
+  std::vector<std::string> actions(const std::string& auteur) {
+    std::vector<std::string> a;
+    for (const auto& e : journal())
+      if (e.utilisateur == auteur) a.push_back(e.action + " " + e.cible);
+    return a;
+  }
+  void panneSurFiche(const std::string& id) {
+    SqlBrut(fichier()).executer(std::string("CREATE TRIGGER panne BEFORE INSERT ON ") + kTable + " WHEN NEW.id = '" + id +
+                               "' BEGIN SELECT RAISE(ABORT, 'disque plein simulé'); END");
+  }
+
+  ServeurFactice serveur;
+  std::vector<std::string> lignes;
+  std::unique_ptr<ControleurEquipe> controleur;
+};
+
+TEST_F(ControleurTest, RejoueLaFileDansLOrdreAuNomDuCollaborateurPuisPousse) {
+  ASSERT_TRUE(base->enregistrerFiche(kTable, Json{{"id", "r2"}, {"client", "Bakala"}}, "proprietaire").ok());
+  serveur.preparer(Json::array({upsert("op1", "r1", "Mabiala"), upsert("op2", "r1", "Mabiala & fils"),
+                                suppression("op3", "r2"), upsert("op4", "r3", "Sans nom", kTable, nullptr)}));
+  const BilanCycle b = controleur->executerCycle();
+  EXPECT_EQ(b.ecrites, 4u);
+  EXPECT_TRUE(b.pousse) << b.echec;
+  EXPECT_EQ(fiche("r1")["client"], "Mabiala & fils");
+  EXPECT_EQ(fiche("r1")["version_enregistrement"], 2) << "la version est celle du poste, pas du miroir";
+  EXPECT_TRUE(fiche("r2").is_null());
+  EXPECT_EQ(actions("awa.n"), (std::vector<std::string>{"CREATION commandes_menuiserie:r1",
+                                                         "MODIFICATION commandes_menuiserie:r1",
+                                                         "SUPPRESSION_GROUPEE commandes_menuiserie"}));
+  EXPECT_EQ(actions("collab_wifi").size(), 1u);
+  EXPECT_EQ(tombstones().size(), 1u);
+  const Json pousse = serveur.dernierPousse();
+  ASSERT_EQ(pousse["tables"][kTable].size(), 2u);
+  EXPECT_EQ(controleur->changements(), 4u);
+}
+
+TEST_F(ControleurTest, UnChangementDejaStockeParSonOpUuidNEcritRien) {
+  serveur.preparer(Json::array({upsert("op1", "r1", "Mabiala")}));
+  serveur.preparer(Json::array({upsert("op1", "r1", "Mabiala")}));
+  (void)controleur->executerCycle();
+  const auto avant = journal().size();
+  (void)controleur->executerCycle();
+  EXPECT_EQ(journal().size(), avant);
+  EXPECT_EQ(fiche("r1")["version_enregistrement"], 1);
+}
+
+TEST_F(ControleurTest, UnEchecDEcritureGardeLeResteEtNePoussePasAvantDeLAvoirEcrit) {
+  panneSurFiche("r2");
+  serveur.preparer(Json::array({upsert("op1", "r1", "A"), upsert("op2", "r2", "B"), upsert("op3", "r3", "C")}));
+  const std::size_t poussesAvant = serveur.nbPousses();
+  BilanCycle b = controleur->executerCycle();
+  EXPECT_EQ(b.ecrites, 1u);
+  EXPECT_EQ(b.enAttente, 2u);
+  EXPECT_FALSE(b.pousse);
+  EXPECT_FALSE(b.echec.empty());
+  EXPECT_EQ(serveur.nbPousses(), poussesAvant) << "une poussée effacerait r2 et r3 du miroir";
+  EXPECT_EQ(controleur->pousser().valeur()["ok"], false);
+  EXPECT_EQ(controleur->etat()["en_attente"], 2);
+
+  b = controleur->executerCycle();  // la panne dure : rien de perdu, toujours rien de poussé
+  EXPECT_EQ(b.enAttente, 2u);
+  EXPECT_EQ(serveur.nbPousses(), poussesAvant);
+
+  SqlBrut(fichier()).executer("DROP TRIGGER panne");
+  serveur.preparer(Json::array({upsert("op4", "r4", "D")}));
+  b = controleur->executerCycle();
+  EXPECT_EQ(b.ecrites, 3u);
+  EXPECT_TRUE(b.pousse);
+  EXPECT_EQ(fiche("r2")["client"], "B");
+  EXPECT_EQ(fiche("r4")["client"], "D");
+  // L'ordre est gardé : r2 et r3 (tirés d'abord) avant r4.
+  std::vector<std::string> cibles;
+  for (const auto& a : actions("awa.n")) cibles.push_back(a.substr(a.find(':') + 1));
+  EXPECT_EQ(cibles, (std::vector<std::string>{"r1", "r2", "r3", "r4"}));
+}
+
+TEST_F(ControleurTest, UnChangementRefuseEstSauteEtLeSuivantEstEcrit) {
+  const Json avantComptes = base->lireTout(kTableComptes).valeur();
+  Json sansId = upsert("op2", "x", "X");
+  sansId["record"].erase("id");
+  serveur.preparer(Json::array({upsert("op1", "c1", "pirate", "comptes"), upsert("op0", "m1", "pirate", "meta"),
+                                upsert("op9", "f1", "pirate", "formation"), sansId, Json("pas un objet"),
+                                Json{{"type", "renommer"}, {"table", kTable}, {"id", "r"}},
+                                upsert("op3", "r1", "Valide")}));
+  const BilanCycle b = controleur->executerCycle();
+  EXPECT_EQ(b.ignorees, 6u);
+  EXPECT_EQ(b.ecrites, 1u);
+  EXPECT_TRUE(b.pousse);
+  EXPECT_EQ(fiche("r1")["client"], "Valide");
+  EXPECT_EQ(base->lireTout(kTableComptes).valeur(), avantComptes);
+  EXPECT_FALSE(base->lireUn(kTableMeta, "m1").valeur().has_value());
+  EXPECT_EQ(lignes.size(), 6u);
+}
+
+TEST(ComptesDistants, SeulsLesSecretsDuPremierAccesSontRepris) {
+  const Json local{{"id", "c1"}, {"identifiant", "awa.n"}, {"role", "operateur"}, {"actif", false},
+                   {"premier_acces", true}, {"sel_hex", "aa"}, {"pin_hash_hex", "bb"}, {"mot_de_passe_hash_hex", "cc"}};
+  Json distant = local;
+  distant["actif"] = true;  // révoqué ici pendant ce temps : jamais réactivé par le réseau
+  distant["role"] = "gestionnaire";
+  distant["premier_acces"] = false;
+  distant["sel_hex"] = "0a1b";
+  distant["pin_hash_hex"] = "2c3d";
+  distant["mot_de_passe_hash_hex"] = "4E5F";
+  const auto maj = reprendrePremierAcces(local, distant);
+  ASSERT_TRUE(maj);
+  EXPECT_EQ((*maj)["actif"], false);
+  EXPECT_EQ((*maj)["role"], "operateur");
+  EXPECT_EQ((*maj)["premier_acces"], false);
+  EXPECT_EQ((*maj)["sel_hex"], "0a1b");
+  EXPECT_EQ((*maj)["mot_de_passe_hash_hex"], "4E5F");
+
+  struct Cas {
+    const char* nom;
+    std::function<void(Json& local, Json& distant)> changer;
+  };
+  const std::vector<Cas> refus{
+      {"premier accès déjà terminé ici", [](Json& l, Json&) { l["premier_acces"] = false; }},
+      {"premier accès absent ici", [](Json& l, Json&) { l.erase("premier_acces"); }},
+      {"distant encore au premier accès", [](Json&, Json& d) { d["premier_acces"] = true; }},
+      {"sel vide", [](Json&, Json& d) { d["sel_hex"] = ""; }},
+      {"empreinte non hexadécimale", [](Json&, Json& d) { d["pin_hash_hex"] = "zz"; }},
+      {"mot de passe absent", [](Json&, Json& d) { d.erase("mot_de_passe_hash_hex"); }},
+      {"empreinte trop longue", [](Json&, Json& d) { d["pin_hash_hex"] = std::string(300, 'a'); }},
+  };
+  for (const auto& c : refus) {
+    Json l = local, d = distant;
+    c.changer(l, d);
+    EXPECT_FALSE(reprendrePremierAcces(l, d)) << c.nom;
+  }
+}
+
+TEST_F(ControleurTest, LesComptesDuReseauNeDefontPasUneRevocationEtNeCreentRien) {
+  const Json local{{"id", "c1"}, {"identifiant", "awa.n"}, {"role", "operateur"}, {"actif", false},
+                   {"premier_acces", true}, {"sel_hex", "aa"}, {"pin_hash_hex", "bb"}, {"mot_de_passe_hash_hex", "cc"}};
+  ASSERT_TRUE(base->poser(kTableComptes, local).ok());
+  Json distant = local;
+  distant["actif"] = true;
+  distant["premier_acces"] = false;
+  distant["sel_hex"] = "01";
+  distant["pin_hash_hex"] = "02";
+  distant["mot_de_passe_hash_hex"] = "03";
+  Json inconnu = distant;
+  inconnu["id"] = "c-inconnu";
+  serveur.preparer(Json::array(), Json::array({distant, inconnu}));
+  const BilanCycle b = controleur->executerCycle();
+  EXPECT_EQ(b.comptes, 1u);
+  const Json lu = *base->lireUn(kTableComptes, "c1").valeur();
+  EXPECT_EQ(lu["actif"], false);
+  EXPECT_EQ(lu["sel_hex"], "01");
+  EXPECT_FALSE(base->lireUn(kTableComptes, "c-inconnu").valeur().has_value());
+  EXPECT_EQ(controleur->changements(), 1u);
+}
+
+TEST_F(ControleurTest, UneListeDInvitationsVideSeFusionneSansRienEffacer) {
+  const Json invitation{{"code", "123456"}, {"collaborateur_id", "c1"}, {"cree_le", "2026-11-29T10:00:00.000Z"},
+                        {"expire_le", "2026-11-29T10:15:00.000Z"}, {"statut", "active"}};
+  ASSERT_TRUE(base->poser(kTableMeta, Json{{"cle", kCleInvitations}, {"valeur", Json::array({invitation})}}).ok());
+  serveur.preparer(Json::array(), nullptr, Json::array());
+  (void)controleur->executerCycle();
+  ASSERT_EQ(base->lireListeMeta(kCleInvitations).valeur().size(), 1u);
+  Json consommee = invitation;
+  consommee["statut"] = "consommee";
+  serveur.preparer(Json::array(), nullptr, Json::array({consommee}));
+  (void)controleur->executerCycle();
+  EXPECT_EQ(base->lireListeMeta(kCleInvitations).valeur()[0]["statut"], "consommee");
+}
+
+TEST_F(ControleurTest, InstantaneDeLaBase) {
+  ASSERT_TRUE(base->enregistrerFiche(kTable, Json{{"id", "r1"}, {"client", "Réel"}}, "proprietaire").ok());
+  ASSERT_TRUE(base->enregistrerFiche(kTable, Json{{"id", "f1"}, {"client", "Formation"}}, "proprietaire", true).ok());
+  ASSERT_TRUE(base->supprimerFiches("caisse_menuiserie", {"k1"}, "proprietaire").ok());
+  ASSERT_TRUE(base->poser(kTableComptes, Json{{"id", "c1"}, {"identifiant", "awa.n"}, {"pin_hash_hex", "bb"}}).ok());
+  const Json invitation{{"code", "123456"}, {"collaborateur_id", "c1"}, {"cree_le", "2026-11-29T10:00:00.000Z"},
+                        {"expire_le", "2026-11-29T10:15:00.000Z"}, {"statut", "active"}};
+  ASSERT_TRUE(base->poser(kTableMeta, Json{{"cle", kCleInvitations}, {"valeur", Json::array({invitation})}}).ok());
+
+  auto texte = construireSnapshot(*base, {"KORVAN Tavelor", "1.0.1", "com.korvan.tavelor"});
+  ASSERT_TRUE(texte.ok()) << texte.message();
+  const Json s = *lireJson(texte.valeur());
+  EXPECT_EQ(s["app_nom"], "KORVAN Tavelor");
+  EXPECT_EQ(s["identifiant_paquet"], "com.korvan.tavelor");
+  EXPECT_TRUE(s["structure"].is_object());
+  EXPECT_FALSE(s["structure"].empty());
+  EXPECT_EQ(s["comptes"][0]["pin_hash_hex"], "bb") << "le serveur vérifie les connexions avec les empreintes";
+  EXPECT_EQ(s["invitations"][0]["expire_le_ms"], essai::kT0 + 15 * 60 * 1000);
+  ASSERT_EQ(s["tables"].size(), 5u);
+  ASSERT_EQ(s["tables"][kTable].size(), 1u);
+  EXPECT_EQ(s["tables"][kTable][0]["id"], "r1");
+  EXPECT_EQ(s["tombstones"].size(), 1u);
+}
+
+TEST_F(ControleurTest, UnDeclenchementPendantUnCycleDonneExactementUneReprise) {
+  serveur.bloquer_premier = true;
+  controleur->lancerMinuteur();
+  controleur->declencher();
+  {
+    std::unique_lock l(serveur.m);
+    serveur.cv.wait(l, [&] { return serveur.dans_tirage; });
+  }
+  for (int i = 0; i < 5; ++i) controleur->declencher();
+  {
+    std::lock_guard l(serveur.m);
+    serveur.libere = true;
+  }
+  serveur.cv.notify_all();
+  controleur->attendreRepos();
+  EXPECT_EQ(controleur->cyclesExecutes(), 2u);
+  // Un déclenchement au repos est servi lui aussi, jamais perdu.
+  controleur->declencher();
+  controleur->attendreRepos();
+  EXPECT_EQ(controleur->cyclesExecutes(), 3u);
+}
+
+TEST_F(ControleurTest, ServeurArreteAucunCycle) {
+  serveur.arreter();
+  controleur->lancerMinuteur();
+  controleur->declencher();
+  controleur->attendreRepos();
+  EXPECT_EQ(controleur->cyclesExecutes(), 0u);
+}
+
+}  // namespace
+}  // namespace korvan
