@@ -14,6 +14,7 @@
 #include "core/commun/texte.h"
 #include "core/commun/utf8.h"
 #include "core/documents/detail/cairo_raii.h"
+#include "core/documents/detail/dessin.h"
 #include "core/documents/geometrie.h"
 #include "core/documents/images.h"
 #include "core/documents/moteur_texte.h"
@@ -21,16 +22,21 @@
 namespace korvan {
 namespace {
 
+using detail::ajuster;
+using detail::Couleur;
+using detail::couleur;
+using detail::filet;
+using detail::hauteurTexte;
+using detail::ImagePlacee;
 using detail::Layout;
+using detail::majuscules;
+using detail::miseEnForme;
+using detail::peindre;
+using detail::rectangle;
+using detail::rgb;
+using detail::StyleTexte;
 
 // ---- Couleurs et mesures fixes ----------------------------------------------------------------
-struct Couleur {
-  double r, v, b;
-};
-constexpr Couleur rgb(std::uint32_t hex) {
-  return {static_cast<double>((hex >> 16) & 0xFF) / 255.0, static_cast<double>((hex >> 8) & 0xFF) / 255.0,
-          static_cast<double>(hex & 0xFF) / 255.0};
-}
 constexpr Couleur kBleu = rgb(0x1D3F91);
 constexpr Couleur kOr = rgb(0xE8A808);
 constexpr Couleur kEncre = rgb(0x111318);
@@ -48,30 +54,7 @@ constexpr double kLargeurSignature = 240;
 // Parts de la hauteur utile au-delà desquelles un bloc est rogné (textes démesurés).
 constexpr double kPartEnteteDocument = 0.45, kPartTitre = 0.2, kPartEnteteTableau = 1.0 / 3.0, kPartSignature = 0.6;
 
-void couleur(cairo_t* cr, Couleur c) { cairo_set_source_rgb(cr, c.r, c.v, c.b); }
-
-void rectangle(cairo_t* cr, double x, double y, double l, double h, Couleur c) {
-  couleur(cr, c);
-  cairo_rectangle(cr, x, y, l, h);
-  cairo_fill(cr);
-}
-
-void filet(cairo_t* cr, double x1, double y1, double x2, double y2, double epaisseur, Couleur c) {
-  couleur(cr, c);
-  cairo_set_line_width(cr, epaisseur);
-  cairo_move_to(cr, x1, y1);
-  cairo_line_to(cr, x2, y2);
-  cairo_stroke(cr);
-}
-
 // ---- Texte -------------------------------------------------------------------------------------
-struct StyleTexte {
-  double taille;
-  bool gras = false;
-  bool italique = false;
-  PangoAlignment alignement = PANGO_ALIGN_LEFT;
-};
-
 PangoAlignment versPango(AlignementH h) {
   switch (h) {
     case AlignementH::Gauche: return PANGO_ALIGN_LEFT;
@@ -79,53 +62,6 @@ PangoAlignment versPango(AlignementH h) {
     case AlignementH::Droite: return PANGO_ALIGN_RIGHT;
   }
   return PANGO_ALIGN_LEFT;
-}
-
-// Pango coupe un mot plus long que sa colonne en un temps qui croît comme le carré de sa
-// longueur (un mot de 19 000 caractères : plus de 10 s). Une espace sans chasse (U+200B, non
-// dessinée) tous les 32 caractères d'un mot lui offre des coupures : le coût redevient linéaire.
-std::string avecCoupures(std::string_view texte) {
-  constexpr std::size_t kLongueurMot = 32;
-  std::string r;
-  r.reserve(texte.size() + texte.size() / 16);
-  std::size_t mot = 0;
-  std::size_t pos = 0;
-  while (pos < texte.size()) {
-    const std::size_t debut = pos;
-    const char32_t c = lireCodePoint(texte, pos);
-    const bool blanc = c == ' ' || c == '\n' || c == 0x200B || c == 0x00A0 || c == 0x202F;
-    mot = blanc ? 0 : mot + 1;
-    if (mot > kLongueurMot) {
-      r += "\u200B";
-      mot = 1;
-    }
-    r.append(texte.substr(debut, pos - debut));
-  }
-  return r;
-}
-
-// Texte posé tel quel (jamais de balisage : « < » et « & » s'impriment), coupé aux mots puis,
-// pour un mot plus long que la colonne, entre deux caractères. Gras = Roboto Medium.
-Layout miseEnForme(PangoContext* ctx, std::string_view texte, const StyleTexte& style, double largeur) {
-  Layout l(pango_layout_new(ctx));
-  detail::DescriptionPolice police(pango_font_description_new());
-  pango_font_description_set_family_static(police.get(), "Roboto");
-  pango_font_description_set_weight(police.get(), style.gras ? PANGO_WEIGHT_MEDIUM : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_style(police.get(), style.italique ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  pango_font_description_set_absolute_size(police.get(), style.taille * PANGO_SCALE);
-  pango_layout_set_font_description(l.get(), police.get());
-  pango_layout_set_width(l.get(), static_cast<int>(std::max(1.0, largeur) * PANGO_SCALE));
-  pango_layout_set_wrap(l.get(), PANGO_WRAP_WORD_CHAR);
-  pango_layout_set_alignment(l.get(), style.alignement);
-  const std::string coupe = avecCoupures(texte);
-  pango_layout_set_text(l.get(), coupe.data(), static_cast<int>(coupe.size()));
-  return l;
-}
-
-double hauteurTexte(PangoLayout* l) {
-  PangoRectangle logique;
-  pango_layout_get_extents(l, nullptr, &logique);
-  return static_cast<double>(logique.height) / PANGO_SCALE;
 }
 
 // Bas de chaque ligne, en points depuis le haut du texte : les seuls endroits où une cellule
@@ -140,41 +76,6 @@ std::vector<double> basDesLignes(PangoLayout* l) {
   } while (pango_layout_iter_next_line(it));
   pango_layout_iter_free(it);
   return bas;
-}
-
-std::string majuscules(std::string_view texte) {
-  detail::TexteG m(g_utf8_strup(texte.data(), static_cast<gssize>(texte.size())));
-  return m ? std::string(m.get()) : std::string(texte);
-}
-
-// ---- Images ------------------------------------------------------------------------------------
-struct ImagePlacee {
-  std::shared_ptr<ImageDocument> image;
-  double largeur = 0, hauteur = 0;  // dimensions affichées
-};
-
-// L'image entière dans la boîte, proportions gardées.
-std::optional<ImagePlacee> ajuster(std::optional<ImageDocument> image, double maxL, double maxH) {
-  if (!image) return std::nullopt;
-  const double echelle = std::min(maxL / image->largeur, maxH / image->hauteur);
-  ImagePlacee p;
-  p.largeur = image->largeur * echelle;
-  p.hauteur = image->hauteur * echelle;
-  p.image = std::make_shared<ImageDocument>(std::move(*image));
-  return p;
-}
-
-void peindre(cairo_t* cr, const ImagePlacee& p, double x, double y) {
-  cairo_surface_t* s = p.image->surface.get();
-  const double l = cairo_image_surface_get_width(s);
-  const double h = cairo_image_surface_get_height(s);
-  cairo_save(cr);
-  cairo_translate(cr, x, y);
-  cairo_scale(cr, p.largeur / l, p.hauteur / h);
-  cairo_set_source_surface(cr, s, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  cairo_paint(cr);
-  cairo_restore(cr);
 }
 
 // ---- Tableau -----------------------------------------------------------------------------------
@@ -633,11 +534,6 @@ class MiseEnPage {
   }
 };
 
-cairo_status_t ecrireFlux(void* fermeture, const unsigned char* donnees, unsigned int longueur) {
-  static_cast<std::string*>(fermeture)->append(reinterpret_cast<const char*>(donnees), longueur);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 Resultat<MoteurTexte*> moteur() { return MoteurTexte::obtenir(); }
 
 }  // namespace
@@ -663,7 +559,7 @@ Resultat<DocumentPdf> rendreDocumentPdf(const DemandeDocumentA4& demande) {
   const GeometrieA4& g = geometrieA4(demande.orientation);
   DocumentPdf doc;
   {
-    detail::Surface surface(cairo_pdf_surface_create_for_stream(&ecrireFlux, &doc.octets, g.largeurPt, g.hauteurPt));
+    detail::Surface surface(cairo_pdf_surface_create_for_stream(&detail::ecrireFlux, &doc.octets, g.largeurPt, g.hauteurPt));
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "KORVAN Tavelor");
     if (!demande.titre.empty()) cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, demande.titre.c_str());
     detail::Cairo cr(cairo_create(surface.get()));
