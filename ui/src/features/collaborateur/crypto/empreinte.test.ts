@@ -1,0 +1,60 @@
+import { pbkdf2Sync, webcrypto } from 'node:crypto';
+import { pbkdf2 } from '@noble/hashes/pbkdf2.js';
+import { sha256 } from '@noble/hashes/sha2.js';
+import { describe, expect, it } from 'vitest';
+import { derivateurDirect, derivateurSubtle, nouvelUuid, selAleatoire } from '@/features/collaborateur/crypto/empreinte';
+import { hexVersOctets, pbkdf2ParTranches } from '@/features/collaborateur/crypto/pbkdf2-tranches';
+
+const reference = (secret: string, selHex: string, n: number) => pbkdf2Sync(Buffer.from(secret, 'utf8'), Buffer.from(selHex, 'hex'), n, 32, 'sha256').toString('hex');
+
+describe('PBKDF2 par tranches', () => {
+  it.each([
+    ['PIN à zéros de tête', '000123', '00112233445566778899aabbccddeeff', 1],
+    ['PIN, 2 itérations', '246802', '0f0e0d0c0b0a09080706050403020100', 2],
+    ['mot de passe accentué', 'Mé­lodie été', 'ffffffffffffffffffffffffffffffff', 4096],
+    ['six espaces', '      ', '0123456789abcdef0123456789abcdef', 20_001],
+    ['secret vide', '', 'a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5', 40_000],
+  ])('%s : égal à OpenSSL (node:crypto) et à pbkdf2 de @noble/hashes', (_cas, secret, sel, n) => {
+    const attendu = reference(secret, sel, n);
+    expect(pbkdf2ParTranches(secret, sel, n)).toBe(attendu);
+    expect(Buffer.from(pbkdf2(sha256, secret, hexVersOctets(sel), { c: n, dkLen: 32 })).toString('hex')).toBe(attendu);
+  });
+
+  it('progression croissante jusqu’à 1, une annonce par tranche', () => {
+    const parts: number[] = [];
+    pbkdf2ParTranches('123456', '00'.repeat(16), 50_000, (p) => parts.push(p));
+    expect(parts).toEqual([20_001 / 50_000, 40_001 / 50_000, 1, 1]);
+  });
+
+  it('itérations invalides refusées', () => {
+    expect(() => pbkdf2ParTranches('a', '00', 0)).toThrow(RangeError);
+  });
+});
+
+describe('dérivateurs', () => {
+  it('crypto.subtle et le repli donnent la même empreinte', async () => {
+    const sel = selAleatoire((o) => webcrypto.getRandomValues(o));
+    const a = await derivateurSubtle(webcrypto.subtle as unknown as SubtleCrypto, 3000).deriver('secret1', sel);
+    const parts: number[] = [];
+    const b = await derivateurDirect(3000).deriver('secret1', sel, (p) => parts.push(p));
+    expect(a).toBe(b);
+    expect(a).toMatch(/^[0-9a-f]{64}$/);
+    expect(parts.at(-1)).toBe(1);
+  });
+});
+
+describe('aléa', () => {
+  it('sel : 32 caractères hexadécimaux minuscules', () => {
+    expect(selAleatoire(() => undefined)).toBe('0'.repeat(32));
+    expect(selAleatoire((o) => o.fill(0xab))).toBe('ab'.repeat(16));
+  });
+
+  it('UUID v4 tiré de getRandomValues quand randomUUID manque', () => {
+    const sans = { getRandomValues: <T extends ArrayBufferView | null>(o: T) => (new Uint8Array((o as unknown as Uint8Array).buffer).fill(0xff), o) };
+    expect(nouvelUuid(sans as Pick<Crypto, 'getRandomValues'>)).toBe('ffffffff-ffff-4fff-bfff-ffffffffffff');
+    expect(nouvelUuid({ ...sans, randomUUID: () => 'natif' } as unknown as Crypto)).toBe('natif');
+    expect(nouvelUuid({ getRandomValues: (o) => webcrypto.getRandomValues(o) } as Pick<Crypto, 'getRandomValues'>)).toMatch(
+      /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/,
+    );
+  });
+});
