@@ -1,5 +1,7 @@
 // Point d'entrée : fenêtre de l'application, ou mode « serve » (interface et pont sur HTTP
 // en boucle locale, sans affichage) avec --serve.
+#include <arpa/inet.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,13 +13,17 @@
 #include "core/store/base_donnees.h"
 #include "host/commandes_comptes.h"
 #include "host/commandes_equipe.h"
+#include "host/commandes_reseau_equipe.h"
+#include "core/team/controleur_equipe.h"
 #include "host/commandes_documents.h"
+#include "host/commandes_formation.h"
 #include "host/commandes_sauvegarde.h"
 #include "host/commandes_store.h"
 #include "host/commandes_sync.h"
 #include "host/bridge/table_commandes.h"
 #include "host/commandes_application.h"
 #include "host/demarrage.h"
+#include "host/identite.h"
 #include "host/fenetre/fenetre.h"
 #include "host/fichiers/commandes_fichiers.h"
 #include "host/lan/commandes_wifi.h"
@@ -36,8 +42,23 @@ struct ContexteApplication {
   std::filesystem::path dossierDonnees;
   std::unique_ptr<BaseDonnees> base;
   std::unique_ptr<Session> session;
+  // Après la base (il écrit dedans), avant la table ; son minuteur s'arrête avec lui.
+  std::unique_ptr<ControleurEquipe> equipe;
   TableCommandes commandes;
 };
+
+// KORVAN_ADRESSE_LAN : adresse annoncée imposée (essais sur 127.0.0.1) ; une valeur qui n'est
+// pas une adresse IPv4 est ignorée.
+std::string adresseLanImposee() {
+  const char* v = std::getenv("KORVAN_ADRESSE_LAN");
+  if (v == nullptr || *v == '\0') return {};
+  in_addr a{};
+  if (inet_pton(AF_INET, v, &a) != 1) {
+    std::fprintf(stderr, "KORVAN_ADRESSE_LAN ignorée : adresse IPv4 attendue\n");
+    return {};
+  }
+  return v;
+}
 
 // Arrêt fatal : un seul message, sur la sortie d'erreur, puis fin du processus.
 [[noreturn]] void arretFatal(const std::string& message) {
@@ -56,6 +77,7 @@ int main(int argc, char** argv) {
   optionsWifi.ressources = &trouverRessource;
   // Documents des appareils collaborateurs : même rendu que les commandes du pont.
   optionsWifi.document = &repondreDocumentWifi;
+  optionsWifi.adresseAnnoncee = adresseLanImposee();
   auto runtimeWifi = std::make_unique<WifiRuntime>(std::move(optionsWifi));
 
   // 2. Le contexte (identité, ressources, base, commandes) se construit sur un fil à grande pile.
@@ -84,12 +106,20 @@ int main(int argc, char** argv) {
     enregistrerCommandesEquipe(contexte->commandes, *contexte->base, *contexte->session, horlogeSysteme());
     enregistrerCommandesStore(contexte->commandes, *contexte->base, resolveurAuteurSession(*contexte->session));
     enregistrerCommandesWifi(contexte->commandes, *runtimeWifi);
+    OptionsControleurEquipe optionsEquipe;
+    optionsEquipe.identite = {std::string(kNomProduit), std::string(kVersion), std::string(kIdentifiantApplication)};
+    contexte->equipe = std::make_unique<ControleurEquipe>(*contexte->base, *runtimeWifi, optionsEquipe);
     enregistrerCommandesFichiers(contexte->commandes, plateformeSysteme());
     enregistrerCommandesDocuments(contexte->commandes, *contexte->session, plateformeSysteme());
+    enregistrerCommandesFormation(contexte->commandes, *contexte->base, *contexte->session, plateformeSysteme());
     enregistrerCommandesSauvegarde(contexte->commandes, *contexte->base, *contexte->session, plateformeSysteme(),
                                    horlogeSysteme());
     enregistrerCommandesSync(contexte->commandes, *contexte->base, *contexte->session, plateformeSysteme(),
                              horlogeSysteme());
+    // En dernier : les commandes d'écriture inscrites plus haut sont suivies d'un cycle.
+    enregistrerCommandesReseauEquipe(contexte->commandes, *contexte->equipe, *runtimeWifi, *contexte->base,
+                                     *contexte->session);
+    contexte->equipe->lancerMinuteur();
   });
   if (!fil) arretFatal(fil.message());
   if (!echecConstruction.empty()) arretFatal(echecConstruction);

@@ -45,6 +45,27 @@ void TableCommandes::enregistrer(Commande commande) {
   commandes_.insert_or_assign(std::move(nom), std::move(commande));
 }
 
+bool TableCommandes::apres(std::string_view nom, std::function<void()> rappel) {
+  const auto it = commandes_.find(nom);
+  if (it == commandes_.end()) return false;
+  Commande& c = it->second;
+  if (c.executer) {
+    c.executer = [avant = std::move(c.executer), rappel](const Json& args) -> Resultat<Json> {
+      auto r = avant(args);
+      if (r) rappel();
+      return r;
+    };
+  }
+  if (c.executerTexte) {
+    c.executerTexte = [avant = std::move(c.executerTexte), rappel](const Json& args) -> Resultat<std::string> {
+      auto r = avant(args);
+      if (r) rappel();
+      return r;
+    };
+  }
+  return true;
+}
+
 bool TableCommandes::contient(std::string_view nom) const { return commandes_.find(nom) != commandes_.end(); }
 
 std::vector<std::string> TableCommandes::noms() const {

@@ -55,6 +55,10 @@ class TableCommandes {
   // Remplace une commande de même nom : la dernière inscription l'emporte.
   void enregistrer(Commande commande);
 
+  // Fait suivre une commande déjà enregistrée d'un rappel, appelé après chacune de ses
+  // réussites (un cycle d'échange après une écriture, par exemple). Faux si elle est inconnue.
+  bool apres(std::string_view nom, std::function<void()> rappel);
+
   bool contient(std::string_view nom) const;
   std::vector<std::string> noms() const;
 

@@ -102,7 +102,7 @@ Resultat<Json> WifiRuntime::demarrer(std::uint16_t port, std::string_view snapsh
   if (!port_lie) return erreur(CodeErreur::Interne, "Adresse locale indisponible : " + port_lie.message());
   if (auto r = reglerNonBloquant(ecoute->get(), true); !r)
     return erreur(CodeErreur::Interne, "Configuration socket impossible : " + r.message());
-  const std::string ip = choisirAdresseLocale(options_.interfaces());
+  const std::string ip = adresseLocale();
   {
     std::lock_guard verrou(m_);
     etat_.ip = ip;
@@ -132,7 +132,10 @@ void WifiRuntime::arreter() {
   }
 }
 
-std::string WifiRuntime::adresseLocale() const { return choisirAdresseLocale(options_.interfaces()); }
+std::string WifiRuntime::adresseLocale() const {
+  if (!options_.adresseAnnoncee.empty()) return options_.adresseAnnoncee;
+  return choisirAdresseLocale(options_.interfaces());
+}
 
 Json WifiRuntime::etat() {
   std::lock_guard verrou(m_);

@@ -26,6 +26,7 @@
 #include "core/commun/horloge.h"
 #include "core/commun/json.h"
 #include "core/commun/resultat.h"
+#include "core/team/serveur_equipe.h"
 #include "host/http/serveur.h"
 #include "host/lan/adresse_locale.h"
 #include "host/lan/api_wifi.h"
@@ -54,6 +55,9 @@ struct OptionsWifi {
   RechercheRessource ressources;                              // défaut : aucune ressource intégrée
   std::filesystem::path dossierDist = "../dist";
   std::string adresseEcoute = "0.0.0.0";                      // les tests écoutent sur 127.0.0.1
+  // Adresse annoncée imposée (KORVAN_ADRESSE_LAN, pour les essais sur 127.0.0.1) ; vide : la
+  // première adresse utilisable des interfaces. L'écoute n'en dépend pas.
+  std::string adresseAnnoncee;
   // Ouverture d'une écoute (remplaçable pour éprouver le choix du port).
   std::function<Resultat<Descripteur>(std::string_view ip, std::uint16_t port)> lier;
   // Délais (10 s par requête entière), 64 fils de travail, 256 connexions en attente et
@@ -62,7 +66,7 @@ struct OptionsWifi {
   RenduDocumentWifi document;  // absent : la route n'existe pas
 };
 
-class WifiRuntime final : private ContexteApiWifi {
+class WifiRuntime final : public ServeurEquipe, private ContexteApiWifi {
  public:
   explicit WifiRuntime(OptionsWifi options = {});
   // Arrête le serveur et attend ses fils (connexions en cours servies jusqu'au bout).
@@ -71,14 +75,14 @@ class WifiRuntime final : private ContexteApiWifi {
   WifiRuntime& operator=(const WifiRuntime&) = delete;
 
   // Les six commandes. Les résultats sont des objets JSON ; le pont les rend en texte.
-  Resultat<Json> demarrer(std::uint16_t port, std::string_view snapshot_json);
-  void arreter();
-  Json etat();
-  Resultat<Json> majSnapshot(std::string_view snapshot_json);
-  Json tirerMutations();
-  void revoquerSession(std::string_view jeton);
+  Resultat<Json> demarrer(std::uint16_t port, std::string_view snapshot_json) override;
+  void arreter() override;
+  Json etat() override;
+  Resultat<Json> majSnapshot(std::string_view snapshot_json) override;
+  Json tirerMutations() override;
+  void revoquerSession(std::string_view jeton) override;
 
-  bool actif() const noexcept { return actif_.load(); }
+  bool actif() const noexcept override { return actif_.load(); }
 
   // L'adresse que le serveur annoncerait s'il démarrait maintenant (liens d'invitation créés
   // serveur arrêté) ; lit seulement la liste des interfaces.
