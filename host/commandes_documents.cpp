@@ -7,6 +7,7 @@
 #include "core/commun/texte.h"
 #include "core/documents/rendu_pdf.h"
 #include "host/bridge/table_commandes.h"
+#include "host/commandes_formation.h"
 #include "host/fichiers/commandes_fichiers.h"
 #include "host/lan/api_wifi.h"
 
@@ -60,12 +61,16 @@ void enregistrerCommandesDocuments(TableCommandes& table, Session& session, cons
                      }});
 }
 
-ReponseHttp repondreDocumentWifi(const Json&, const RequeteHttp& requete) {
+ReponseHttp repondreDocumentWifi(const Json& compte, const RequeteHttp& requete) {
   // Même lecture bornée que les autres routes ; un corps qui n'est pas du JSON (lu comme un
   // objet vide) ne décrit aucun document : 400 plutôt qu'une page blanche.
   auto demande = lireCorpsApiWifi(requete.corps);
   if (!demande) return refusApi(400, demande.message());
   if (!demande->is_object() || demande->empty()) return refusApi(400, kMessageDemandeInvalide);
+  // Discriminant : "genre" absent ou "a4" pour un document A4, "titre" pour un titre de formation.
+  const std::string genre = texteDuMembre(demande.valeur(), "genre");
+  if (genre == "titre") return repondreTitreWifi(compte, demande.valeur());
+  if (demande->contains("genre") && genre != "a4") return refusApi(400, kMessageDemandeInvalide);
   auto pdf = rendreDemandePdf(demande.valeur());
   if (!pdf) return refusApi(statutHttp(pdf.err().code), pdf.message());
   ReponseHttp r;

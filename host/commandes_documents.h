@@ -32,7 +32,10 @@ inline constexpr std::string_view kDossierDocuments = "KORVAN Tavelor";
 void enregistrerCommandesDocuments(TableCommandes& table, Session& session, const Plateforme& plateforme);
 
 // Route du réseau local, appelée authentifiée et hors du verrou du serveur : le corps est la
-// demande (JSON borné comme toute requête de l'API). 200 application/pdf, ou
+// demande (JSON borné comme toute requête de l'API), distinguée par son membre "genre" :
+// absent ou "a4", une `DemandeDocumentA4` ; "titre", une `DemandeTitre` (certificat ou diplôme
+// de formation, au nom du compte de `compte`, la vue publique du compte de la session ; voir
+// commandes_formation.h) ; toute autre valeur est refusée. 200 application/pdf, ou
 // {"ok": false, "erreur": message} avec 400 (corps illisible, demande refusée).
 ReponseHttp repondreDocumentWifi(const Json& compte, const RequeteHttp& requete);
 

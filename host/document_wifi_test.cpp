@@ -3,6 +3,7 @@
 
 #include "core/documents/demande_document.h"
 #include "core/documents/essai_pdf.h"
+#include "core/documents/titre_formation.h"
 #include "host/commandes_documents.h"
 #include "host/lan/essai_wifi.h"
 
@@ -28,6 +29,7 @@ Json snapshotWifi() {
               {"structure", {{"nomOrganisme", "Atelier"}}},
               {"comptes", Json::array({{{"id", "c-lect"},
                                         {"identifiant", "lecteur1"},
+                                        {"nom_complet", "Gaëlle Tchicaya"},
                                         {"role", "lecteur"},
                                         {"actif", true},
                                         {"sel_hex", std::string(32, '5')},
@@ -81,6 +83,61 @@ TEST(RouteDocumentWifi, PdfPourUneSessionErreursDeLApiSinon) {
     EXPECT_EQ(rep.statut, 400) << r.corps.substr(0, 20);
     EXPECT_EQ(rep.json, (Json{{"ok", false}, {"erreur", r.erreur}}));
   }
+}
+
+// Discriminant "genre" : "titre" pour un certificat ou un diplôme de formation, au nom du compte
+// de la session (jamais de l'apprenant envoyé) ; un genre inconnu est refusé.
+TEST(RouteDocumentWifi, TitreDeFormationAuNomDuCompteDeLaSession) {
+  HorlogeFixe horloge{kT0Wifi};
+  essai::DossierTemporaire donnees;
+  auto options = essai::optionsEssai(horloge, donnees);
+  options.document = &repondreDocumentWifi;
+  WifiRuntime runtime(std::move(options));
+  auto rapport = runtime.demarrer(0, ecrireJson(snapshotWifi()));
+  ASSERT_TRUE(rapport.ok()) << rapport.message();
+  const auto port = (*rapport)["port"].get<std::uint16_t>();
+  const auto login = essai::appelerApi(port, "POST", "/api/wifi/login",
+                                       ecrireJson(Json{{"identifiant", "lecteur1"}, {"pin_hash_hex", std::string(64, '4')}}));
+  ASSERT_EQ(login.statut, 200) << login.corps;
+  const std::string jeton = login.json["token"];
+
+  const Json titre{{"genre", "titre"},
+                   {"typeTitre", "certificat"},
+                   {"apprenant", "Usurpateur"},
+                   {"moduleNom", "Stock de matières"},
+                   {"note", 16},
+                   {"dateReussite", "14/12/2026"},
+                   {"dateDelivrance", "14/12/2026"},
+                   {"reference", "CERT-ZTR-MODULE3-0420"}};
+  const auto pdf = essai::appelerApi(port, "POST", "/api/wifi/document", ecrireJson(titre), jeton);
+  ASSERT_EQ(pdf.statut, 200) << pdf.corps.substr(0, 200);
+  EXPECT_EQ(pdf.type, "application/pdf");
+  essai::DossierEssai d;
+  const std::string texte = essai::pdftotext(essai::ecrirePdf(d, "t.pdf", pdf.corps));
+  EXPECT_NE(texte.find("CERTIFICAT OFFICIEL DE RÉUSSITE DE MODULE"), std::string::npos) << texte;
+  EXPECT_NE(texte.find("Gaëlle Tchicaya"), std::string::npos) << texte;
+  EXPECT_EQ(texte.find("Usurpateur"), std::string::npos);
+
+  // Un document A4 peut nommer son genre.
+  Json a4 = demande("État");
+  a4["genre"] = "a4";
+  EXPECT_EQ(essai::appelerApi(port, "POST", "/api/wifi/document", ecrireJson(a4), jeton).statut, 200);
+
+  Json sansReference = titre;
+  sansReference.erase("reference");
+  Json genreInconnu = titre;
+  genreInconnu["genre"] = "facture";
+  const struct {
+    Json corps;
+    std::string erreur;
+  } refus[] = {{sansReference, kMessageDemandeTitreInvalide}, {genreInconnu, kMessageDemandeInvalide}};
+  for (const auto& r : refus) {
+    const auto rep = essai::appelerApi(port, "POST", "/api/wifi/document", ecrireJson(r.corps), jeton);
+    EXPECT_EQ(rep.statut, 400);
+    EXPECT_EQ(rep.json, (Json{{"ok", false}, {"erreur", r.erreur}}));
+  }
+  const auto sansJeton = essai::appelerApi(port, "POST", "/api/wifi/document", ecrireJson(titre));
+  EXPECT_EQ(sansJeton.statut, 401);
 }
 
 }  // namespace

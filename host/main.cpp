@@ -16,6 +16,7 @@
 #include "host/commandes_reseau_equipe.h"
 #include "core/team/controleur_equipe.h"
 #include "host/commandes_documents.h"
+#include "host/commandes_formation.h"
 #include "host/commandes_sauvegarde.h"
 #include "host/commandes_store.h"
 #include "host/commandes_sync.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     contexte->equipe = std::make_unique<ControleurEquipe>(*contexte->base, *runtimeWifi, optionsEquipe);
     enregistrerCommandesFichiers(contexte->commandes, plateformeSysteme());
     enregistrerCommandesDocuments(contexte->commandes, *contexte->session, plateformeSysteme());
+    enregistrerCommandesFormation(contexte->commandes, *contexte->base, *contexte->session, plateformeSysteme());
     enregistrerCommandesSauvegarde(contexte->commandes, *contexte->base, *contexte->session, plateformeSysteme(),
                                    horlogeSysteme());
     enregistrerCommandesSync(contexte->commandes, *contexte->base, *contexte->session, plateformeSysteme(),
