@@ -144,8 +144,9 @@ export function ressourcesInterface(): Plugin {
     writeBundle(_options, bundle) {
       // L'hôte embarque un seul script module et une seule feuille de style : un découpage
       // ajouté par mégarde doit arrêter la construction plutôt que produire une page cassée.
+      // Les fils de calcul (« *.worker-<empreinte>.js », Web Workers) sont des scripts à part, voulus.
       const noms = Object.keys(bundle).filter((nom) => nom.startsWith('assets/'));
-      const scripts = noms.filter((nom) => nom.endsWith('.js'));
+      const scripts = noms.filter((nom) => nom.endsWith('.js') && !/\.worker-[^/]+\.js$/.test(nom));
       const styles = noms.filter((nom) => nom.endsWith('.css'));
       if (scripts.length !== 1 || styles.length !== 1) {
         this.error(`Attendu un script et une feuille de style sous assets/, obtenu : ${noms.join(', ')}`);

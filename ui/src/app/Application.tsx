@@ -1,8 +1,10 @@
 // Racine de l'interface : séquence de démarrage, puis choix de la surface (chargement, création
-// du Propriétaire, déverrouillage, coquille). Tient la session de la fenêtre, la structure, les
-// compteurs de l'accueil, le thème, les réglages des formulaires et la disposition téléphone.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { Coquille, type ProprietesCoquille } from '@/app/Coquille';
+// du Propriétaire, déverrouillage, « Rejoindre l'équipe » d'un appareil collaborateur, coquille).
+// Tient la session de la fenêtre, la structure, les compteurs de l'accueil, le thème, les
+// réglages des formulaires et la disposition téléphone ; sur un appareil collaborateur, le
+// client du réseau local (session, tables partagées, boucle de 4 000 ms, inactivité de 5 min).
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Coquille, type ModeSecondaireCoquille, type ProprietesCoquille } from '@/app/Coquille';
 import { EnTeteSimple } from '@/app/chrome/EnTete';
 import { executerDemarrage, type ResultatDemarrage } from '@/app/demarrage/sequence-demarrage';
 import { useClavierVirtuel } from '@/app/hooks/useClavierVirtuel';
@@ -12,6 +14,15 @@ import { useReglagesFormulaire, useTheme } from '@/app/hooks/usePresentation';
 import { choisirSurface } from '@/app/navigation/surface';
 import type { CodeEcran } from '@/app/navigation/table-ecrans';
 import type { IndicesPage } from '@/features/demarrage/domain/detection-secondaire';
+import { dependancesExportWifi } from '@/features/collaborateur/api/documents-wifi';
+import { creerAppareilPage, type AppareilCollaborateur } from '@/features/collaborateur/appareil-page';
+import { BlocFileEnAttente } from '@/features/collaborateur/components/BlocFileEnAttente';
+import { EcranRejoindreEquipe } from '@/features/collaborateur/components/EcranRejoindreEquipe';
+import { MESSAGES_SECONDAIRE } from '@/features/collaborateur/domain/controleur-secondaire';
+import { compteursDesTables, useBoucleSecondaire, useEtatSecondaire } from '@/features/collaborateur/hooks/useAppareilCollaborateur';
+import { LIMITE_INACTIVITE_APPAREIL_MS } from '@/features/session/domain/controleur-verrou';
+import { enregistrerFichierLocal } from '@/shared/fichiers/fichiers-page';
+import { modulesAtelier } from '@/shared/modules/modules-atelier';
 import { EcranCreationProprietaire } from '@/features/session/components/EcranCreationProprietaire';
 import { EcranDeverrouillage } from '@/features/session/components/EcranDeverrouillage';
 import { LIMITE_INACTIVITE_POSTE_MS, RAISON_VERROU, type CauseVerrou } from '@/features/session/domain/controleur-verrou';
@@ -30,6 +41,8 @@ export interface EnvironnementApplication {
   indicesPage: () => IndicesPage;
   interrogerInfoWifi: () => Promise<ReponseInfoWifi>;
   maintenant?: () => number;
+  // Client d'un appareil collaborateur, créé quand la détection y conclut (page réelle par défaut).
+  appareilCollaborateur?: () => AppareilCollaborateur;
 }
 
 interface EtatSession {
@@ -54,6 +67,11 @@ export function Application({
   const [structure, setStructure] = useState<Structure>(() => ({ ...STRUCTURE_DEFAUT, niveaux: [] }));
   const [compteurs, setCompteurs] = useState<CompteursAccueil | null>(null);
   const [ecran, setEcran] = useState<CodeEcran>('accueil');
+  // Appareil collaborateur : son client, et la fin de sa reprise de session au démarrage.
+  const [appareil, setAppareil] = useState<AppareilCollaborateur | null>(null);
+  const [repriseFaite, setRepriseFaite] = useState(false);
+  const controleur = appareil?.controleur ?? null;
+  const etatSecondaire = useEtatSecondaire(controleur);
 
   const pret = demarrage !== null;
   const largeur = useLargeurFenetre();
@@ -80,6 +98,14 @@ export function Application({
         setSession({ compte: r.session.compte, comptes: r.comptes, verrouille: r.session.verrouille, raison: r.session.raison });
         setStructure(r.structure);
         setCompteurs(r.compteurs);
+      }
+      if (r.type === 'secondaire') {
+        const a = (env.appareilCollaborateur ?? creerAppareilPage)();
+        setAppareil(a);
+        // Un jeton gardé par la fenêtre rouvre la session avant le premier écran.
+        void a.controleur.demarrer().finally(() => {
+          if (actif) setRepriseFaite(true);
+        });
       }
       setDemarrage(r);
     });
@@ -138,20 +164,39 @@ export function Application({
     [env.session, rafraichirCompteurs],
   );
 
+  const secondaire = demarrage?.type === 'secondaire';
   const surface = choisirSurface({
-    pret,
+    pret: pret && (!secondaire || repriseFaite),
     echecDemarrage: demarrage?.type === 'echec',
-    secondaire: demarrage?.type === 'secondaire',
-    compteCourant: session.compte !== null,
+    secondaire,
+    compteCourant: secondaire ? etatSecondaire?.compte != null : session.compte !== null,
     verrouille: session.verrouille,
   });
 
+  // Appareil collaborateur : pas d'écran de verrouillage, la déconnexion après 5 minutes le remplace.
   useControleurVerrou({
     actif: surface === 'coquille',
-    limiteMs: LIMITE_INACTIVITE_POSTE_MS,
-    surVerrou: (cause: CauseVerrou) => verrouiller(cause),
+    limiteMs: secondaire ? LIMITE_INACTIVITE_APPAREIL_MS : LIMITE_INACTIVITE_POSTE_MS,
+    surVerrou: (cause: CauseVerrou) => {
+      if (controleur) controleur.deconnecter(cause === 'inactivite' ? MESSAGES_SECONDAIRE.inactivite : MESSAGES_SECONDAIRE.arrierePlan);
+      else verrouiller(cause);
+    },
     ...(env.maintenant ? { maintenant: env.maintenant } : {}),
   });
+  useBoucleSecondaire(controleur, surface === 'coquille');
+
+  const modeSecondaire = useMemo<ModeSecondaireCoquille | undefined>(() => {
+    if (!appareil || !etatSecondaire) return undefined;
+    const c = appareil.controleur;
+    return {
+      etat: etatSecondaire,
+      synchroniser: () => void c.synchroniser(),
+      deconnecter: () => c.deconnecter(MESSAGES_SECONDAIRE.deconnexion),
+      soumettreChangement: c.soumettreChangement,
+      resoudreConflit: c.resoudreConflit,
+      exportPdf: () => dependancesExportWifi(c, appareil.client, enregistrerFichierLocal),
+    };
+  }, [appareil, etatSecondaire]);
 
   switch (surface) {
     case 'chargement':
@@ -171,14 +216,27 @@ export function Application({
           </main>
         </>
       );
-    case 'rejoindre':
-      // L'écran « Rejoindre l'équipe » de l'appareil collaborateur se monte ici.
+    case 'rejoindre': {
+      const info = demarrage?.type === 'secondaire' ? demarrage.info : null;
+      if (!appareil || !etatSecondaire) return null;
       return (
         <>
           <EnTeteSimple telephone={telephone} />
-          <main className="ecran-acces" data-testid="ecran-rejoindre" />
+          <EcranRejoindreEquipe
+            key={etatSecondaire.messageRejoindre}
+            client={appareil.client}
+            derivateur={appareil.derivateur}
+            libelleAppareil={appareil.libelleAppareil}
+            selNeuf={appareil.selNeuf}
+            structureNom={info?.structure_nom}
+            inviteParam={info?.inviteParam ?? ''}
+            messageRejoindre={etatSecondaire.messageRejoindre}
+            surConnecte={(jeton, compte, structureRecue) => void appareil.controleur.connecte(jeton, compte, structureRecue)}
+            blocFile={<BlocFileEnAttente file={etatSecondaire.file} origine={appareil.origine} />}
+          />
         </>
       );
+    }
     case 'creation':
       return (
         <>
@@ -206,6 +264,29 @@ export function Application({
         </>
       );
     case 'coquille':
+      if (modeSecondaire) {
+        const e = modeSecondaire.etat;
+        return (
+          <Coquille
+            source={source}
+            compte={e.compte!}
+            structure={e.structure}
+            definirStructure={setStructure}
+            compteurs={compteursDesTables(e.tables, modulesAtelier())}
+            rafraichirCompteurs={() => appareil!.controleur.rafraichir()}
+            theme={theme}
+            basculerTheme={basculerTheme}
+            telephone={telephone}
+            largeur={largeur}
+            reglagesFormulaire={reglagesFormulaire}
+            definirReglagesFormulaire={definirReglagesFormulaire}
+            verrouiller={modeSecondaire.deconnecter}
+            surChangementEcran={setEcran}
+            secondaire={modeSecondaire}
+            {...(ecrans ? { ecrans } : {})}
+          />
+        );
+      }
       return (
         <Coquille
           source={source}

@@ -38,6 +38,10 @@ import type { AnnonceSync } from '@/features/synchronisation/hooks/usePaquetSync
 import type { ConflitSync, IssueResolutionSync } from '@/shared/donnees/synchronisation';
 import type { Resultat } from '@/shared/resultat';
 import { EVENEMENT_RETOUR, EVENEMENT_RETOUR_CALENDRIER, EVENEMENT_RETOUR_MODULE } from '@/shared/navigation/evenements-retour';
+import { BanniereWifi } from '@/features/collaborateur/components/BanniereWifi';
+import type { ChangementSoumis, EtatSecondaire, ReponseSoumission } from '@/features/collaborateur/domain/controleur-secondaire';
+import type { DependancesExportPdf } from '@/shared/documents/exporter-pdf';
+import type { ChoixConflit } from '@/shared/donnees/synchronisation';
 
 
 export function demanderRetour(): void {
@@ -50,6 +54,17 @@ function defilerEnHaut() {
   } catch {
     // environnement sans défilement (essais)
   }
+}
+
+// Appareil collaborateur : l'état de son client et ses opérations (bannière, tables partagées
+// des modules, changements soumis au poste, conflits Wi-Fi, PDF rendus par le poste).
+export interface ModeSecondaireCoquille {
+  etat: EtatSecondaire;
+  synchroniser: () => void;
+  deconnecter: () => void;
+  soumettreChangement: (c: ChangementSoumis) => Promise<ReponseSoumission>;
+  resoudreConflit: (table: string, id: string, choix: ChoixConflit) => Promise<Resultat<IssueResolutionSync>>;
+  exportPdf: () => DependancesExportPdf;
 }
 
 export interface ProprietesCoquille {
@@ -70,11 +85,13 @@ export interface ProprietesCoquille {
   surChangementEcran?: (ecran: CodeEcran) => void;
   // Table des écrans (les essais en substituent).
   ecrans?: Readonly<Record<CodeEcran, RenduEcran>>;
+  secondaire?: ModeSecondaireCoquille | undefined;
 }
 
 export function Coquille(p: ProprietesCoquille) {
   const modules = modulesAtelier();
-  const secondaire = false;
+  const modeSecondaire = p.secondaire;
+  const secondaire = modeSecondaire !== undefined;
   const droits = useMemo(() => droitsDuRole(p.compte.role), [p.compte.role]);
 
   const [nav, setNav] = useState(() => etatNavigationInitial(modules[0]!.id));
@@ -91,6 +108,12 @@ export function Coquille(p: ProprietesCoquille) {
   const [conflits, setConflits] = useState<ConflitSync[]>([]);
   // Message de la boîte des conflits pour la ligne de message de l'écran où il a été donné.
   const [annonceSync, setAnnonceSync] = useState<{ annonce: AnnonceSync; ecran: CodeEcran } | null>(null);
+  // Conflits Wi-Fi : gardés par le client jusqu'au choix ; « Reporter » ne fait que fermer la
+  // boîte (nombre de conflits à ce moment), qu'un conflit de plus ou la bannière rouvrent.
+  const [wifiReportes, setWifiReportes] = useState<number | null>(null);
+  const conflitsWifi = modeSecondaire?.etat.conflits ?? [];
+  const boiteWifiOuverte = conflitsWifi.length > 0 && (wifiReportes === null || conflitsWifi.length > wifiReportes);
+  const conflitsMontres = secondaire ? (boiteWifiOuverte ? conflitsWifi : []) : conflits;
 
   // Les gestionnaires d'événements de la fenêtre lisent l'état le plus récent.
   const etat = useRef({
@@ -98,14 +121,14 @@ export function Coquille(p: ProprietesCoquille) {
     enAttente,
     tiroirOuvert: tiroirModules || tiroirPlus,
     sauvegardeOuverte: sauvegarde !== null,
-    conflitsEnAttente: conflits.length > 0,
+    conflitsEnAttente: conflitsMontres.length > 0,
   });
   etat.current = {
     nav,
     enAttente,
     tiroirOuvert: tiroirModules || tiroirPlus,
     sauvegardeOuverte: sauvegarde !== null,
-    conflitsEnAttente: conflits.length > 0,
+    conflitsEnAttente: conflitsMontres.length > 0,
   };
 
   // Les tables des modules sont lues d'avance : la première ouverture d'un module est immédiate.
@@ -153,6 +176,11 @@ export function Coquille(p: ProprietesCoquille) {
 
   const surResolution = useCallback(
     (r: Resultat<IssueResolutionSync>) => {
+      // Conflit Wi-Fi : la liste est celle du client, qui l'a déjà mise à jour.
+      if (secondaire) {
+        if (!r.ok) annoncerSync({ texte: r.message, erreur: true });
+        return;
+      }
       if (r.ok) {
         setConflits(r.valeur.conflits);
         annoncerSync({ texte: r.valeur.message, erreur: !r.valeur.resolu });
@@ -166,15 +194,19 @@ export function Coquille(p: ProprietesCoquille) {
         if (l.ok) setConflits(l.valeur);
       });
     },
-    [annoncerSync, tablesChangees, sourceDonnees],
+    [annoncerSync, tablesChangees, sourceDonnees, secondaire],
   );
 
   const reporterConflits = useCallback(() => {
+    if (secondaire) {
+      setWifiReportes(conflitsWifi.length);
+      return;
+    }
     setConflits([]);
     void sourceDonnees.reporterConflitsSync().then((r) => {
       if (!r.ok) annoncerSync({ texte: r.message, erreur: true });
     });
-  }, [sourceDonnees, annoncerSync]);
+  }, [sourceDonnees, annoncerSync, secondaire, conflitsWifi.length]);
 
   const fermerTiroirs = useCallback(() => {
     setTiroirModules(false);
@@ -297,7 +329,7 @@ export function Coquille(p: ProprietesCoquille) {
     droits,
     structure: p.structure,
     secondaire,
-    enLigne: true,
+    enLigne: modeSecondaire?.etat.enLigne ?? true,
     modeFormation,
     modules,
     module,
@@ -325,6 +357,13 @@ export function Coquille(p: ProprietesCoquille) {
     definirReglagesFormulaire: p.definirReglagesFormulaire,
     surPaquetImporte,
     messageSync: annonceSync?.ecran === 'equipe' ? annonceSync.annonce : null,
+    ...(modeSecondaire
+      ? {
+          tablesExternes: modeSecondaire.etat.tables,
+          mutationExterne: modeSecondaire.soumettreChangement,
+          documentsModule: { exportPdf: modeSecondaire.exportPdf },
+        }
+      : {}),
   };
 
   const outilsTiroir = entreesVisibles(OUTILS_TIROIR_MODULES, droits, secondaire);
@@ -346,6 +385,18 @@ export function Coquille(p: ProprietesCoquille) {
 
   return (
     <div className={barreRepliee ? 'coquille coquille--repliee' : 'coquille'}>
+      {modeSecondaire && (
+        <BanniereWifi
+          enLigne={modeSecondaire.etat.enLigne}
+          nomComplet={p.compte.nom_complet}
+          role={p.compte.role}
+          enAttente={modeSecondaire.etat.file.length}
+          conflitsReportes={boiteWifiOuverte ? 0 : conflitsWifi.length}
+          synchroniser={modeSecondaire.synchroniser}
+          deconnecter={modeSecondaire.deconnecter}
+          rouvrirConflits={() => setWifiReportes(null)}
+        />
+      )}
       {modeFormation && <BanniereFormation quitter={() => setModeFormation(false)} />}
       <EnTete
         telephone={p.telephone}
@@ -430,8 +481,14 @@ export function Coquille(p: ProprietesCoquille) {
           }}
         />
       )}
-      {conflits.length > 0 && (
-        <DialogueConflitsSync conflits={conflits} modules={modules} source={p.source} surResolution={surResolution} reporter={reporterConflits} />
+      {conflitsMontres.length > 0 && (
+        <DialogueConflitsSync
+          conflits={conflitsMontres}
+          modules={modules}
+          source={modeSecondaire ? { resoudreConflitSync: modeSecondaire.resoudreConflit } : p.source}
+          surResolution={surResolution}
+          reporter={reporterConflits}
+        />
       )}
     </div>
   );

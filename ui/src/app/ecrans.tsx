@@ -22,6 +22,9 @@ import type { ConflitSync } from '@/shared/donnees/synchronisation';
 import type { AnnonceSync } from '@/features/synchronisation/hooks/usePaquetSync';
 
 // Ce que la coquille donne à chaque écran.
+import type { MutationExterne } from '@/features/modules/api/ecriture-fiches';
+import type { DependancesDocumentsEcran } from '@/features/modules/hooks/documents-page';
+import type { TablesExternes } from '@/features/modules/hooks/useFichesModule';
 export interface ProprietesEcran {
   source: SourceDonnees;
   compte: Compte;
@@ -68,6 +71,10 @@ export interface ProprietesEcran {
   messageSync: AnnonceSync | null;
 }
 
+  // Appareil collaborateur seulement : tables reçues du poste, changements soumis, PDF du poste.
+  tablesExternes?: TablesExternes;
+  mutationExterne?: MutationExterne;
+  documentsModule?: Partial<DependancesDocumentsEcran>;
 export type RenduEcran = (p: ProprietesEcran) => ReactElement;
 type Rendu = RenduEcran;
 
@@ -95,6 +102,9 @@ function EcranModule(p: ProprietesEcran) {
       surEntrainement={p.formerSurModule}
     />
   );
+      tablesExternes={p.tablesExternes}
+      mutationExterne={p.mutationExterne}
+      documents={p.documentsModule}
 }
 
 export const ECRANS: Readonly<Record<CodeEcran, Rendu>> = {

@@ -1,11 +1,16 @@
-import { pbkdf2Sync, webcrypto } from 'node:crypto';
 import { pbkdf2 } from '@noble/hashes/pbkdf2.js';
 import { sha256 } from '@noble/hashes/sha2.js';
 import { describe, expect, it } from 'vitest';
 import { derivateurDirect, derivateurSubtle, nouvelUuid, selAleatoire } from '@/features/collaborateur/crypto/empreinte';
-import { hexVersOctets, pbkdf2ParTranches } from '@/features/collaborateur/crypto/pbkdf2-tranches';
+import { hexVersOctets, octetsVersHex, pbkdf2ParTranches } from '@/features/collaborateur/crypto/pbkdf2-tranches';
 
-const reference = (secret: string, selHex: string, n: number) => pbkdf2Sync(Buffer.from(secret, 'utf8'), Buffer.from(selHex, 'hex'), n, 32, 'sha256').toString('hex');
+// Référence : le PBKDF2 natif de la plate-forme d'essai (OpenSSL sous Node).
+const webcrypto = globalThis.crypto;
+async function reference(secret: string, selHex: string, n: number): Promise<string> {
+  const cle = await webcrypto.subtle.importKey('raw', new TextEncoder().encode(secret), 'PBKDF2', false, ['deriveBits']);
+  const bits = await webcrypto.subtle.deriveBits({ name: 'PBKDF2', hash: 'SHA-256', salt: hexVersOctets(selHex) as Uint8Array<ArrayBuffer>, iterations: n }, cle, 256);
+  return octetsVersHex(new Uint8Array(bits));
+}
 
 describe('PBKDF2 par tranches', () => {
   it.each([
@@ -14,10 +19,10 @@ describe('PBKDF2 par tranches', () => {
     ['mot de passe accentué', 'Mé­lodie été', 'ffffffffffffffffffffffffffffffff', 4096],
     ['six espaces', '      ', '0123456789abcdef0123456789abcdef', 20_001],
     ['secret vide', '', 'a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5', 40_000],
-  ])('%s : égal à OpenSSL (node:crypto) et à pbkdf2 de @noble/hashes', (_cas, secret, sel, n) => {
-    const attendu = reference(secret, sel, n);
+  ])('%s : égal au PBKDF2 natif et à pbkdf2 de @noble/hashes', async (_cas, secret, sel, n) => {
+    const attendu = await reference(secret, sel, n);
     expect(pbkdf2ParTranches(secret, sel, n)).toBe(attendu);
-    expect(Buffer.from(pbkdf2(sha256, secret, hexVersOctets(sel), { c: n, dkLen: 32 })).toString('hex')).toBe(attendu);
+    expect(octetsVersHex(pbkdf2(sha256, secret, hexVersOctets(sel), { c: n, dkLen: 32 }))).toBe(attendu);
   });
 
   it('progression croissante jusqu’à 1, une annonce par tranche', () => {
@@ -34,7 +39,7 @@ describe('PBKDF2 par tranches', () => {
 describe('dérivateurs', () => {
   it('crypto.subtle et le repli donnent la même empreinte', async () => {
     const sel = selAleatoire((o) => webcrypto.getRandomValues(o));
-    const a = await derivateurSubtle(webcrypto.subtle as unknown as SubtleCrypto, 3000).deriver('secret1', sel);
+    const a = await derivateurSubtle(webcrypto.subtle, 3000).deriver('secret1', sel);
     const parts: number[] = [];
     const b = await derivateurDirect(3000).deriver('secret1', sel, (p) => parts.push(p));
     expect(a).toBe(b);

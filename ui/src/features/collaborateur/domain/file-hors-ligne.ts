@@ -41,9 +41,8 @@ function lireMutation(v: unknown): MutationWifi | null {
   return m;
 }
 
-/** La file stockée ; absente, illisible ou autre chose qu'un tableau : vide. */
-export function lireFile(stockage: Stockage): MutationWifi[] {
-  const brut = lireJson(stockage, CLE_FILE_HORS_LIGNE);
+/** Les changements lisibles d'un tableau JSON ; autre chose qu'un tableau : aucun. */
+export function lireMutations(brut: unknown): MutationWifi[] {
   if (!Array.isArray(brut)) return [];
   const file: MutationWifi[] = [];
   for (const e of brut) {
@@ -51,6 +50,11 @@ export function lireFile(stockage: Stockage): MutationWifi[] {
     if (m) file.push(m);
   }
   return file;
+}
+
+/** La file stockée ; absente, illisible ou autre chose qu'un tableau : vide. */
+export function lireFile(stockage: Stockage): MutationWifi[] {
+  return lireMutations(lireJson(stockage, CLE_FILE_HORS_LIGNE));
 }
 
 function ecrireFile(stockage: Stockage, file: readonly MutationWifi[]): void {
