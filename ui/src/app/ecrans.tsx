@@ -1,11 +1,13 @@
 // Point de montage des écrans : chaque code d'écran reçoit les mêmes propriétés de la coquille et
 // les adapte à son composant. Les écrans d'un prochain lot (moteur des modules, paramètres,
 // équipe, formation) se branchent ici sans toucher au reste de la coquille.
-import type { ReactElement } from 'react';
+import { useMemo, type ReactElement } from 'react';
 import { EcranAccueil } from '@/features/accueil/components/EcranAccueil';
 import { EcranAide } from '@/features/aide/components/EcranAide';
 import { EcranAPropos } from '@/features/apropos/components/EcranAPropos';
 import { EcranEquipe } from '@/features/equipe/components/EcranEquipe';
+import { accesFormationPage } from '@/features/formation/api/acces-page';
+import { EcranFormation } from '@/features/formation/components/EcranFormation';
 import { EcranJournal } from '@/features/journal/components/EcranJournal';
 import { EcranModule as EcranModuleMetier } from '@/features/modules/components/EcranModule';
 import type { DemandeSauvegarde } from '@/features/parametres/components/DialogueSauvegarde';
@@ -20,11 +22,11 @@ import { EDITEUR } from '@/shared/editeur/editeur';
 import type { ConfigModule } from '@/shared/modules/types';
 import type { ConflitSync } from '@/shared/donnees/synchronisation';
 import type { AnnonceSync } from '@/features/synchronisation/hooks/usePaquetSync';
-
-// Ce que la coquille donne à chaque écran.
 import type { MutationExterne } from '@/features/modules/api/ecriture-fiches';
 import type { DependancesDocumentsEcran } from '@/features/modules/hooks/documents-page';
 import type { TablesExternes } from '@/features/modules/hooks/useFichesModule';
+
+// Ce que la coquille donne à chaque écran.
 export interface ProprietesEcran {
   source: SourceDonnees;
   compte: Compte;
@@ -69,12 +71,12 @@ export interface ProprietesEcran {
   surPaquetImporte: (conflits: ConflitSync[]) => void;
   // Message de la boîte des conflits pour la ligne de message de l'écran Équipe.
   messageSync: AnnonceSync | null;
-}
-
   // Appareil collaborateur seulement : tables reçues du poste, changements soumis, PDF du poste.
   tablesExternes?: TablesExternes;
   mutationExterne?: MutationExterne;
   documentsModule?: Partial<DependancesDocumentsEcran>;
+}
+
 export type RenduEcran = (p: ProprietesEcran) => ReactElement;
 type Rendu = RenduEcran;
 
@@ -100,11 +102,18 @@ function EcranModule(p: ProprietesEcran) {
       surFormulaireModifie={p.signalerFormulaireModifie}
       surDonneesChangees={p.signalerDonneesModifiees}
       surEntrainement={p.formerSurModule}
-    />
-  );
       tablesExternes={p.tablesExternes}
       mutationExterne={p.mutationExterne}
       documents={p.documentsModule}
+    />
+  );
+}
+
+// Formation : l'apprenant est le nom complet du compte de la session ; ses résultats vivent dans
+// le cœur sur le poste, dans le navigateur sur l'appareil d'un collaborateur.
+function EcranFormationMonte(p: ProprietesEcran) {
+  const acces = useMemo(() => accesFormationPage(p.secondaire, p.source), [p.secondaire, p.source]);
+  return <EcranFormation modules={p.modules} apprenant={p.compte.nom_complet} acces={acces} surEntrainement={p.formerSurModule} />;
 }
 
 export const ECRANS: Readonly<Record<CodeEcran, Rendu>> = {
@@ -145,7 +154,7 @@ export const ECRANS: Readonly<Record<CodeEcran, Rendu>> = {
     <EcranEquipe source={p.source} compte={p.compte} structure={p.structure} surPaquetImporte={p.surPaquetImporte} messageExterne={p.messageSync} />
   ),
   journal: (p) => <EcranJournal source={p.source} />,
-  formation: ecranAVenir('formation'),
+  formation: (p) => <EcranFormationMonte {...p} />,
   aide: (p) => (
     <EcranAide
       modules={p.modules}
