@@ -28,7 +28,8 @@ import type { CompteursAccueil } from '@/shared/donnees/formes';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { modulesAtelier } from '@/shared/modules/modules-atelier';
 import { prechargerModules } from '@/features/modules/hooks/precharger';
-import { oublierFichesLues } from '@/features/modules/hooks/useFichesModule';
+import { useSuiviServeurWifi } from '@/features/equipe/hooks/useSuiviServeurWifi';
+import { oublierFichesLues, signalerTablesChangees } from '@/features/modules/hooks/useFichesModule';
 import { DialogueSauvegarde, type DemandeSauvegarde } from '@/features/parametres/components/DialogueSauvegarde';
 import { fusionnerStructure } from '@/shared/comptes/compte';
 import type { ResultatExport, ResultatRestauration } from '@/shared/donnees/sauvegarde';
@@ -158,6 +159,14 @@ export function Coquille(p: ProprietesCoquille) {
     oublierFichesLues();
     void rafraichirCompteurs();
   }, [rafraichirCompteurs]);
+
+  // Poste : le serveur du réseau local est suivi ; les écritures des collaborateurs font relire
+  // les listes montrées et les compteurs.
+  const surEcrituresReseau = useCallback(() => {
+    tablesChangees();
+    signalerTablesChangees();
+  }, [tablesChangees]);
+  useSuiviServeurWifi(sourceDonnees, !secondaire, surEcrituresReseau);
 
   const surPaquetImporte = useCallback(
     (recus: ConflitSync[]) => {

@@ -98,6 +98,8 @@ export interface EtatServeurWifi {
   url_base: string;
   sessions: unknown[];
   revision: number;
+  // Écritures venues du réseau depuis le démarrage du poste : quand il bouge, les listes se relisent.
+  changements: number;
 }
 
 export const ETAT_SERVEUR_INITIAL: Readonly<EtatServeurWifi> = Object.freeze({
@@ -107,6 +109,7 @@ export const ETAT_SERVEUR_INITIAL: Readonly<EtatServeurWifi> = Object.freeze({
   url_base: '',
   sessions: [],
   revision: 0,
+  changements: 0,
 });
 
 // La commande rend l'état du serveur en texte JSON ; les membres illisibles prennent l'état
@@ -129,5 +132,6 @@ export function lireEtatServeurWifi(v: unknown): EtatServeurWifi | null {
     url_base: typeof objet.url_base === 'string' ? objet.url_base : i.url_base,
     sessions: Array.isArray(objet.sessions) ? objet.sessions : [],
     revision: typeof objet.revision === 'number' ? objet.revision : i.revision,
+    changements: typeof objet.changements === 'number' ? objet.changements : i.changements,
   };
 }

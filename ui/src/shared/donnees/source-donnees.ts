@@ -97,6 +97,12 @@ export interface SourceDonnees extends AccesFiches {
   lireJournalRecent(): Promise<Resultat<EntreeJournal[]>>;
   verifierJournal(): Promise<Resultat<VerificationJournal>>;
   etatServeurWifi(): Promise<Resultat<EtatServeurWifi>>;
+  // Serveur du réseau local (droit de gérer l'équipe) : le cœur construit l'instantané, tient
+  // le cycle d'échange et écrit le journal.
+  demarrerServeurWifi(port: number): Promise<Resultat<EtatServeurWifi>>;
+  arreterServeurWifi(): Promise<Resultat<true>>;
+  // Rend le libellé « identifiant (appareil) » que le cœur a journalisé.
+  revoquerSessionWifi(token: string): Promise<Resultat<string>>;
   // L'adresse IPv4 que le serveur du réseau local annoncerait s'il démarrait maintenant.
   adresseReseauLocal(): Promise<Resultat<string>>;
   // Équipe : réservé au droit de gérer l'équipe, vérifié par le cœur. `baseAdresse` : début
@@ -178,6 +184,19 @@ export function lireAdresseIpv4(v: unknown): string | null {
   return parties.length === 4 && parties.every((p) => /^\d{1,3}$/.test(p) && Number(p) <= 255) ? v.ip : null;
 }
 
+// Réponse de la révocation, en texte JSON : {ok, libelle}.
+export function lireLibelleRevocation(v: unknown): string | null {
+  let objet: unknown = v;
+  if (typeof v === 'string') {
+    try {
+      objet = JSON.parse(v);
+    } catch {
+      return null;
+    }
+  }
+  return estObjet(objet) && typeof objet.libelle === 'string' ? objet.libelle : null;
+}
+
 function resultatsLot(v: unknown, attendus: number): Resultat<Fiche>[] | null {
   if (!estObjet(v) || !Array.isArray(v.resultats) || v.resultats.length !== attendus) return null;
   const lus: Resultat<Fiche>[] = [];
@@ -235,6 +254,9 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
     lireJournalRecent: () => appeler('lire_journal_recent', {}, lireEntreesJournal),
     verifierJournal: () => appeler('verifier_journal', {}, lireVerificationJournal),
     etatServeurWifi: () => appeler('etat_serveur_wifi', {}, lireEtatServeurWifi),
+    demarrerServeurWifi: (port) => appeler('demarrer_serveur_wifi', { port }, lireEtatServeurWifi),
+    arreterServeurWifi: () => appeler('arreter_serveur_wifi', {}, () => true as const),
+    revoquerSessionWifi: (token) => appeler('revoquer_session_wifi', { token }, lireLibelleRevocation),
     adresseReseauLocal: () => appeler('adresse_reseau_local', {}, lireAdresseIpv4),
     comptesEquipe: () => appeler('liste_comptes', {}, lireComptesEquipe),
     listeInvitations: () => appeler('liste_invitations', {}, lireInvitations),

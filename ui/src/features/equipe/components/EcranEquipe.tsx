@@ -1,9 +1,11 @@
 // Écran Équipe côté Propriétaire : formulaire du collaborateur, invitation courante, vérification
 // d'un code à la main et comptes de l'appareil. La coquille ne l'ouvre qu'au poste, pour un compte
 // qui a le droit de gérer l'équipe ; le cœur vérifie ce droit à chaque commande.
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { BlocInvitation } from '@/features/equipe/components/BlocInvitation';
 import { FormulaireCollaborateur } from '@/features/equipe/components/FormulaireCollaborateur';
+import { ReseauLocal } from '@/features/equipe/components/ReseauLocal';
+import { etatServeurPage, useEtatServeur, type EtatServeurPartage } from '@/features/equipe/domain/etat-serveur-partage';
 import { TableComptes } from '@/features/equipe/components/TableComptes';
 import { VerificationCode } from '@/features/equipe/components/VerificationCode';
 import { DEPENDANCES_PAGE, type DependancesEquipe } from '@/features/equipe/domain/dependances';
@@ -29,6 +31,8 @@ export interface ProprietesEcranEquipe {
   // Message venu d'ailleurs (la boîte des conflits) pour la ligne de message de l'écran ; un
   // nouvel objet à chaque annonce, même de texte identique.
   messageExterne?: AnnonceSync | null;
+  // État du serveur du réseau local tenu par la coquille (les essais en donnent un autre).
+  etatServeur?: EtatServeurPartage;
 }
 
 export function EcranEquipe({
@@ -38,9 +42,19 @@ export function EcranEquipe({
   dependances = DEPENDANCES_PAGE,
   surPaquetImporte = () => {},
   messageExterne = null,
+  etatServeur = etatServeurPage,
 }: ProprietesEcranEquipe) {
   const equipe = useEquipe(source, dependances);
-  const { definirMessage } = equipe;
+  const { definirMessage, chargerComptes } = equipe;
+  // Des écritures du réseau sont arrivées (premier accès d'un collaborateur, par exemple) : les
+  // comptes sont relus.
+  const { changements } = useEtatServeur(etatServeur);
+  const changementsVus = useRef(changements);
+  useEffect(() => {
+    if (changements === changementsVus.current) return;
+    changementsVus.current = changements;
+    void chargerComptes();
+  }, [changements, chargerComptes]);
   const paquet = usePaquetSync(source, definirMessage, surPaquetImporte);
   // Repris pendant le rendu (et non dans un effet) : la boîte se ferme dans le même rendu que
   // le message s'affiche.
@@ -67,6 +81,7 @@ export function EcranEquipe({
           {equipe.message.texte}
         </p>
       )}
+      <ReseauLocal source={source} definirMessage={definirMessage} surDemarrage={equipe.reecrireLien} partage={etatServeur} />
       <FormulaireCollaborateur
         indicatif={trouverPays(structure.paysCode).indicatif}
         nomWifi={nomWifi}

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { adresseBaseLiens } from '@/features/equipe/domain/adresse-base';
 import { copierPuisAnnoncer } from '@/features/equipe/domain/copie';
+import { lienSurServeur } from '@/features/equipe/domain/reseau-local';
 import type { DependancesEquipe } from '@/features/equipe/domain/dependances';
 import type { CompteEquipe, InvitationEquipe, ReponseEquipe, SaisieCollaborateur } from '@/shared/donnees/equipe';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
@@ -104,5 +105,24 @@ export function useEquipe(source: SourceDonnees, deps: DependancesEquipe) {
     if (dit !== null) setMessage({ texte: dit, erreur: false });
   }
 
-  return { comptes, invitation, message, definirMessage: setMessage, occupe, creer, inviter, definirActif, validerCode, copier };
+  // Le serveur vient de démarrer : le lien affiché (et son code QR) prend son adresse ; la liste
+  // stockée ne change pas.
+  const reecrireLien = useCallback((urlBase: string) => {
+    setInvitation((i) => (i ? { ...i, lien_local: lienSurServeur(urlBase, i.code) } : i));
+  }, []);
+
+  return {
+    comptes,
+    chargerComptes,
+    invitation,
+    reecrireLien,
+    message,
+    definirMessage: setMessage,
+    occupe,
+    creer,
+    inviter,
+    definirActif,
+    validerCode,
+    copier,
+  };
 }

@@ -2,7 +2,7 @@
 // lue par le cœur, fiches de formation seules en mode formation, jamais sinon. Sur l'appareil
 // d'un collaborateur hors formation : la table des dernières données reçues du poste, sans les
 // fiches de formation. Toujours rangées par dernière modification, la plus récente d'abord.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { ConfigModule } from '@/shared/modules/types';
 import { estFicheFormation, type Fiche } from '@/shared/donnees/fiche';
 import type { AccesFiches } from '@/shared/donnees/source-donnees';
@@ -11,6 +11,25 @@ import { ordonnerParModification } from '@/features/modules/domain/tri';
 // Dernières fiches lues de chaque table (et mode) tant que la page vit : revenir sur un module
 // montre aussitôt ses lignes pendant que la lecture fraîche arrive.
 const dernieresLues = new Map<string, readonly Fiche[]>();
+
+// Tables du poste changées hors de l'écran (écritures des collaborateurs par le réseau local) :
+// chaque liste montrée se relit.
+let generationTables = 0;
+const abonnesTables = new Set<() => void>();
+
+export function signalerTablesChangees(): void {
+  generationTables++;
+  for (const a of [...abonnesTables]) a();
+}
+
+function abonnerTables(rappel: () => void): () => void {
+  abonnesTables.add(rappel);
+  return () => {
+    abonnesTables.delete(rappel);
+  };
+}
+
+const lireGeneration = () => generationTables;
 
 /** Pour les essais : repartir d'une page neuve. */
 export function oublierFichesLues(): void {
@@ -106,9 +125,10 @@ export function useFichesModule(
     setCharge(true);
   }, [acces, externe, formation, module.table, cleMemoire]);
 
+  const generation = useSyncExternalStore(abonnerTables, lireGeneration, lireGeneration);
   useEffect(() => {
     void charger();
-  }, [charger, externe ? tablesExternes : null]);
+  }, [charger, externe ? tablesExternes : generation]);
 
   // Les données d'un collaborateur viennent du poste : elles se relisent de ses tables reçues.
   const remplacer = useCallback(
