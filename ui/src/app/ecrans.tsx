@@ -6,7 +6,7 @@ import { EcranAccueil } from '@/features/accueil/components/EcranAccueil';
 import { EcranAide } from '@/features/aide/components/EcranAide';
 import { EcranAPropos } from '@/features/apropos/components/EcranAPropos';
 import { EcranEquipe } from '@/features/equipe/components/EcranEquipe';
-import { accesFormationPage } from '@/features/formation/api/acces-page';
+import { accesFormationPage, fichesFormationAppareil } from '@/features/formation/api/acces-page';
 import { EcranFormation } from '@/features/formation/components/EcranFormation';
 import { EcranJournal } from '@/features/journal/components/EcranJournal';
 import { EcranModule as EcranModuleMetier } from '@/features/modules/components/EcranModule';
@@ -91,7 +91,8 @@ function EcranModule(p: ProprietesEcran) {
   return (
     <EcranModuleMetier
       module={p.module}
-      acces={p.source}
+      // Appareil collaborateur en mode formation : fiches d'entraînement dans son navigateur.
+      acces={p.secondaire && p.modeFormation ? fichesFormationAppareil : p.source}
       role={p.compte.role}
       devise={p.structure.devise}
       paysCode={p.structure.paysCode}

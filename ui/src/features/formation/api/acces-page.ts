@@ -1,6 +1,7 @@
 // Raccordement de l'accès à la formation à la page réelle : pont courant sur le poste ;
 // IndexedDB, jeton de session et téléchargement du navigateur sur l'appareil d'un collaborateur.
 import { accesFormationAppareil, accesFormationPoste, type AccesFormation } from '@/features/formation/api/acces-formation';
+import { accesFichesFormation } from '@/features/formation/api/fiches-appareil';
 import { ouvrirMagasinFormation, type MagasinFormation } from '@/features/formation/api/magasin-appareil';
 import type { AccesFiches } from '@/shared/donnees/source-donnees';
 import { creerTelechargeur } from '@/shared/fichiers/telechargement-navigateur';
@@ -40,3 +41,10 @@ export function accesFormationPage(secondaire: boolean, fiches: AccesFiches): Ac
     }),
   });
 }
+
+// Fiches d'entraînement de l'appareil d'un collaborateur (mode formation) : dans son navigateur.
+export const fichesFormationAppareil: AccesFiches = accesFichesFormation({
+  magasin: magasinPage,
+  maintenant: () => new Date(),
+  aleatoire: (octets) => window.crypto.getRandomValues(octets),
+});

@@ -78,3 +78,23 @@ describe('magasin de la formation sur l’appareil (IndexedDB)', () => {
     m.fermer();
   });
 });
+
+describe('accès aux fiches du mode formation de l’appareil', () => {
+  it('lit, écrit et supprime dans le navigateur ; refuse les fiches réelles', async () => {
+    const { accesFichesFormation, MESSAGE_HORS_FORMATION, uuidV4 } = await import('@/features/formation/api/fiches-appareil');
+    const fabrique = new IDBFactory();
+    let graine = 0;
+    const aleatoire = (o: Uint8Array<ArrayBuffer>) => o.map(() => graine++ & 0xff);
+    const acces = accesFichesFormation({ magasin: () => ouvrirMagasinFormation(fabrique), maintenant: () => new Date('2026-12-15T09:00:00.000Z'), aleatoire });
+    const ecrite = await acces.enregistrerFiche('caisse_menuiserie', { libelle: 'Essai' }, true);
+    expect(ecrite.ok && ecrite.valeur).toMatchObject({ libelle: 'Essai', est_formation: true, version_enregistrement: 1, modifie_le: '2026-12-15T09:00:00.000Z' });
+    expect(ecrite.ok && 'table' in ecrite.valeur).toBe(false);
+    expect(ecrite.ok && String(ecrite.valeur.id)).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    const lues = await acces.lireTable('caisse_menuiserie', true);
+    expect(lues.ok && lues.valeur.length).toBe(1);
+    expect(await acces.lireTable('caisse_menuiserie', false)).toEqual({ ok: false, message: MESSAGE_HORS_FORMATION });
+    expect(await acces.supprimerFiches('caisse_menuiserie', [String(ecrite.ok && ecrite.valeur.id)])).toEqual({ ok: true, valeur: 1 });
+    expect(await acces.lireTable('caisse_menuiserie', true)).toEqual({ ok: true, valeur: [] });
+    expect(uuidV4((o) => o.fill(0xff))).toBe('ffffffff-ffff-4fff-bfff-ffffffffffff');
+  });
+});
