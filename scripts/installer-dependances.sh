@@ -24,6 +24,8 @@ paquets=(
   # bibliothèques du programme
   libwebkit2gtk-4.1-dev libgtk-3-dev libsqlite3-dev libssl-dev libbrotli-dev nlohmann-json3-dev
   libcairo2-dev libpango1.0-dev libwebp-dev fonts-roboto-unhinted
+  # texte du logo et du cachet de l'éditeur, rastérisés à la construction (titres de formation)
+  fonts-dejavu-core
   # tests : GoogleTest, sanitizers et fuzzing (clang), navigateur, fenêtre sous Xvfb
   libgtest-dev libgmock-dev clang libclang-rt-14-dev libjpeg-dev
   chromium xvfb xauth xdotool x11-utils imagemagick poppler-utils sqlite3
