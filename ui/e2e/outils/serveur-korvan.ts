@@ -40,6 +40,8 @@ export interface OptionsServeur {
   // effacé à l'arrêt. Sans lui, un dossier neuf, effacé à l'arrêt.
   dossierDonnees?: string;
   delaiMs?: number;
+  // Variables d'environnement ajoutées (KORVAN_ADRESSE_LAN, par exemple).
+  env?: Record<string, string>;
 }
 
 export async function lancerServeur(jeton: string, options: OptionsServeur = {}): Promise<ServeurKorvan> {
@@ -51,7 +53,7 @@ export async function lancerServeur(jeton: string, options: OptionsServeur = {})
   const dossierFourni = options.dossierDonnees !== undefined;
   const dossierDonnees = options.dossierDonnees ?? (await mkdtemp(path.join(tmpdir(), 'korvan-e2e-donnees-')));
   const processus = spawn(executable, ['--serve', '--port', '0', '--data-dir', dossierDonnees], {
-    env: { ...process.env, KORVAN_JETON: jeton },
+    env: { ...process.env, ...options.env, KORVAN_JETON: jeton },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let erreurs = '';
