@@ -6,7 +6,9 @@
 //   enregistrer_resultat_formation {moduleId, note, aujourdhui, reference} → le résultat
 //     stocké (meilleure note, référence et dates gardées : core/store/resultats_formation.h).
 //   enregistrer_titre_pdf {demande: DemandeTitre} → {ok, chemin, message} : rend le certificat
-//     ou le diplôme et l'écrit dans <Documents>/KORVAN Tavelor/ sous
+//     ou le diplôme acquis (certificat : le résultat réussi de l'apprenant qui porte la
+//     référence demandée, dont le module, la note et les dates sont repris ; diplôme : les cinq
+//     modules réussis ; sinon kMessageTitreNonAcquis) et l'écrit dans <Documents>/KORVAN Tavelor/ sous
 //     « Certificat-KORVAN-<référence>.pdf » ou « Diplome-KORVAN-<référence>.pdf », sans l'ouvrir.
 //     Une demande refusée est une erreur de la commande ; un échec d'écriture revient comme
 //     {ok: false, message: « Échec d'enregistrement Windows : … »}.
@@ -21,6 +23,8 @@
 #include "host/http/reponse.h"
 
 namespace korvan {
+
+inline constexpr const char* kMessageTitreNonAcquis = "Titre non acquis : évaluation réussie (14/20) requise.";
 
 class BaseDonnees;
 class Plateforme;

@@ -107,9 +107,12 @@ TEST(CommandesFormationSansCompte, SessionExigee) {
 
 TEST_F(CommandesFormation, TitreEnregistreDansLesDocumentsAuNomDeLaSession) {
   ouvrirLecteur();
-  auto r = table.appeler("enregistrer_titre_pdf", {{"demande", certificat()}});
+  // Réussite du module 1 : référence CERT-ZTR-MODULE1-0001, 16/20 le 14/12/2026.
+  ASSERT_TRUE(table.appeler("enregistrer_resultat_formation", tentative(16)).ok());
+  // La page envoie une autre note, d'autres dates, un autre apprenant : le cœur imprime les siens.
+  auto r = table.appeler("enregistrer_titre_pdf", {{"demande", certificat("CERT-ZTR-MODULE1-0001")}});
   ASSERT_TRUE(r.ok()) << r.message();
-  const auto attendu = profil.chemin() / "Documents" / "KORVAN Tavelor" / "Certificat-KORVAN-CERT-ZTR-MODULE1-4821.pdf";
+  const auto attendu = profil.chemin() / "Documents" / "KORVAN Tavelor" / "Certificat-KORVAN-CERT-ZTR-MODULE1-0001.pdf";
   EXPECT_EQ(r->at("ok"), true);
   EXPECT_EQ(r->at("chemin"), attendu.string());
   EXPECT_EQ(r->at("message"), "Fichier enregistré dans : " + attendu.string());
@@ -118,9 +121,30 @@ TEST_F(CommandesFormation, TitreEnregistreDansLesDocumentsAuNomDeLaSession) {
   EXPECT_NE(texte.find("Nom de lecteur1"), std::string::npos) << texte;
   EXPECT_EQ(texte.find("Quelqu'un d'autre"), std::string::npos);
   EXPECT_NE(texte.find("KORVAN Tavelor (v1.0.1)"), std::string::npos);
+  EXPECT_NE(texte.find("Note 16/20"), std::string::npos) << texte;
+  EXPECT_NE(texte.find("Réussite : 14/12/2026"), std::string::npos) << texte;
+  EXPECT_EQ(texte.find("Note 20/20"), std::string::npos);
 
+  // Titres non acquis : certificat d'une référence inconnue ou d'un module raté, diplôme sans
+  // les cinq modules. Rien n'est écrit.
+  ASSERT_TRUE(table.appeler("enregistrer_resultat_formation",
+                            Json{{"moduleId", "module2"}, {"note", 8}, {"aujourdhui", "14/12/2026"}, {"reference", "CERT-ZTR-MODULE2-0002"}})
+                  .ok());
   Json diplome = certificat("DIPL-ZTR-0815");
   diplome["typeTitre"] = "diplome";
+  for (const Json& demande : {certificat("CERT-ZTR-MODULE1-9999"), certificat("CERT-ZTR-MODULE2-0002"), diplome}) {
+    auto refus = table.appeler("enregistrer_titre_pdf", {{"demande", demande}});
+    ASSERT_FALSE(refus.ok()) << demande.dump();
+    EXPECT_EQ(refus.message(), kMessageTitreNonAcquis);
+  }
+  for (const char* module : {"module2", "module3", "module4", "module5"}) {
+    std::string ref = std::string("CERT-ZTR-") + module + "-0003";
+    for (auto& c : ref) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_TRUE(table.appeler("enregistrer_resultat_formation",
+                              Json{{"moduleId", module}, {"note", 20}, {"aujourdhui", "15/12/2026"}, {"reference", ref}})
+                    .ok())
+        << module;
+  }
   auto d = table.appeler("enregistrer_titre_pdf", {{"demande", diplome}});
   ASSERT_TRUE(d.ok()) << d.message();
   EXPECT_TRUE(std::filesystem::exists(profil.chemin() / "Documents" / "KORVAN Tavelor" / "Diplome-KORVAN-DIPL-ZTR-0815.pdf"));
@@ -131,7 +155,7 @@ TEST_F(CommandesFormation, TitreEnregistreDansLesDocumentsAuNomDeLaSession) {
   EXPECT_EQ(refus.message(), kMessageDemandeTitreInvalide);
   std::filesystem::remove_all(profil.chemin() / "Documents");
   std::ofstream(profil.chemin() / "Documents") << "x";
-  auto echec = table.appeler("enregistrer_titre_pdf", {{"demande", certificat()}});
+  auto echec = table.appeler("enregistrer_titre_pdf", {{"demande", certificat("CERT-ZTR-MODULE1-0001")}});
   ASSERT_TRUE(echec.ok()) << echec.message();
   EXPECT_EQ(echec->at("ok"), false);
   EXPECT_TRUE(echec->at("message").get<std::string>().starts_with("Échec d'enregistrement Windows : ")) << echec->at("message");
