@@ -370,7 +370,11 @@ std::string nomFichierTitre(const DemandeTitre& demande) {
          ".pdf";
 }
 
-Resultat<DocumentPdf> rendreTitrePdf(const DemandeTitre& demande) {
+Resultat<DocumentPdf> rendreTitrePdf(const DemandeTitre& entree) {
+  // Le nom peut venir d'ailleurs que de la demande lue (compte de la session) : mêmes bornes.
+  DemandeTitre demande = entree;
+  demande.apprenant = couper(demande.apprenant, kApprenantMax);
+  demande.moduleNom = couper(demande.moduleNom, kModuleNomMax);
   auto m = MoteurTexte::obtenir();
   if (!m) return m.err();
   std::lock_guard verrou((*m)->verrou());

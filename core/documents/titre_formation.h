@@ -52,6 +52,7 @@ std::string nomFichierTitre(const DemandeTitre& demande);
 // Note écrite comme sur le titre : entière sans décimale (16), sinon avec une virgule (15,5).
 std::string texteNote(double note);
 
+// Le nom et le module sont coupés aux mêmes bornes que par lireDemandeTitre, d'où qu'ils viennent.
 Resultat<DocumentPdf> rendreTitrePdf(const DemandeTitre& demande);
 
 }  // namespace korvan

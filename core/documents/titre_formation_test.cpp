@@ -120,6 +120,16 @@ TEST(TitreFormation, NomTresLongDeuxPagesEtPiedJuste) {
     EXPECT_NE(sansBlancs(pages[1]).find(partie), std::string::npos) << partie << "\n" << pages[1];
 }
 
+// Un nom posé après la lecture (celui du compte de la session) est borné lui aussi.
+TEST(TitreFormation, NomDeSessionDemesureCoupe) {
+  DemandeTitre d = lire(certificat());
+  d.apprenant = std::string(20000, 'x');
+  Rendu r;
+  rendre(r, d);
+  EXPECT_LE(r.pages, 2u);
+  EXPECT_NE(pdftotext(r.pdf).find("…"), std::string::npos);
+}
+
 TEST(TitreFormation, BandeEtFiletsAuxCouleursDuTitre) {
   Rendu r;
   rendre(r, lire(certificat()));
