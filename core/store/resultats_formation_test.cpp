@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "core/store/essai_base.h"
 
 namespace korvan {
@@ -85,6 +88,29 @@ TEST_F(ResultatsFormation, ResultatGardeAbimeLuDefensivement) {
   EXPECT_EQ(r["note"], 12);
   EXPECT_EQ(r["reference"], "CERT-ZTR-MODULE1-4821");
   EXPECT_FALSE(r.contains("date_reussite"));
+}
+
+// Table partagée avec la suite TypeScript (modules/vecteurs-formation.json) : la même règle sur
+// le poste et sur l'appareil d'un collaborateur.
+TEST(VecteursFormation, MemeResultatQueLInterface) {
+  std::ifstream f(KORVAN_VECTEURS_FORMATION);
+  std::stringstream contenu;
+  contenu << f.rdbuf();
+  auto lu = lireJson(contenu.str());
+  ASSERT_TRUE(lu.has_value()) << KORVAN_VECTEURS_FORMATION;
+  const Json& cas = (*lu)["cas"];
+  ASSERT_GE(cas.size(), 6u);
+  for (const Json& c : cas) {
+    const Json& t = c["tentative"];
+    const TentativeFormation tentative{"module1", t["note"].get<int>(), t["aujourdhui"].get<std::string>(),
+                                       t["reference"].get<std::string>()};
+    Json attendu{{"id", "A::module1"}, {"apprenant_id", "A"}, {"module_id", "module1"}};
+    for (const auto& [cle, valeur] : c["attendu"].items()) attendu[cle] = valeur;
+    const Json obtenu = appliquerTentativeFormation(c["garde"], "A", tentative);
+    // Membre par membre : l'ordre des membres n'est pas la règle.
+    EXPECT_EQ(obtenu.size(), attendu.size()) << c["nom"];
+    for (const auto& [cle, valeur] : attendu.items()) EXPECT_EQ(obtenu[cle], valeur) << c["nom"] << " " << cle;
+  }
 }
 
 TEST(LectureTentativeFormation, RefusDesArgumentsHorsForme) {
