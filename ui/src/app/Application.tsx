@@ -231,7 +231,15 @@ export function Application({
             structureNom={info?.structure_nom}
             inviteParam={info?.inviteParam ?? ''}
             messageRejoindre={etatSecondaire.messageRejoindre}
-            surConnecte={(jeton, compte, structureRecue) => void appareil.controleur.connecte(jeton, compte, structureRecue)}
+            surConnecte={(jeton, compte, structureRecue) => {
+              // L'accueil s'ouvre en haut, bannière en vue, quelle que soit la hauteur du formulaire.
+              try {
+                window.scrollTo(0, 0);
+              } catch {
+                // environnement sans défilement (essais)
+              }
+              void appareil.controleur.connecte(jeton, compte, structureRecue);
+            }}
             blocFile={<BlocFileEnAttente file={etatSecondaire.file} origine={appareil.origine} />}
           />
         </>

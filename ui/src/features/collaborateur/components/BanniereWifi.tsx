@@ -29,7 +29,6 @@ export function BanniereWifi(p: ProprietesBanniereWifi) {
       style={{ background: p.enLigne ? COULEUR_EN_LIGNE : COULEUR_HORS_LIGNE }}
     >
       <p className="banniere-wifi__texte">
-        <Icone nom={p.enLigne ? 'partage' : 'alerte'} taille={16} />
         <span data-testid="statut-wifi-secondaire">{p.enLigne ? 'Connecté au Wi-Fi équipe' : 'Hors ligne (brouillons locaux actifs)'}</span>
         <span className="banniere-wifi__compte">
           {' · '}

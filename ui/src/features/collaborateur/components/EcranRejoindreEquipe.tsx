@@ -303,13 +303,15 @@ export function EcranRejoindreEquipe(p: ProprietesEcranRejoindre) {
             {champPin('pin', premier ? 'Code PIN initial à 6 chiffres *' : 'Code PIN personnel à 6 chiffres *', 'wifi-login-pin', 'current-password')}
 
             {premier && (
-              <fieldset className="bloc-premier-acces" data-testid="bloc-personnalisation-premier-acces">
-                <legend>Premier accès — Personnalisation obligatoire</legend>
+              <div role="group" aria-labelledby={`${id}-premier-acces`} className="bloc-premier-acces" data-testid="bloc-personnalisation-premier-acces">
+                <p className="bloc-premier-acces__titre" id={`${id}-premier-acces`}>
+                  Premier accès — Personnalisation obligatoire
+                </p>
                 {champMdp('nouveauMdp', 'Nouveau mot de passe personnel (6+ car.) *', 'wifi-new-mdp', 'new-password')}
                 {champMdp('confirmationMdp', 'Confirmer le nouveau mot de passe *', 'wifi-new-mdp-confirm', 'new-password')}
                 {champPin('nouveauPin', 'Nouveau PIN (6 chiffres) *', 'wifi-new-pin', 'off')}
                 {champPin('confirmationPin', 'Confirmer le nouveau PIN *', 'wifi-new-pin-confirm', 'off')}
-              </fieldset>
+              </div>
             )}
 
             {progression !== null && (
