@@ -26,7 +26,17 @@ export function ApercuTitre({ demande, occupe, fermer, telecharger }: Proprietes
         if (e.target === e.currentTarget) fermer();
       }}
     >
-      <div ref={boite} className="dialogue-titre" role="dialog" aria-modal="true" aria-label="Titre officiel KORVAN" data-testid="apercu-titre">
+      <div
+        ref={boite}
+        className="dialogue-titre"
+        role="dialog"
+        aria-modal="true"
+        aria-label="Titre officiel KORVAN"
+        data-testid="apercu-titre"
+        onKeyDown={(e) => {
+          if (e.key === 'Escape') fermer();
+        }}
+      >
         <div className="dialogue-titre__barre">
           <h2 className="dialogue-titre__titre">{t.titreDialogue}</h2>
           <button type="button" className="bouton" onClick={fermer}>

@@ -163,6 +163,10 @@ describe('écran de formation', () => {
     expect(screen.getByRole('dialog', { name: 'Titre officiel KORVAN' })).toBeTruthy();
     fireEvent.click(within(apercu).getByRole('button', { name: 'Fermer' }));
     expect(screen.queryByRole('dialog')).toBeNull();
+    // Échap ferme aussi l'aperçu.
+    fireEvent.click(screen.getByTestId('certificat-module2'));
+    fireEvent.keyDown(screen.getByRole('dialog', { name: 'Titre officiel KORVAN' }), { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
   });
 
   it('un échec d’enregistrement du titre montre son message', async () => {
