@@ -4,7 +4,8 @@
 // de getRandomValues servent pour de vrai. Rejoindre avec un code, premier accès, fiche créée et
 // montrée par la liste du poste, deux enregistrements hors ligne gardés à travers un
 // rechargement puis écrits une seule fois, conflit des deux côtés gardé à travers un
-// rechargement, révocation par le Propriétaire, déconnexion après 5 minutes sans appui.
+// rechargement, révocation par le Propriétaire, déconnexion après 5 minutes sans appui, poste
+// retrouvé à une autre adresse avec le changement resté en attente.
 import { execFile } from 'node:child_process';
 import { pbkdf2Sync } from 'node:crypto';
 import { mkdir } from 'node:fs/promises';
@@ -30,7 +31,8 @@ const DRAPEAUX = [
   '--disable-background-networking',
   '--disable-component-update',
   '--disable-sync',
-  '--host-resolver-rules=MAP korvan-lan.test 127.0.0.1',
+  // Deux noms pour le même poste : le second joue sa nouvelle adresse (autre origine).
+  '--host-resolver-rules=MAP korvan-lan.test 127.0.0.1,MAP korvan-autre.test 127.0.0.1',
 ];
 
 const MDP_INITIAL = 'depart1';
@@ -313,6 +315,56 @@ describe('téléphone du collaborateur sur le réseau local', () => {
       await p.clock.fastForward('05:01');
       await p.getByTestId('ecran-rejoindre-equipe').waitFor({ timeout: 10_000 });
       await attendreTexte(p.getByTestId('erreur-rejoindre'), "Session Wi-Fi expirée après 5 minutes d'inactivité.");
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it('le poste change d’adresse : le changement en attente est emporté vers la nouvelle et écrit une fois', async () => {
+    const contexte = await navigateur.newContext({ viewport: TAILLES.etroit });
+    const ancienne = `http://korvan-lan.test:${port}`;
+    const nouvelle = `http://korvan-autre.test:${port}`;
+    const connecter = async (p: Page) => {
+      await p.getByTestId('onglet-connexion-directe').click();
+      await p.getByTestId('wifi-login-identifiant').fill('awa');
+      await p.getByTestId('wifi-login-mdp').fill(MDP_NOUVEAU);
+      await p.getByTestId('wifi-login-pin').fill(PIN_NOUVEAU);
+      await p.getByTestId('btn-connexion-collaborateur-wifi').click();
+      await p.getByTestId('banniere-wifi-secondaire').waitFor({ timeout: 30_000 });
+    };
+    try {
+      const p = await contexte.newPage();
+      await p.goto(`${ancienne}/`);
+      await p.getByTestId('ecran-rejoindre-equipe').waitFor();
+      await connecter(p);
+      await ouvrirCatalogue(p);
+      await contexte.setOffline(true);
+      await creerOuvrage(p, 'OUV-009', 'Armoire trois portes');
+      await attendreTexte(p.getByTestId('compteur-brouillons-wifi'), '· 1 opération(s) en attente');
+      await p.getByTestId('btn-deconnexion-wifi').click();
+      await attendreTexte(p.getByTestId('erreur-rejoindre'), "Vous avez été déconnecté de l'équipe.");
+      await attendreTexte(p.getByTestId('texte-file-wifi'), 'Elles seront envoyées au poste maître dès votre connexion.');
+      await contexte.setOffline(false);
+
+      // Le Propriétaire communique la nouvelle adresse : la file part avec elle.
+      await p.getByTestId('input-nouvelle-adresse-wifi').fill(`korvan-autre.test:${port}/rejoindre-equipe`);
+      await p.getByTestId('btn-transferer-file-wifi').click();
+      await p.waitForURL(`${nouvelle}/rejoindre-equipe`);
+      await attendreTexte(
+        p.getByTestId('texte-file-wifi'),
+        `Ces modifications ont été faites à l'adresse ${ancienne} : le poste maître a changé d'adresse. Connectez-vous ici, elles seront envoyées aussitôt.`,
+      );
+      expect(await fileStockee(p)).toHaveLength(1);
+      await capturer(p, 'nouvelle-adresse');
+      await connecter(p);
+      await p.getByTestId('compteur-brouillons-wifi').waitFor({ state: 'detached', timeout: 10_000 });
+      await expect.poll(() => nombreOuvrages('Armoire trois portes'), { timeout: 5000, interval: 200 }).toBe('1');
+      // Rechargée, la nouvelle page ne réimporte rien : le fragment a été ôté de l'adresse.
+      await p.reload();
+      await p.getByTestId('banniere-wifi-secondaire').waitFor();
+      await p.waitForTimeout(4500);
+      expect(await fileStockee(p)).toEqual([]);
+      await expect(nombreOuvrages('Armoire trois portes')).resolves.toBe('1');
     } finally {
       await contexte.close();
     }
