@@ -1,7 +1,7 @@
 import { pbkdf2 } from '@noble/hashes/pbkdf2.js';
 import { sha256 } from '@noble/hashes/sha2.js';
 import { describe, expect, it } from 'vitest';
-import { derivateurDirect, derivateurSubtle, nouvelUuid, selAleatoire } from '@/features/collaborateur/crypto/empreinte';
+import { avecSecours, derivateurDirect, derivateurSubtle, derivateurWorker, nouvelUuid, selAleatoire } from '@/features/collaborateur/crypto/empreinte';
 import { hexVersOctets, octetsVersHex, pbkdf2ParTranches } from '@/features/collaborateur/crypto/pbkdf2-tranches';
 
 // Référence : le PBKDF2 natif de la plate-forme d'essai (OpenSSL sous Node).
@@ -45,6 +45,39 @@ describe('dérivateurs', () => {
     expect(a).toBe(b);
     expect(a).toMatch(/^[0-9a-f]{64}$/);
     expect(parts.at(-1)).toBe(1);
+  });
+});
+
+describe('fil de calcul', () => {
+  // Faux Worker qui exécute le calcul de repli comme le ferait le vrai fil, messages compris.
+  function faux(enPanne = false) {
+    const fil = {
+      onmessage: null as ((e: MessageEvent) => void) | null,
+      onerror: null as (() => void) | null,
+      terminate: () => undefined,
+      postMessage(d: { numero: number; secret: string; selHex: string; iterations: number }) {
+        setTimeout(() => {
+          if (enPanne) return fil.onerror?.();
+          const hex = pbkdf2ParTranches(d.secret, d.selHex, d.iterations, (part) => fil.onmessage?.({ data: { numero: d.numero, part } } as MessageEvent));
+          fil.onmessage?.({ data: { numero: d.numero, hex } } as MessageEvent);
+        }, 0);
+      },
+    };
+    return fil as unknown as Worker;
+  }
+
+  it('réponses rendues à leur demande, progression transmise', async () => {
+    const d = derivateurWorker(() => faux(), 25_000);
+    const parts: number[] = [];
+    const [a, b] = await Promise.all([d.deriver('111111', '00'.repeat(16), (p) => parts.push(p)), d.deriver('222222', '00'.repeat(16))]);
+    expect(a).toBe(pbkdf2ParTranches('111111', '00'.repeat(16), 25_000));
+    expect(b).toBe(pbkdf2ParTranches('222222', '00'.repeat(16), 25_000));
+    expect(parts.at(-1)).toBe(1);
+  });
+
+  it('fil refusé : le calcul passe sur la page, même empreinte', async () => {
+    const d = avecSecours(derivateurWorker(() => faux(true), 1000), derivateurDirect(1000));
+    expect(await d.deriver('secret1', 'ab'.repeat(16))).toBe(pbkdf2ParTranches('secret1', 'ab'.repeat(16), 1000));
   });
 });
 

@@ -78,12 +78,32 @@ export function derivateurDirect(iterations = ITERATIONS_EMPREINTE): Derivateur 
   };
 }
 
+/** Le fil de calcul refusé (politique de la page, navigateur) : le même calcul sur la page. */
+export function avecSecours(principal: Derivateur, secours: Derivateur): Derivateur {
+  let enPanne = false;
+  return {
+    async deriver(secret, selHex, surProgression) {
+      if (!enPanne) {
+        try {
+          return await principal.deriver(secret, selHex, surProgression);
+        } catch {
+          enPanne = true;
+        }
+      }
+      return secours.deriver(secret, selHex, surProgression);
+    },
+  };
+}
+
 /** Le dérivateur de la page. */
 export function derivateurDeLaPage(): Derivateur {
   const c = globalThis.crypto as Crypto | undefined;
   if (c?.subtle && globalThis.isSecureContext !== false) return derivateurSubtle(c.subtle);
   if (typeof Worker === 'function') {
-    return derivateurWorker(() => new Worker(new URL('./empreinte.worker.ts', import.meta.url), { type: 'module' }));
+    return avecSecours(
+      derivateurWorker(() => new Worker(new URL('./empreinte.worker.ts', import.meta.url), { type: 'module' })),
+      derivateurDirect(),
+    );
   }
   return derivateurDirect();
 }
