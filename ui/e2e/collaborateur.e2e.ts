@@ -8,7 +8,8 @@
 // retrouvé à une autre adresse avec le changement resté en attente.
 import { execFile } from 'node:child_process';
 import { pbkdf2Sync } from 'node:crypto';
-import { mkdir } from 'node:fs/promises';
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
@@ -49,6 +50,9 @@ let page: Page;
 let port = 0;
 let code = '';
 let erreursPage: string[] = [];
+// Données locales du programme (fichier d'état du serveur, sessions gardées) propres au parcours :
+// ses sessions ne doivent pas reparaître dans un autre parcours.
+let donneesLocales = '';
 
 const empreinte = (secret: string, sel: string) => pbkdf2Sync(Buffer.from(secret, 'utf8'), Buffer.from(sel, 'hex'), 600_000, 32, 'sha256').toString('hex');
 
@@ -85,7 +89,8 @@ async function creerOuvrage(p: Page, codeOuvrage: string, designation: string): 
 }
 
 beforeAll(async () => {
-  serveur = await lancerServeur(JETON, { env: { KORVAN_ADRESSE_LAN: '127.0.0.1' } });
+  donneesLocales = await mkdtemp(path.join(tmpdir(), 'korvan-e2e-collaborateur-'));
+  serveur = await lancerServeur(JETON, { env: { KORVAN_ADRESSE_LAN: '127.0.0.1', LOCALAPPDATA: donneesLocales } });
   navigateur = await chromium.launch({ executablePath: process.env.KORVAN_CHROMIUM ?? '/usr/bin/chromium', headless: true, args: DRAPEAUX });
   bureau = await navigateur.newContext({ viewport: TAILLES.bureau });
   poste = await bureau.newPage();
@@ -116,6 +121,7 @@ beforeAll(async () => {
 afterAll(async () => {
   await navigateur?.close();
   await serveur?.arreter();
+  if (donneesLocales) await rm(donneesLocales, { recursive: true, force: true });
 });
 
 describe('téléphone du collaborateur sur le réseau local', () => {
