@@ -54,7 +54,7 @@ std::string auteurDe(const Json& c) {
 
 Json BilanCycle::versJson() const {
   return Json{{"ecrites", ecrites}, {"ignorees", ignorees}, {"comptes", comptes},
-              {"en_attente", enAttente}, {"pousse", pousse}, {"echec", echec}};
+              {"en_attente", enAttente}, {"pousse", pousse}, {"echec", echec}, {"duree_us", dureeUs}};
 }
 
 ControleurEquipe::ControleurEquipe(BaseDonnees& base, ServeurEquipe& serveur, OptionsControleurEquipe options)
@@ -134,21 +134,18 @@ bool ControleurEquipe::ecrireEnAttente(BilanCycle& bilan) {
     }
     const std::string table = c.at("table").get<std::string>();
     const std::string auteur = auteurDe(c);
-    Resultat<void> issue;
     if (c.at("type") == "upsert") {
-      auto r = base_.enregistrerFiche(table, c.at("record"), auteur, false);
-      if (!r) issue = r.err();
-    } else {
-      auto r = base_.supprimerFiches(table, {c.at("id").get<std::string>()}, auteur);
-      if (!r) issue = r.err();
+      if (!ecrireLot(table, auteur, bilan)) return false;
+      continue;
     }
-    if (!issue && issue.err().code == CodeErreur::Interne) {
-      bilan.echec = "écriture : " + issue.message();
-      noter("écriture interrompue, reprise au cycle suivant : " + issue.message());
+    auto r = base_.supprimerFiches(table, {c.at("id").get<std::string>()}, auteur);
+    if (!r && r.err().code == CodeErreur::Interne) {
+      bilan.echec = "écriture : " + r.message();
+      noter("écriture interrompue, reprise au cycle suivant : " + r.message());
       return false;
     }
-    if (!issue) {
-      noter("changement refusé par le magasin : " + issue.message());
+    if (!r) {
+      noter("changement refusé par le magasin : " + r.message());
       ++bilan.ignorees;
     } else {
       ++bilan.ecrites;
@@ -177,8 +174,64 @@ bool ControleurEquipe::ecrireEnAttente(BilanCycle& bilan) {
   return true;
 }
 
+// Les créations et modifications consécutives d'une même table et d'un même auteur partent en
+// un lot, dans UNE transaction du magasin (chacune avec sa version, son entrée de journal, son
+// op_uuid) : un afflux de changements ne coûte pas une validation sur disque par fiche. Faux :
+// échec de stockage, rien du lot n'est écrit ni retiré.
+bool ControleurEquipe::ecrireLot(const std::string& table, const std::string& auteur, BilanCycle& bilan) {
+  Json lot = Json::array();
+  for (const Json& s : attente_) {
+    if (lot.size() >= kMaxFichesParLot || refusChangement(s) || s.at("type") != "upsert" || s.at("table") != table ||
+        auteurDe(s) != auteur)
+      break;
+    lot.push_back(s.at("record"));
+  }
+  auto r = base_.enregistrerFiches(table, lot, auteur, false);
+  if (!r && r.err().code == CodeErreur::Interne) {
+    bilan.echec = "écriture : " + r.message();
+    noter("écriture interrompue, reprise au cycle suivant : " + r.message());
+    return false;
+  }
+  if (!r) {
+    // Refus de tout le lot, imprévu après la vérification : le premier changement seul.
+    auto seul = base_.enregistrerFiche(table, lot.at(0), auteur, false);
+    if (!seul && seul.err().code == CodeErreur::Interne) {
+      bilan.echec = "écriture : " + seul.message();
+      noter("écriture interrompue, reprise au cycle suivant : " + seul.message());
+      return false;
+    }
+    if (seul) ++bilan.ecrites;
+    else {
+      noter("changement refusé par le magasin : " + seul.message());
+      ++bilan.ignorees;
+    }
+    attente_.pop_front();
+    return true;
+  }
+  for (const auto& issue : r.valeur()) {
+    if (issue) ++bilan.ecrites;
+    else {
+      noter("changement refusé par le magasin : " + issue.message());
+      ++bilan.ignorees;
+    }
+    attente_.pop_front();
+  }
+  return true;
+}
+
 BilanCycle ControleurEquipe::executerCycle() {
-  std::lock_guard verrou(cycle_);
+  const auto debut = std::chrono::steady_clock::now();
+  BilanCycle bilan;
+  {
+    std::lock_guard verrou(cycle_);
+    bilan = cycleSousVerrou();
+  }
+  bilan.dureeUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - debut).count();
+  if (options_.apresCycle) options_.apresCycle(bilan);
+  return bilan;
+}
+
+BilanCycle ControleurEquipe::cycleSousVerrou() {
   cycles_.fetch_add(1);
   BilanCycle bilan;
   // Pleine, l'attente ne grossit plus : les changements restent dans la file du serveur.

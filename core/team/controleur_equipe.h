@@ -44,13 +44,6 @@ inline constexpr std::size_t kMaxChangementsEnAttente = 20000;
 // Auteur d'un changement qui ne nomme pas son collaborateur.
 inline constexpr std::string_view kAuteurCollaborateurWifi = "collab_wifi";
 
-struct OptionsControleurEquipe {
-  IdentiteInstantane identite;
-  std::chrono::milliseconds periode = kPeriodeCycleEquipe;
-  // Une ligne technique (défaut : sortie d'erreur) ; jamais de secret.
-  std::function<void(const std::string&)> journalTechnique;
-};
-
 struct BilanCycle {
   std::size_t ecrites = 0;     // changements de fiches validés
   std::size_t ignorees = 0;    // changements refusés par le magasin ou mal formés
@@ -58,7 +51,17 @@ struct BilanCycle {
   std::size_t enAttente = 0;   // changements encore à écrire après le cycle
   bool pousse = false;         // instantané poussé
   std::string echec;           // étape en échec (vide : cycle complet)
+  std::int64_t dureeUs = 0;    // durée du cycle, attente du verrou comprise
   Json versJson() const;
+};
+
+struct OptionsControleurEquipe {
+  IdentiteInstantane identite;
+  std::chrono::milliseconds periode = kPeriodeCycleEquipe;
+  // Une ligne technique (défaut : sortie d'erreur) ; jamais de secret.
+  std::function<void(const std::string&)> journalTechnique;
+  // Appelé à la fin de chaque cycle, verrou rendu (banc de charge, mesures).
+  std::function<void(const BilanCycle&)> apresCycle;
 };
 
 class ControleurEquipe {
@@ -100,6 +103,8 @@ class ControleurEquipe {
   // Sous cycle_.
   void recevoir(const Json& tirage);
   bool ecrireEnAttente(BilanCycle& bilan);
+  bool ecrireLot(const std::string& table, const std::string& auteur, BilanCycle& bilan);
+  BilanCycle cycleSousVerrou();
   Resultat<Json> pousserSousVerrou();
 
   BaseDonnees& base_;

@@ -159,22 +159,24 @@ TEST_F(ControleurTest, UnEchecDEcritureGardeLeResteEtNePoussePasAvantDeLAvoirEcr
   serveur.preparer(Json::array({upsert("op1", "r1", "A"), upsert("op2", "r2", "B"), upsert("op3", "r3", "C")}));
   const std::size_t poussesAvant = serveur.nbPousses();
   BilanCycle b = controleur->executerCycle();
-  EXPECT_EQ(b.ecrites, 1u);
-  EXPECT_EQ(b.enAttente, 2u);
+  // Un lot (même table, même auteur) s'écrit en une transaction : la panne n'en laisse rien.
+  EXPECT_EQ(b.ecrites, 0u);
+  EXPECT_EQ(b.enAttente, 3u);
   EXPECT_FALSE(b.pousse);
   EXPECT_FALSE(b.echec.empty());
-  EXPECT_EQ(serveur.nbPousses(), poussesAvant) << "une poussée effacerait r2 et r3 du miroir";
+  EXPECT_TRUE(fiche("r1").is_null());
+  EXPECT_EQ(serveur.nbPousses(), poussesAvant) << "une poussée effacerait ces changements du miroir";
   EXPECT_EQ(controleur->pousser().valeur()["ok"], false);
-  EXPECT_EQ(controleur->etat()["en_attente"], 2);
+  EXPECT_EQ(controleur->etat()["en_attente"], 3);
 
   b = controleur->executerCycle();  // la panne dure : rien de perdu, toujours rien de poussé
-  EXPECT_EQ(b.enAttente, 2u);
+  EXPECT_EQ(b.enAttente, 3u);
   EXPECT_EQ(serveur.nbPousses(), poussesAvant);
 
   SqlBrut(fichier()).executer("DROP TRIGGER panne");
   serveur.preparer(Json::array({upsert("op4", "r4", "D")}));
   b = controleur->executerCycle();
-  EXPECT_EQ(b.ecrites, 3u);
+  EXPECT_EQ(b.ecrites, 4u);
   EXPECT_TRUE(b.pousse);
   EXPECT_EQ(fiche("r2")["client"], "B");
   EXPECT_EQ(fiche("r4")["client"], "D");
