@@ -32,8 +32,9 @@ const DRAPEAUX = [
   '--disable-sync',
   '--host-resolver-rules=MAP korvan-lan.test 127.0.0.1',
 ];
-// Le mot de passe posé par poserCompte est le PIN lui-même.
-const AWA = { id: 'ffffffff-0000-4000-8000-0000000000a1', identifiant: 'awa', nomComplet: 'Awa Mbemba-Ngoulou', role: 'lecteur' as const, pin: '975310' };
+// Un opérateur (il saisit des fiches d'entraînement). Le mot de passe posé par poserCompte est
+// le PIN lui-même.
+const AWA = { id: 'ffffffff-0000-4000-8000-0000000000a1', identifiant: 'awa', nomComplet: 'Awa Mbemba-Ngoulou', role: 'operateur' as const, pin: '975310' };
 const BONNES = [0, 1, 1, 0, 1];
 
 let serveur: ServeurKorvan;
@@ -54,7 +55,7 @@ beforeAll(async () => {
   await poste.goto(serveur.adresse);
   await creerProprietaire(poste);
   await bureau.close();
-  // Le collaborateur (lecteur, premier accès fait) est posé dans la base, programme arrêté ;
+  // Le collaborateur (opérateur, premier accès fait) est posé dans la base, programme arrêté ;
   // le poste le met lui-même dans l'instantané du réseau local.
   await serveur.arreter();
   await poserCompte(dossierDonnees, AWA);
@@ -95,6 +96,39 @@ describe('formation sur le téléphone d’un collaborateur', () => {
     const ecran = page.getByTestId('ecran-formation');
     await ecran.waitFor();
     await attendreTexte(ecran.locator('.formation__progression'), /^Apprenant : Awa Mbemba-Ngoulou · Progression : 0 module/);
+
+    // Entraînement sur le catalogue : la fiche reste dans le navigateur, le poste ne la voit pas.
+    await page.getByTestId('carte-formation-module2').getByRole('button', { name: /S'entraîner en mode formation/ }).click();
+    await page.getByTestId('ajouter-module2').waitFor();
+    await page.getByText('Mode formation — Données fictives isolées').waitFor();
+    await page.getByTestId('ajouter-module2').click();
+    await page.getByTestId('bouton-enregistrer').waitFor();
+    await page.getByTestId('champ-code_ouvrage').fill('OUV-ESSAI');
+    await page.getByTestId('champ-designation').fill('Porte d’entraînement');
+    await page.getByTestId('champ-categorie').selectOption({ index: 3 });
+    await page.getByTestId('champ-cout_revient').fill('60000');
+    await page.getByTestId('champ-prix_unitaire').fill('95000');
+    await page.getByTestId('champ-delai_jours').fill('7');
+    await page.getByTestId('champ-statut').selectOption('Actif');
+    await page.getByTestId('bouton-enregistrer').click();
+    await page.getByTestId('liste-module2').waitFor();
+    await attendreTexte(page.getByTestId('liste-module2'), /Porte d’entraînement/);
+    const fichesAppareil = await page.evaluate(
+      () =>
+        new Promise<Array<Record<string, unknown>>>((ok, ko) => {
+          const r = indexedDB.open('korvan-formation-appareil');
+          r.onerror = () => ko(r.error);
+          r.onsuccess = () => {
+            const q = r.result.transaction('fiches_formation').objectStore('fiches_formation').getAll();
+            q.onsuccess = () => ok(q.result as Array<Record<string, unknown>>);
+          };
+        }),
+    );
+    expect(fichesAppareil).toEqual([expect.objectContaining({ table: 'catalogue_ouvrages', designation: 'Porte d’entraînement', est_formation: true, version_enregistrement: 1 })]);
+    await page.getByText('Revenir au mode opérationnel').click();
+    await page.getByTestId('btn-nav-plus').click();
+    await page.getByTestId('plus-formation').click();
+    await attendreTexte(page.getByTestId('carte-formation-module2'), /Fiches d'entraînement créées : 1 /);
 
     // Réseau coupé : l'évaluation se passe et se garde quand même.
     await telephone.setOffline(true);
@@ -138,7 +172,11 @@ describe('formation sur le téléphone d’un collaborateur', () => {
     expect(texte).toContain(`Réf. : ${reference}`);
     expect(texte).toContain('20/20');
 
-    // Le poste n'a rien gardé : les résultats d'un appareil restent sur l'appareil.
+    // Le poste n'a rien gardé : les résultats et les fiches d'entraînement d'un appareil restent
+    // sur l'appareil.
     expect(await commandeReussie(serveur, 'lire_resultats_formation')).toEqual([]);
+    for (const formation of [true, false]) {
+      expect(await commandeReussie(serveur, 'lire_table_module', { table: 'catalogue_ouvrages', formation })).toEqual([]);
+    }
   }, 120_000);
 });

@@ -123,8 +123,16 @@ describe('formation', () => {
     expect(info).toContain('595.28 x 841.89 pts (A4)');
     if (process.env.KORVAN_CAPTURES) await copyFile(attendu, path.join(process.env.KORVAN_CAPTURES, path.basename(attendu)));
 
-    // L'aperçu reste ouvert ; à la fermeture, une nouvelle session relit le même résultat.
+    // L'aperçu reste ouvert après le téléchargement.
     expect(await apercu.isVisible()).toBe(true);
+    await apercu.getByRole('button', { name: 'Fermer' }).click();
+
+    // S'entraîner : mode formation allumé et module ouvert, sur les seules fiches d'entraînement.
+    await carte1.getByRole('button', { name: /S'entraîner en mode formation/ }).click();
+    await page.getByText('Mode formation — Données fictives isolées').waitFor();
+    await attendreTexte(page.getByTestId('compte-module1'), /^0 élément/);
+    await page.getByText('Revenir au mode opérationnel').click();
+    expect(await page.getByText('Mode formation — Données fictives isolées').count()).toBe(0);
     expect(erreurs).toEqual([]);
     await page.close();
   });

@@ -114,7 +114,12 @@ function EcranModule(p: ProprietesEcran) {
 // le cœur sur le poste, dans le navigateur sur l'appareil d'un collaborateur.
 function EcranFormationMonte(p: ProprietesEcran) {
   const acces = useMemo(() => accesFormationPage(p.secondaire, p.source), [p.secondaire, p.source]);
-  return <EcranFormation modules={p.modules} apprenant={p.compte.nom_complet} acces={acces} surEntrainement={p.formerSurModule} />;
+  // S'entraîner : mode formation allumé, puis le module ouvert.
+  const entrainer = (id: string) => {
+    p.formerSurModule(id);
+    p.ouvrirModule(id);
+  };
+  return <EcranFormation modules={p.modules} apprenant={p.compte.nom_complet} acces={acces} surEntrainement={entrainer} />;
 }
 
 export const ECRANS: Readonly<Record<CodeEcran, Rendu>> = {
