@@ -206,6 +206,25 @@ describe('téléphone du collaborateur sur le réseau local', () => {
     await capturer(page, 'liste');
   });
 
+  it('le PDF d’une fiche vient du poste (route authentifiée) et se télécharge', async () => {
+    await page.getByRole('row').filter({ hasText: 'Fenêtre persienne iroko' }).getByTestId('btn-actions-ligne-module2').click();
+    const documents: number[] = [];
+    page.on('response', (r) => {
+      if (r.url().endsWith('/api/wifi/document')) documents.push(r.status());
+    });
+    await page.getByTestId('action-pdf-ligne-module2').click();
+    await page.getByTestId('apercu-a4').waitFor();
+    const [telechargement] = await Promise.all([page.waitForEvent('download'), page.getByTestId('apercu-telecharger-pdf').click()]);
+    expect(telechargement.suggestedFilename()).toMatch(/\.pdf$/);
+    const fichier = path.join(donneesLocales, telechargement.suggestedFilename());
+    await telechargement.saveAs(fichier);
+    const { stdout } = await promisify(execFile)('pdftotext', [fichier, '-']);
+    expect(stdout.replace(/\s+/g, ' ')).toContain('Fenêtre persienne iroko');
+    expect(documents).toEqual([200]);
+    await page.getByTestId('fermer-apercu').click();
+    await page.getByTestId('liste-module2').waitFor();
+  });
+
   it('hors ligne : deux enregistrements en file, compteur 2, gardés au rechargement, écrits une seule fois au retour', async () => {
     await telephone.setOffline(true);
     await creerOuvrage(page, 'OUV-002', 'Table basse wengé');
