@@ -5,6 +5,8 @@
 // liste du poste la montre sans rechargement ; la révocation de l'appareil ferme sa session.
 import { execFile } from 'node:child_process';
 import { pbkdf2Sync, randomBytes } from 'node:crypto';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import type { Page } from 'playwright-core';
@@ -19,9 +21,12 @@ const JETON = 'jeton-e2e-reseau-local-0123456789';
 let serveur: ServeurKorvan;
 let navigateur: Navigateur;
 let page: Page;
+// Données locales du programme (fichier d'état du serveur, sessions gardées) propres au parcours.
+let donneesLocales = '';
 
 beforeAll(async () => {
-  serveur = await lancerServeur(JETON, { env: { KORVAN_ADRESSE_LAN: '127.0.0.1' } });
+  donneesLocales = await mkdtemp(path.join(tmpdir(), 'korvan-e2e-reseau-local-'));
+  serveur = await lancerServeur(JETON, { env: { KORVAN_ADRESSE_LAN: '127.0.0.1', LOCALAPPDATA: donneesLocales } });
   navigateur = await lancerNavigateur();
   page = await ouvrirOnglet(navigateur, serveur);
   await creerProprietaire(page);
@@ -30,6 +35,7 @@ beforeAll(async () => {
 afterAll(async () => {
   await navigateur?.fermer();
   await serveur?.arreter();
+  if (donneesLocales) await rm(donneesLocales, { recursive: true, force: true });
 });
 
 const empreinte = (secret: string, selHex: string) => pbkdf2Sync(secret, Buffer.from(selHex, 'hex'), 600_000, 32, 'sha256').toString('hex');

@@ -123,7 +123,8 @@ describe('formes des réponses', () => {
   });
 
   it('état du serveur : texte JSON, membres illisibles remplacés', () => {
-    expect(lireEtatServeurWifi('{"actif":true,"port":"x","sessions":{}}')).toEqual({ actif: true, ip: '127.0.0.1', port: 47820, url_base: '', sessions: [], revision: 0 });
+    expect(lireEtatServeurWifi('{"actif":true,"port":"x","sessions":{}}')).toEqual({ actif: true, ip: '127.0.0.1', port: 47820, url_base: '', sessions: [], revision: 0, changements: 0 });
+    expect(lireEtatServeurWifi('{"actif":true,"changements":12}')?.changements).toBe(12);
     expect(lireEtatServeurWifi('pas du json')).toBeNull();
     expect(lireEtatServeurWifi('[]')).toBeNull();
   });

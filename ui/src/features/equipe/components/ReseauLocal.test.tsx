@@ -133,7 +133,7 @@ describe('useSuiviServeurWifi', () => {
     const lectures = [enMarche([], 5), enMarche([], 5), enMarche([], 7)];
     const source = {
       present: () => true,
-      etatServeurWifi: vi.fn(async () => (lectures.length > 0 ? reussi(lectures.shift()!) : echoue<EtatServeurWifi>('verrouillée'))),
+      etatServeurWifi: vi.fn(async () => (lectures.length > 0 ? reussi(lectures.shift()!) : echoue('verrouillée'))),
     };
     const surChangements = vi.fn();
     renderHook(() => useSuiviServeurWifi(source, true, surChangements, partage, 2000));
