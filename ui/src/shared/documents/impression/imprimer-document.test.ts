@@ -82,6 +82,21 @@ describe('imprimerDocument', () => {
     expect(cadres()).toHaveLength(0);
   });
 
+  it('dans la fenêtre, le cadre reste jusqu’à l’impression suivante, qui le remplace', async () => {
+    const { env, taches, suivante } = environnement();
+    env.garderCadre = true;
+    const premiere = imprimerDocument(env, DEMANDE);
+    const cadre = cadres()[0] as HTMLIFrameElement;
+    (cadre.contentWindow as Window).print = vi.fn();
+    suivante();
+    await expect(premiere).resolves.toEqual({ ok: true, message: MESSAGE_IMPRESSION_ENVOYEE });
+    expect(taches).toHaveLength(0);
+    expect(cadres()).toHaveLength(1);
+    void imprimerDocument(env, DEMANDE);
+    expect(cadres()).toHaveLength(1);
+    expect(cadres()[0]).not.toBe(cadre);
+  });
+
   it('le cadre refuse d’imprimer : toute la fenêtre, « Fenêtre d’impression ouverte. »', async () => {
     const { env, suivante } = environnement();
     const issue = imprimerDocument(env, DEMANDE);

@@ -1,7 +1,9 @@
 // Impression directe d'une demande : la page d'impression est écrite dans un cadre invisible,
 // puis la boîte d'impression du système s'ouvre pour ce cadre seul (dans la fenêtre, WebKit
-// imprime le cadre par son opération d'impression). Le cadre disparaît 3 s après : assez pour
-// que la boîte ait pris le document, et chaque impression a le sien.
+// imprime le cadre par son opération d'impression). Dans un navigateur, le cadre disparaît 3 s
+// après : print() y rend la main une fois le document pris. Dans la fenêtre, WebKit dessine les
+// pages de la tâche après le retour de print(), page après page : le cadre reste donc jusqu'à
+// l'impression suivante, qui retire le précédent, pour ne jamais couper une tâche en cours.
 import type { DemandeDocumentA4 } from '@/shared/documents/demande-document';
 import { documentImpression } from '@/shared/documents/impression/page-impression';
 
@@ -16,6 +18,9 @@ export interface EnvironnementImpression {
   // Impression de toute la fenêtre, le repli.
   imprimerFenetre(): void;
   planifier(action: () => void, delaiMs: number): void;
+  // Vrai dans la fenêtre de l'application (WebKitGTK) : le cadre n'est retiré qu'à l'impression
+  // suivante.
+  garderCadre?: boolean;
 }
 
 export interface IssueImpression {
@@ -40,6 +45,9 @@ function imprimerToutSansEchec(env: EnvironnementImpression): void {
 export function imprimerDocument(env: EnvironnementImpression, demande: DemandeDocumentA4): Promise<IssueImpression> {
   const html = documentImpression(demande);
   const doc = env.document;
+  // Les cadres gardés d'une impression déjà lancée partent ; un cadre qui attend encore son tour
+  // reste.
+  for (const ancien of doc.querySelectorAll('iframe[data-cadre-imprime]')) ancien.remove();
   let cadre: HTMLIFrameElement | null = null;
   try {
     cadre = doc.createElement('iframe');
@@ -79,7 +87,8 @@ export function imprimerDocument(env: EnvironnementImpression, demande: DemandeD
         message = MESSAGE_FENETRE_IMPRESSION;
         imprimerToutSansEchec(env);
       }
-      env.planifier(() => cadreEcrit.remove(), DELAI_RETRAIT_CADRE_MS);
+      if (env.garderCadre) cadreEcrit.setAttribute('data-cadre-imprime', '');
+      else env.planifier(() => cadreEcrit.remove(), DELAI_RETRAIT_CADRE_MS);
       resoudre({ ok: true, message });
     }, DELAI_AVANT_IMPRESSION_MS);
   });
@@ -92,6 +101,7 @@ export function imprimerDocumentPage(demande: DemandeDocumentA4): Promise<IssueI
       document: window.document,
       imprimerFenetre: () => window.print(),
       planifier: (action, delaiMs) => void window.setTimeout(action, delaiMs),
+      garderCadre: window.location.protocol === 'korvan:',
     },
     demande,
   );
