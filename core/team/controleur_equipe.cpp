@@ -121,6 +121,23 @@ void ControleurEquipe::recevoir(const Json& tirage) {
   if (const auto i = tirage.find("invitations_maj"); i != tirage.end() && i->is_array()) invitationsEnAttente_ = *i;
 }
 
+// Échec de stockage : le cycle s'arrête, ce qui attend reste pour le suivant.
+bool ControleurEquipe::interrompre(BilanCycle& bilan, const std::string& etape, const std::string& message) {
+  bilan.echec = etape + " : " + message;
+  noter(etape + " interrompue, reprise au cycle suivant : " + message);
+  return false;
+}
+
+// Une écriture aboutie, ou refusée par le magasin (sautée, une ligne technique).
+void ControleurEquipe::compter(BilanCycle& bilan, const Resultat<void>& issue) {
+  if (issue) {
+    ++bilan.ecrites;
+    return;
+  }
+  noter("changement refusé par le magasin : " + issue.message());
+  ++bilan.ignorees;
+}
+
 // Écrit ce qui attend, dans l'ordre. Faux : un échec de stockage a arrêté l'écriture, le reste
 // attend le cycle suivant.
 bool ControleurEquipe::ecrireEnAttente(BilanCycle& bilan) {
@@ -139,36 +156,19 @@ bool ControleurEquipe::ecrireEnAttente(BilanCycle& bilan) {
       continue;
     }
     auto r = base_.supprimerFiches(table, {c.at("id").get<std::string>()}, auteur);
-    if (!r && r.err().code == CodeErreur::Interne) {
-      bilan.echec = "écriture : " + r.message();
-      noter("écriture interrompue, reprise au cycle suivant : " + r.message());
-      return false;
-    }
-    if (!r) {
-      noter("changement refusé par le magasin : " + r.message());
-      ++bilan.ignorees;
-    } else {
-      ++bilan.ecrites;
-    }
+    if (!r && r.err().code == CodeErreur::Interne) return interrompre(bilan, "écriture", r.message());
+    compter(bilan, r ? Resultat<void>() : Resultat<void>(r.err()));
     attente_.pop_front();
   }
   if (comptesEnAttente_) {
     auto r = appliquerComptesDistants(base_, *comptesEnAttente_);
-    if (!r) {
-      bilan.echec = "comptes : " + r.message();
-      noter("comptes non repris, reprise au cycle suivant : " + r.message());
-      return false;
-    }
+    if (!r) return interrompre(bilan, "reprise des comptes", r.message());
     bilan.comptes = r.valeur();
     comptesEnAttente_.reset();
   }
   if (invitationsEnAttente_) {
     auto r = fusionnerInvitationsStockees(base_, *invitationsEnAttente_);
-    if (!r) {
-      bilan.echec = "invitations : " + r.message();
-      noter("invitations non reprises, reprise au cycle suivant : " + r.message());
-      return false;
-    }
+    if (!r) return interrompre(bilan, "reprise des invitations", r.message());
     invitationsEnAttente_.reset();
   }
   return true;
@@ -187,33 +187,17 @@ bool ControleurEquipe::ecrireLot(const std::string& table, const std::string& au
     lot.push_back(s.at("record"));
   }
   auto r = base_.enregistrerFiches(table, lot, auteur, false);
-  if (!r && r.err().code == CodeErreur::Interne) {
-    bilan.echec = "écriture : " + r.message();
-    noter("écriture interrompue, reprise au cycle suivant : " + r.message());
-    return false;
-  }
+  if (!r && r.err().code == CodeErreur::Interne) return interrompre(bilan, "écriture", r.message());
   if (!r) {
     // Refus de tout le lot, imprévu après la vérification : le premier changement seul.
     auto seul = base_.enregistrerFiche(table, lot.at(0), auteur, false);
-    if (!seul && seul.err().code == CodeErreur::Interne) {
-      bilan.echec = "écriture : " + seul.message();
-      noter("écriture interrompue, reprise au cycle suivant : " + seul.message());
-      return false;
-    }
-    if (seul) ++bilan.ecrites;
-    else {
-      noter("changement refusé par le magasin : " + seul.message());
-      ++bilan.ignorees;
-    }
+    if (!seul && seul.err().code == CodeErreur::Interne) return interrompre(bilan, "écriture", seul.message());
+    compter(bilan, seul ? Resultat<void>() : Resultat<void>(seul.err()));
     attente_.pop_front();
     return true;
   }
   for (const auto& issue : r.valeur()) {
-    if (issue) ++bilan.ecrites;
-    else {
-      noter("changement refusé par le magasin : " + issue.message());
-      ++bilan.ignorees;
-    }
+    compter(bilan, issue ? Resultat<void>() : Resultat<void>(issue.err()));
     attente_.pop_front();
   }
   return true;

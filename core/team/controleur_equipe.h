@@ -104,6 +104,8 @@ class ControleurEquipe {
   void recevoir(const Json& tirage);
   bool ecrireEnAttente(BilanCycle& bilan);
   bool ecrireLot(const std::string& table, const std::string& auteur, BilanCycle& bilan);
+  bool interrompre(BilanCycle& bilan, const std::string& etape, const std::string& message);
+  void compter(BilanCycle& bilan, const Resultat<void>& issue);
   BilanCycle cycleSousVerrou();
   Resultat<Json> pousserSousVerrou();
 

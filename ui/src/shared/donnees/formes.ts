@@ -114,15 +114,19 @@ export const ETAT_SERVEUR_INITIAL: Readonly<EtatServeurWifi> = Object.freeze({
 
 // La commande rend l'état du serveur en texte JSON ; les membres illisibles prennent l'état
 // initial.
-export function lireEtatServeurWifi(v: unknown): EtatServeurWifi | null {
-  let objet: unknown = v;
-  if (typeof v === 'string') {
-    try {
-      objet = JSON.parse(v);
-    } catch {
-      return null;
-    }
+// Réponse du cœur rendue en texte JSON (commandes du serveur du réseau local) : la valeur lue,
+// ou undefined si le texte n'est pas du JSON ; toute autre valeur est rendue telle quelle.
+export function valeurDepuisTexteJson(v: unknown): unknown {
+  if (typeof v !== 'string') return v;
+  try {
+    return JSON.parse(v) as unknown;
+  } catch {
+    return undefined;
   }
+}
+
+export function lireEtatServeurWifi(v: unknown): EtatServeurWifi | null {
+  const objet = valeurDepuisTexteJson(v);
   if (!estObjet(objet)) return null;
   const i = ETAT_SERVEUR_INITIAL;
   return {

@@ -8,6 +8,7 @@ import {
   lireEntreesJournal,
   lireEtatDemarrage,
   lireEtatServeurWifi,
+  valeurDepuisTexteJson,
   lireVerificationJournal,
   type CompteursAccueil,
   type CreationProprietaire,
@@ -186,14 +187,7 @@ export function lireAdresseIpv4(v: unknown): string | null {
 
 // Réponse de la révocation, en texte JSON : {ok, libelle}.
 export function lireLibelleRevocation(v: unknown): string | null {
-  let objet: unknown = v;
-  if (typeof v === 'string') {
-    try {
-      objet = JSON.parse(v);
-    } catch {
-      return null;
-    }
-  }
+  const objet = valeurDepuisTexteJson(v);
   return estObjet(objet) && typeof objet.libelle === 'string' ? objet.libelle : null;
 }
 
