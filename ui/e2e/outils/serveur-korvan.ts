@@ -53,7 +53,9 @@ export async function lancerServeur(jeton: string, options: OptionsServeur = {})
   const dossierFourni = options.dossierDonnees !== undefined;
   const dossierDonnees = options.dossierDonnees ?? (await mkdtemp(path.join(tmpdir(), 'korvan-e2e-donnees-')));
   const processus = spawn(executable, ['--serve', '--port', '0', '--data-dir', dossierDonnees], {
-    env: { ...process.env, ...options.env, KORVAN_JETON: jeton },
+    // Données locales du programme (fichier d'état du serveur du réseau local, sessions gardées)
+    // dans le dossier de données : aucun parcours ne voit les sessions d'un autre.
+    env: { ...process.env, LOCALAPPDATA: path.join(dossierDonnees, 'donnees-locales'), ...options.env, KORVAN_JETON: jeton },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let erreurs = '';
