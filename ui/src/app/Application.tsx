@@ -271,48 +271,44 @@ export function Application({
           />
         </>
       );
-    case 'coquille':
+    case 'coquille': {
+      // Ce que la coquille reçoit de même sur le poste et sur l'appareil d'un collaborateur.
+      const communes = {
+        source,
+        definirStructure: setStructure,
+        theme,
+        basculerTheme,
+        telephone,
+        largeur,
+        reglagesFormulaire,
+        definirReglagesFormulaire,
+        surChangementEcran: setEcran,
+        ...(ecrans ? { ecrans } : {}),
+      };
       if (modeSecondaire) {
         const e = modeSecondaire.etat;
         return (
           <Coquille
-            source={source}
+            {...communes}
             compte={e.compte!}
             structure={e.structure}
-            definirStructure={setStructure}
             compteurs={compteursDesTables(e.tables, modulesAtelier())}
             rafraichirCompteurs={() => appareil!.controleur.rafraichir()}
-            theme={theme}
-            basculerTheme={basculerTheme}
-            telephone={telephone}
-            largeur={largeur}
-            reglagesFormulaire={reglagesFormulaire}
-            definirReglagesFormulaire={definirReglagesFormulaire}
             verrouiller={modeSecondaire.deconnecter}
-            surChangementEcran={setEcran}
             secondaire={modeSecondaire}
-            {...(ecrans ? { ecrans } : {})}
           />
         );
       }
       return (
         <Coquille
-          source={source}
+          {...communes}
           compte={session.compte!}
           structure={structure}
-          definirStructure={setStructure}
           compteurs={compteurs}
           rafraichirCompteurs={rafraichirCompteurs}
-          theme={theme}
-          basculerTheme={basculerTheme}
-          telephone={telephone}
-          largeur={largeur}
-          reglagesFormulaire={reglagesFormulaire}
-          definirReglagesFormulaire={definirReglagesFormulaire}
           verrouiller={() => verrouiller('manuel')}
-          surChangementEcran={setEcran}
-          {...(ecrans ? { ecrans } : {})}
         />
       );
+    }
   }
 }
