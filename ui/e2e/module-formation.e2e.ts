@@ -22,7 +22,9 @@ describe('mode formation depuis le formulaire', () => {
   it('crée une fiche d’entraînement, invisible ensuite en mode opérationnel et dans les compteurs', async () => {
     const { page } = banc;
     await ouvrirModule(page, 'module4');
-    expect(await texteCompte(page, 'module4')).toBe('1 élément');
+    // La fiche a été posée par commande après la lecture d'avance des tables : la liste montre
+    // d'abord la lecture d'avance, puis la lecture fraîche.
+    await expect.poll(() => texteCompte(page, 'module4')).toBe('1 élément');
     await page.getByTestId('ajouter-module4').click();
     await page.getByRole('button', { name: "S'entraîner sur ce formulaire" }).click();
     await page.getByTestId('banniere-formation').waitFor();
