@@ -71,7 +71,10 @@ ReponseHttp repondreDocumentWifi(const Json& compte, const RequeteHttp& requete)
   const std::string genre = texteDuMembre(demande.valeur(), "genre");
   if (genre == "titre") return repondreTitreWifi(compte, demande.valeur());
   if (demande->contains("genre") && genre != "a4") return refusApi(400, kMessageDemandeInvalide);
-  auto pdf = rendreDemandePdf(demande.valeur());
+  return reponsePdfWifi(rendreDemandePdf(demande.valeur()));
+}
+
+ReponseHttp reponsePdfWifi(Resultat<DocumentPdf> pdf) {
   if (!pdf) return refusApi(statutHttp(pdf.err().code), pdf.message());
   ReponseHttp r;
   r.statut = 200;

@@ -17,6 +17,8 @@
 #include <string_view>
 
 #include "core/commun/json.h"
+#include "core/commun/resultat.h"
+#include "core/documents/rendu_pdf.h"
 #include "host/http/reponse.h"
 #include "host/http/requete.h"
 
@@ -38,5 +40,9 @@ void enregistrerCommandesDocuments(TableCommandes& table, Session& session, cons
 // commandes_formation.h) ; toute autre valeur est refusée. 200 application/pdf, ou
 // {"ok": false, "erreur": message} avec 400 (corps illisible, demande refusée).
 ReponseHttp repondreDocumentWifi(const Json& compte, const RequeteHttp& requete);
+
+// Réponse de la route des documents : le PDF rendu (200, application/pdf), ou le refus du rendu
+// avec son statut et son message.
+ReponseHttp reponsePdfWifi(Resultat<DocumentPdf> pdf);
 
 }  // namespace korvan

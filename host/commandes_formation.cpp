@@ -123,13 +123,7 @@ ReponseHttp repondreTitreWifi(const Json& compte, const Json& corps) {
   DemandeTitre d = std::move(demande).valeur();
   d.apprenant = apprenantDe(texteDuMembre(compte, "nom_complet"), texteDuMembre(compte, "identifiant"));
   poserIdentiteProduit(d);
-  auto pdf = rendreTitrePdf(d);
-  if (!pdf) return refusApi(statutHttp(pdf.err().code), pdf.message());
-  ReponseHttp r;
-  r.statut = 200;
-  r.typeContenu = "application/pdf";
-  r.corps = std::move(pdf->octets);
-  return r;
+  return reponsePdfWifi(rendreTitrePdf(d));
 }
 
 }  // namespace korvan

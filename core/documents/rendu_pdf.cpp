@@ -571,13 +571,7 @@ Resultat<DocumentPdf> rendreDocumentPdf(const DemandeDocumentA4& demande) {
       mise.dessinerPied(cr.get(), i + 1, total);
       cairo_show_page(cr.get());
     }
-    const cairo_status_t etat = cairo_status(cr.get());
-    cr.reset();
-    cairo_surface_finish(surface.get());
-    const cairo_status_t etatSurface = cairo_surface_status(surface.get());
-    if (etat != CAIRO_STATUS_SUCCESS || etatSurface != CAIRO_STATUS_SUCCESS)
-      return erreur(CodeErreur::Interne, std::string("Erreur du moteur PDF : ") +
-                                             cairo_status_to_string(etat != CAIRO_STATUS_SUCCESS ? etat : etatSurface));
+    if (auto fin = detail::terminerPdf(cr, surface); !fin) return fin.err();
     doc.pages = total;
   }
   return doc;

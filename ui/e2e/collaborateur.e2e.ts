@@ -17,21 +17,14 @@ import { chromium, type Browser, type BrowserContext, type Page } from 'playwrig
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { FICHIER_BASE } from '@e2e/outils/base-essai';
 import { commandeReussie } from '@e2e/outils/commandes';
-import { releverErreurs } from '@e2e/outils/navigateur';
+import { releverErreurs, DRAPEAUX_CHROMIUM } from '@e2e/outils/navigateur';
 import { attendreTexte, creerProprietaire, TAILLES, texte } from '@e2e/outils/parcours';
 import { lancerServeur, type ServeurKorvan } from '@e2e/outils/serveur-korvan';
 
 const JETON = 'jeton-e2e-collaborateur-0123456789';
 const DOSSIER_CAPTURES = fileURLToPath(new URL('./captures/', import.meta.url));
 const DRAPEAUX = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
+  ...DRAPEAUX_CHROMIUM,
   // Deux noms pour le même poste : le second joue sa nouvelle adresse (autre origine).
   '--host-resolver-rules=MAP korvan-lan.test 127.0.0.1,MAP korvan-autre.test 127.0.0.1',
 ];

@@ -14,6 +14,7 @@ import { poserCompte } from '@e2e/outils/base-essai';
 import { capturer } from '@e2e/modules/outils-modules';
 import { commandeReussie } from '@e2e/outils/commandes';
 import { attendreTexte, creerProprietaire, PATRON, TAILLES } from '@e2e/outils/parcours';
+import { DRAPEAUX_CHROMIUM } from '@e2e/outils/navigateur';
 import { lancerServeur, type ServeurKorvan } from '@e2e/outils/serveur-korvan';
 
 const executer = promisify(execFile);
@@ -22,14 +23,7 @@ const executer = promisify(execFile);
 const messageFormation = (page: Page) => page.getByTestId('ecran-formation').getByRole('status').locator('span').first();
 const JETON = 'jeton-e2e-formation-collaborateur-0123';
 const DRAPEAUX = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
+  ...DRAPEAUX_CHROMIUM,
   '--host-resolver-rules=MAP korvan-lan.test 127.0.0.1',
 ];
 // Un opérateur (il saisit des fiches d'entraînement). Le mot de passe posé par poserCompte est

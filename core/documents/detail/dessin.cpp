@@ -105,4 +105,15 @@ cairo_status_t ecrireFlux(void* fermeture, const unsigned char* donnees, unsigne
   return CAIRO_STATUS_SUCCESS;
 }
 
+Resultat<void> terminerPdf(Cairo& cr, Surface& surface) {
+  const cairo_status_t etat = cairo_status(cr.get());
+  cr.reset();
+  cairo_surface_finish(surface.get());
+  const cairo_status_t etatSurface = cairo_surface_status(surface.get());
+  if (etat != CAIRO_STATUS_SUCCESS || etatSurface != CAIRO_STATUS_SUCCESS)
+    return erreur(CodeErreur::Interne, std::string("Erreur du moteur PDF : ") +
+                                           cairo_status_to_string(etat != CAIRO_STATUS_SUCCESS ? etat : etatSurface));
+  return {};
+}
+
 }  // namespace korvan::detail

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/commun/resultat.h"
 #include "core/documents/detail/cairo_raii.h"
 #include "core/documents/images.h"
 
@@ -61,5 +62,9 @@ void peindre(cairo_t* cr, const ImagePlacee& p, double x, double y);
 
 // Rappel d'écriture du flux PDF de cairo vers un std::string (fermeture).
 cairo_status_t ecrireFlux(void* fermeture, const unsigned char* donnees, unsigned int longueur);
+
+// Rend le contexte puis termine la surface PDF (le flux est écrit en entier) ; erreur Interne
+// « Erreur du moteur PDF : … » si cairo a échoué en route.
+Resultat<void> terminerPdf(Cairo& cr, Surface& surface);
 
 }  // namespace korvan::detail

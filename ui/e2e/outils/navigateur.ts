@@ -4,7 +4,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
 
-const DRAPEAUX = [
+// Drapeaux de Chromium sans tête, communs aux parcours (certains y ajoutent leurs règles de noms).
+export const DRAPEAUX_CHROMIUM = [
   '--headless',
   '--no-sandbox',
   '--disable-gpu',
@@ -25,7 +26,7 @@ export async function lancerNavigateur(): Promise<Navigateur> {
   const contexte = await chromium.launchPersistentContext(profil, {
     executablePath: process.env.KORVAN_CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
-    args: DRAPEAUX,
+    args: DRAPEAUX_CHROMIUM,
   });
   return {
     contexte,
