@@ -1,34 +1,35 @@
 // Point d'entrée : fenêtre de l'application, ou mode « serve » (interface et pont sur HTTP
 // en boucle locale, sans affichage) avec --serve.
-#include <arpa/inet.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/accounts/session.h"
 #include "core/commun/horloge.h"
 #include "core/store/base_donnees.h"
-#include "host/commandes_comptes.h"
-#include "host/commandes_equipe.h"
-#include "host/commandes_reseau_equipe.h"
 #include "core/team/controleur_equipe.h"
-#include "host/commandes_documents.h"
-#include "host/commandes_formation.h"
-#include "host/commandes_sauvegarde.h"
-#include "host/commandes_store.h"
-#include "host/commandes_sync.h"
 #include "host/bridge/table_commandes.h"
-#include "host/commandes_application.h"
+#include "host/commandes/commandes_application.h"
+#include "host/commandes/commandes_comptes.h"
+#include "host/commandes/commandes_copies.h"
+#include "host/commandes/commandes_documents.h"
+#include "host/commandes/commandes_equipe.h"
+#include "host/commandes/commandes_formation.h"
+#include "host/commandes/commandes_reseau_equipe.h"
+#include "host/commandes/commandes_sauvegarde.h"
+#include "host/commandes/commandes_store.h"
+#include "host/commandes/commandes_sync.h"
 #include "host/demarrage.h"
-#include "host/identite.h"
 #include "host/fenetre/fenetre.h"
 #include "host/fichiers/commandes_fichiers.h"
-#include "host/lan/commandes_wifi.h"
+#include "host/identite.h"
+#include "host/lan/document_wifi.h"
 #include "host/lan/runtime_wifi.h"
 #include "host/plateforme/plateforme.h"
+#include "host/plateforme/reseau.h"
 #include "host/ressources/ressources.h"
 #include "host/serve/mode_serve.h"
 
@@ -42,6 +43,8 @@ struct ContexteApplication {
   std::filesystem::path dossierDonnees;
   std::unique_ptr<BaseDonnees> base;
   std::unique_ptr<Session> session;
+  // Après la base (il y lit et écrit) ; son fil s'arrête avec lui.
+  std::unique_ptr<CopiesSecurite> copies;
   // Après la base (il écrit dedans), avant la table ; son minuteur s'arrête avec lui.
   std::unique_ptr<ControleurEquipe> equipe;
   TableCommandes commandes;
@@ -52,8 +55,7 @@ struct ContexteApplication {
 std::string adresseLanImposee() {
   const char* v = std::getenv("KORVAN_ADRESSE_LAN");
   if (v == nullptr || *v == '\0') return {};
-  in_addr a{};
-  if (inet_pton(AF_INET, v, &a) != 1) {
+  if (!reseau::estIpv4(v)) {
     std::fprintf(stderr, "KORVAN_ADRESSE_LAN ignorée : adresse IPv4 attendue\n");
     return {};
   }
@@ -64,6 +66,56 @@ std::string adresseLanImposee() {
 [[noreturn]] void arretFatal(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   std::exit(1);
+}
+
+// Identité, ressources, base, session, commandes et contrôleur d'équipe ; `echec` reçoit le
+// message d'un échec.
+void construireContexte(ContexteApplication& ctx, WifiRuntime& runtimeWifi, const OptionsLancement& options,
+                        std::string& echec) {
+  if (!trouverRessource("/index.html")) {
+    echec = "Ressources de l'interface absentes de l'exécutable";
+    return;
+  }
+  ctx.dossierDonnees = dossierDonneesApplication(plateformeSysteme(), options.dossierDonnees);
+  auto base = BaseDonnees::ouvrir(ctx.dossierDonnees, horlogeSysteme());
+  if (!base) {
+    echec = base.message();
+    return;
+  }
+  ctx.base = std::move(base.valeur());
+  auto session = Session::demarrer(*ctx.base, horlogeSysteme());
+  if (!session) {
+    echec = session.message();
+    return;
+  }
+  ctx.session = std::move(session.valeur());
+  enregistrerCommandesApplication(ctx.commandes);
+  enregistrerCommandesComptes(ctx.commandes, *ctx.session);
+  enregistrerCommandesEquipe(ctx.commandes, *ctx.base, *ctx.session, horlogeSysteme());
+  enregistrerCommandesStore(ctx.commandes, *ctx.base, resolveurAuteurSession(*ctx.session));
+  OptionsControleurEquipe optionsEquipe;
+  optionsEquipe.identite = {std::string(kNomProduit), std::string(kVersion), std::string(kIdentifiantApplication)};
+  ctx.equipe = std::make_unique<ControleurEquipe>(*ctx.base, runtimeWifi, optionsEquipe);
+  enregistrerCommandesFichiers(ctx.commandes, plateformeSysteme());
+  enregistrerCommandesDocuments(ctx.commandes, *ctx.session, plateformeSysteme());
+  enregistrerCommandesFormation(ctx.commandes, *ctx.base, *ctx.session, plateformeSysteme());
+  enregistrerCommandesSauvegarde(ctx.commandes, *ctx.base, *ctx.session, plateformeSysteme(), horlogeSysteme());
+  enregistrerCommandesSync(ctx.commandes, *ctx.base, *ctx.session, plateformeSysteme(), horlogeSysteme());
+  ctx.copies = std::make_unique<CopiesSecurite>(
+      *ctx.base, ctx.dossierDonnees, dossierDocuments(plateformeSysteme()) / std::string(kNomProduit) / "Copies de sécurité",
+      horlogeSysteme());
+  enregistrerCommandesCopies(ctx.commandes, *ctx.copies, *ctx.session);
+  enregistrerCommandesReseauEquipe(ctx.commandes, *ctx.equipe, runtimeWifi, *ctx.base, *ctx.session);
+  ctx.equipe->lancerMinuteur();
+  // Copie due au démarrage (la dernière a plus d'un jour), puis toutes les 24 h.
+  ctx.copies->demarrerPlanification(auteurCopies(*ctx.session));
+}
+
+// À la fermeture, après des changements : une dernière copie, vérifiée, avant de quitter.
+void copierALaFermeture(ContexteApplication& ctx) {
+  ctx.copies->arreter();
+  if (ctx.copies->etat()["regle"].get<bool>() && ctx.copies->changementsDepuisCopie())
+    (void)ctx.copies->copierMaintenant(auteurCopies(*ctx.session));
 }
 
 }  // namespace
@@ -84,42 +136,12 @@ int main(int argc, char** argv) {
   auto contexte = std::make_unique<ContexteApplication>();
   std::string echecConstruction;
   auto fil = executerSurFilGrandePile([&] {
-    if (!trouverRessource("/index.html")) {
-      echecConstruction = "Ressources de l'interface absentes de l'exécutable";
-      return;
+    // Une commande enregistrée deux fois : faute de programmation, arrêt au démarrage.
+    try {
+      construireContexte(*contexte, *runtimeWifi, options.valeur(), echecConstruction);
+    } catch (const std::logic_error& e) {
+      echecConstruction = e.what();
     }
-    contexte->dossierDonnees = dossierDonneesApplication(plateformeSysteme(), options->dossierDonnees);
-    auto base = BaseDonnees::ouvrir(contexte->dossierDonnees, horlogeSysteme());
-    if (!base) {
-      echecConstruction = base.message();
-      return;
-    }
-    contexte->base = std::move(base.valeur());
-    auto session = Session::demarrer(*contexte->base, horlogeSysteme());
-    if (!session) {
-      echecConstruction = session.message();
-      return;
-    }
-    contexte->session = std::move(session.valeur());
-    enregistrerCommandesApplication(contexte->commandes);
-    enregistrerCommandesComptes(contexte->commandes, *contexte->session);
-    enregistrerCommandesEquipe(contexte->commandes, *contexte->base, *contexte->session, horlogeSysteme());
-    enregistrerCommandesStore(contexte->commandes, *contexte->base, resolveurAuteurSession(*contexte->session));
-    enregistrerCommandesWifi(contexte->commandes, *runtimeWifi);
-    OptionsControleurEquipe optionsEquipe;
-    optionsEquipe.identite = {std::string(kNomProduit), std::string(kVersion), std::string(kIdentifiantApplication)};
-    contexte->equipe = std::make_unique<ControleurEquipe>(*contexte->base, *runtimeWifi, optionsEquipe);
-    enregistrerCommandesFichiers(contexte->commandes, plateformeSysteme());
-    enregistrerCommandesDocuments(contexte->commandes, *contexte->session, plateformeSysteme());
-    enregistrerCommandesFormation(contexte->commandes, *contexte->base, *contexte->session, plateformeSysteme());
-    enregistrerCommandesSauvegarde(contexte->commandes, *contexte->base, *contexte->session, plateformeSysteme(),
-                                   horlogeSysteme());
-    enregistrerCommandesSync(contexte->commandes, *contexte->base, *contexte->session, plateformeSysteme(),
-                             horlogeSysteme());
-    // En dernier : les commandes d'écriture inscrites plus haut sont suivies d'un cycle.
-    enregistrerCommandesReseauEquipe(contexte->commandes, *contexte->equipe, *runtimeWifi, *contexte->base,
-                                     *contexte->session);
-    contexte->equipe->lancerMinuteur();
   });
   if (!fil) arretFatal(fil.message());
   if (!echecConstruction.empty()) arretFatal(echecConstruction);
@@ -128,13 +150,12 @@ int main(int argc, char** argv) {
     auto serve = executerModeServe(contexte->commandes, options->port,
                                    jetonServe(plateformeSysteme().variable("KORVAN_JETON")));
     if (!serve) arretFatal(serve.message());
+    copierALaFermeture(*contexte);
     return 0;
   }
 
-  // Le rendu par tampons DMA-BUF échoue sur bien des pilotes (et sous Xvfb) en laissant la
-  // page blanche ; la mémoire partagée marche partout. Une valeur déjà posée est respectée.
-  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
   ConfigurationFenetre config;
+  config.jeton = jetonServe(plateformeSysteme().variable("KORVAN_JETON"));
   config.dossierDonneesWeb = contexte->dossierDonnees / "webview";
   config.autoTest = options->autoTest;
   // La fenêtre possède le pool des commandes et l'arrête avant de rendre la main ; elle est
@@ -142,6 +163,7 @@ int main(int argc, char** argv) {
   auto fenetre = creerFenetre(config, contexte->commandes);
   auto execution = fenetre->executer();
   fenetre.reset();
+  copierALaFermeture(*contexte);
   if (!execution) arretFatal("Erreur au démarrage de l'application KORVAN: " + execution.message());
   return 0;
 }

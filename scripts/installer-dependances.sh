@@ -22,7 +22,7 @@ paquets=(
   # construction
   build-essential cmake ninja-build pkg-config git ca-certificates ccache
   # bibliothèques du programme
-  libwebkit2gtk-4.1-dev libgtk-3-dev libsqlite3-dev libssl-dev libbrotli-dev nlohmann-json3-dev
+  libwebkit2gtk-4.1-dev libgtk-3-dev libsqlite3-dev libssl-dev libbrotli-dev zlib1g-dev nlohmann-json3-dev
   libcairo2-dev libpango1.0-dev libwebp-dev fonts-roboto-unhinted
   # texte du logo et du cachet de l'éditeur, rastérisés à la construction (titres de formation)
   fonts-dejavu-core
@@ -35,6 +35,9 @@ paquets=(
   zbar-tools
   # mesures (bench/)
   wrk nginx
+  # programme pour Windows : chaîne croisée mingw-w64 (fils posix), Wine pour ses essais, outils
+  # de construction des dépendances depuis les paquets source (scripts/windows/)
+  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 meson gperf dpkg-dev tcl
 )
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q

@@ -41,5 +41,10 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}', 'scripts/**/*.test.ts'],
     environment: 'node',
     restoreMocks: true,
+    setupFiles: ['src/shared/essais/attentes-essais.ts'],
+    // Borne d'échec d'un essai, pas une mesure : sur une machine chargée, un parcours d'écran
+    // juste dépasse les 5 s par défaut. Les durées se mesurent dans bench/.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
   },
 });

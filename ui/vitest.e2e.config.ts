@@ -5,7 +5,12 @@ import { defineConfig } from 'vitest/config';
 
 export default defineConfig({
   resolve: {
-    alias: { '@e2e/': fileURLToPath(new URL('./e2e/', import.meta.url)) },
+    // Les parcours recalculent leurs attendus avec les règles pures de l'interface.
+    alias: {
+      '@e2e/': fileURLToPath(new URL('./e2e/', import.meta.url)),
+      '@/': fileURLToPath(new URL('./src/', import.meta.url)),
+      '@modules': fileURLToPath(new URL('../modules', import.meta.url)),
+    },
   },
   test: {
     include: ['e2e/**/*.e2e.ts'],

@@ -1,8 +1,6 @@
 // Banc du rendu PDF du cœur : une demande de document A4 lue d'un fichier JSON, rendue
 // plusieurs fois ; affiche une ligne JSON (médiane en ms, pages, octets, mémoire de pointe).
 // Une mesure, jamais un test : voir README.md.
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "core/commun/json.h"
+#include "core/commun/plateforme/mesure.h"
 #include "core/documents/rendu_pdf.h"
 
 int main(int argc, char** argv) {
@@ -41,9 +40,7 @@ int main(int argc, char** argv) {
     durees.push_back(std::chrono::duration<double, std::milli>(fin - debut).count());
   }
   std::sort(durees.begin(), durees.end());
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
   std::printf("{\"moteur\":\"coeur\",\"ms\":%.1f,\"pages\":%zu,\"octets\":%zu,\"pointeMio\":%.1f}\n", durees[durees.size() / 2], pages, octets,
-              static_cast<double>(u.ru_maxrss) / 1024.0);
+              static_cast<double>(korvan::systeme::pointeMemoireKio()) / 1024.0);
   return 0;
 }

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -163,8 +164,31 @@ int main() {
         durees.push_back(secondesDepuis(t0));
         if (!v || !v->intact || v->total != n) reponse = echec("vérification inattendue");
       }
+      // La même vérification par étapes de 100 000 entrées (celle de l'écran du journal, qui
+      // montre sa progression entre deux étapes).
+      double secondesEtapes = 0;
+      std::size_t etapes = 0;
+      if (b && reponse.is_null()) {
+        const auto t0 = Chrono::now();
+        std::optional<korvan::RepriseVerificationJournal> reprise;
+        for (;;) {
+          auto e = b.valeur()->verifierJournalParEtape(reprise ? &*reprise : nullptr, 100000);
+          ++etapes;
+          if (!e) {
+            reponse = echec(e.message());
+            break;
+          }
+          if (!e->reprise) {
+            if (!e->verification.intact || e->verification.total != n) reponse = echec("vérification par étapes inattendue");
+            break;
+          }
+          reprise = std::move(e->reprise);
+        }
+        secondesEtapes = secondesDepuis(t0);
+      }
       if (reponse.is_null()) reponse = {{"entrees", n}, {"secondes", durees}, {"processeur", processeur},
-                                              {"ouverture", secondesOuverture}};
+                                              {"ouverture", secondesOuverture}, {"etapes", etapes},
+                                              {"secondesEtapes", secondesEtapes}};
     } else if (commande == "sonder") {
       reponse = sonder(dossier.chemin());
     } else {

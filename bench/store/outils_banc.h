@@ -2,7 +2,6 @@
 // effacé à la fin.
 #pragma once
 
-#include <stdlib.h>
 #include <time.h>
 
 #include <chrono>
@@ -10,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+
+#include "core/commun/dossier_temporaire.h"
 
 namespace korvan::banc {
 
@@ -29,9 +30,7 @@ inline double secondesProcesseur() {
 class Dossier {
  public:
   explicit Dossier(const std::string& prefixe) {
-    std::string modele = (std::filesystem::temp_directory_path() / (prefixe + "-XXXXXX")).string();
-    if (::mkdtemp(modele.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    chemin_ = modele;
+    chemin_ = creerDossierTemporaire(prefixe + "-");
   }
   ~Dossier() {
     std::error_code ec;

@@ -7,12 +7,6 @@
 //
 // Sorties : une ligne par mesure (durée murale, temps processeur, mémoire de pointe) et le
 // rapport de la mémoire de pointe à la taille du fichier. TMPDIR choisit le disque.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -22,11 +16,11 @@
 #include "bench/store/outils_banc.h"
 #include "core/accounts/empreinte.h"
 #include "core/commun/horloge.h"
+#include "core/commun/plateforme/mesure.h"
+#include "core/commun/plateforme/systeme.h"
 #include "core/modules/module.h"
 #include "core/store/base_donnees.h"
 #include "core/sync/sauvegarde.h"
-
-extern char** environ;
 
 namespace {
 
@@ -128,27 +122,13 @@ struct Mesure {
   long maxrssKio = 0;
 };
 
-// Lance `argv` et attend sa fin ; mesure la durée murale vue d'ici et la pointe de mémoire.
+// Lance `args` et attend sa fin ; mesure la durée murale vue d'ici et la pointe de mémoire.
 bool lancer(const std::vector<std::string>& args, Mesure& r, bool silencieux = false) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (silencieux) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const auto t0 = Chrono::now();
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int statut = 0;
-  rusage u{};
-  if (wait4(pid, &statut, 0, &u) != pid) return false;
-  r.mur = secondesDepuis(t0);
-  r.processeur = static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-                 static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-  r.maxrssKio = u.ru_maxrss;
-  return WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+  const auto m = korvan::systeme::mesurerProcessus(args, silencieux);
+  r.mur = m.mur;
+  r.processeur = m.processeur;
+  r.maxrssKio = m.pointeKio;
+  return m.reussi;
 }
 
 }  // namespace
@@ -173,9 +153,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  const std::string soi = "/proc/self/exe";
-  const std::string moi = std::filesystem::read_symlink(soi).string();
-  const std::string d = dossier.chemin().string();
+  const std::string moi = korvan::systeme::cheminUtf8(korvan::systeme::cheminProgramme());
+  const std::string d = korvan::systeme::cheminUtf8(dossier.chemin());
   Mesure exp, res, der, ossl;
   if (!lancer({moi, "--phase", "exporter", d}, exp)) return echec("export en échec");
   const auto tailleFichier = std::filesystem::file_size(dossier.chemin() / "sauvegarde.korvan.json");

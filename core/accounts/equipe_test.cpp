@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "core/commun/plateforme/systeme.h"
 #include "core/accounts/essai_comptes.h"
 #include "core/store/journal.h"
 
@@ -33,7 +34,7 @@ class EquipeTest : public essai::BaseComptes {
   // Déclencheur SQL qui fait échouer toute insertion dans `table`.
   void panneSur(const std::string& table) {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((dossier.chemin() / kNomFichierBase).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(systeme::cheminUtf8(dossier.chemin() / kNomFichierBase).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     sqlite3_busy_timeout(db, 5000);
     const std::string sql = "CREATE TRIGGER panne BEFORE INSERT ON " + table + " BEGIN SELECT RAISE(ABORT, 'panne simulée'); END";
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);

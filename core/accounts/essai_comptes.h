@@ -4,13 +4,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "core/commun/dossier_temporaire.h"
 #include "core/accounts/compte.h"
 #include "core/accounts/empreinte.h"
 #include "core/accounts/session.h"
@@ -33,9 +33,7 @@ inline const std::string& empreinteEssai() {
 class DossierTemporaire {
  public:
   DossierTemporaire() {
-    std::string modele = (std::filesystem::temp_directory_path() / "korvan-comptes-XXXXXX").string();
-    if (::mkdtemp(modele.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    chemin_ = modele;
+    chemin_ = creerDossierTemporaire("korvan-comptes-");
   }
   ~DossierTemporaire() {
     std::error_code ec;

@@ -9,7 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include "core/commun/dossier_temporaire.h"
 #include "core/commun/json.h"
+#include "core/commun/plateforme/commande_linux.h"
 
 namespace korvan {
 namespace {
@@ -101,8 +103,7 @@ TEST(QrCode, AdresseDataSvg) {
 // Rendu en PNG (rsvg-convert) puis lecture par un lecteur de codes indépendant (zbarimg) : les
 // octets relus sont ceux du texte, coupés à 192.
 TEST(QrCode, UnLecteurIndependantRelitLeTexte) {
-  const std::filesystem::path dossier = std::filesystem::temp_directory_path() / ("korvan-qr-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dossier);
+  const std::filesystem::path dossier = creerDossierTemporaire("korvan-qr-");
   std::string long200;
   for (int i = 0; i < 200; ++i) long200 += static_cast<char>('A' + i % 26);
   const std::string textes[] = {"http://127.0.0.1:47820/rejoindre-equipe?invite=K7P2QX", "Bois d’iroko — été, 3 × 2 m", std::string(17, '7'),
@@ -114,10 +115,12 @@ TEST(QrCode, UnLecteurIndependantRelitLeTexte) {
     const std::filesystem::path png = dossier / ("qr" + std::to_string(n) + ".png");
     const std::filesystem::path lu = dossier / ("qr" + std::to_string(n++) + ".txt");
     std::ofstream(svg, std::ios::binary) << svgQr(encoderQr(texte), 400);
-    const std::string rendu = "rsvg-convert -w 400 -h 400 -o '" + png.string() + "' '" + svg.string() + "'";
-    ASSERT_EQ(std::system(rendu.c_str()), 0);
-    const std::string lecture = "zbarimg --quiet --raw -Sbinary '" + png.string() + "' > '" + lu.string() + "' 2>/dev/null";
-    ASSERT_EQ(std::system(lecture.c_str()), 0);
+    const std::string rendu =
+        "rsvg-convert -w 400 -h 400 -o '" + essai::cheminPourLinux(png) + "' '" + essai::cheminPourLinux(svg) + "'";
+    ASSERT_EQ(essai::commandeLinux(rendu).code, 0);
+    const std::string lecture = "zbarimg --quiet --raw -Sbinary '" + essai::cheminPourLinux(png) + "' > '" +
+                                essai::cheminPourLinux(lu) + "' 2>/dev/null";
+    ASSERT_EQ(essai::commandeLinux(lecture).code, 0);
     std::string relu = lireFichier(lu);
     // zbarimg termine sa sortie par un saut de ligne.
     if (!relu.empty() && relu.back() == '\n') relu.pop_back();

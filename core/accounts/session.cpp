@@ -5,6 +5,7 @@
 #include "core/accounts/empreinte.h"
 #include "core/commun/aleatoire.h"
 #include "core/commun/texte.h"
+#include "core/commun/utf8.h"
 #include "core/store/base_donnees.h"
 #include "core/store/journal.h"
 
@@ -197,12 +198,18 @@ EtatSession Session::verrouiller(MotifVerrouillage motif) {
   return etat();
 }
 
-Resultat<std::string> Session::autoriser(Droit droit, std::string_view refusDroit) const {
+Resultat<Compte> Session::exigerOuverte() const {
   std::lock_guard verrou(etat_mutex_);
   if (!courant_) return refus(CodeErreur::NonAutorise, message::kSansSession);
   if (verrouille_) return refus(CodeErreur::NonAutorise, message::kSessionVerrouillee);
-  if (!accorde(droitsDuRole(courant_->role), droit)) return refus(CodeErreur::Interdit, refusDroit);
-  return courant_->identifiant;
+  return *courant_;
+}
+
+Resultat<std::string> Session::autoriser(Droit droit, std::string_view refusDroit) const {
+  auto compte = exigerOuverte();
+  if (!compte) return compte.err();
+  if (!accorde(droitsDuRole(compte->role), droit)) return refus(CodeErreur::Interdit, refusDroit);
+  return compte->identifiant;
 }
 
 Resultat<Session::LectureStructure> Session::lireStructure() const {
@@ -235,6 +242,37 @@ Resultat<Json> Session::enregistrerStructure(const Json& structure) {
   });
   if (!ecrit) return ecrit.err();
   return fusionnerStructure(structure);
+}
+
+Resultat<Compte> Session::changerNomComplet(std::string_view nomSaisi) {
+  auto courant = exigerOuverte();
+  if (!courant) return courant.err();
+  auto auteur = autoriser(Droit::GererParametres);
+  if (!auteur) return auteur.err();
+  const std::string nom(rogner(nomSaisi));
+  if (nom.empty()) return refus(CodeErreur::Invalide, message::kNomCompletVide);
+  if (longueurUtf16(nom) > kNomCompletMax) return refus(CodeErreur::Invalide, message::kNomCompletTropLong);
+
+  // Le compte est relu dans la transaction : un changement venu entre-temps (PIN, révocation)
+  // n'est pas écrasé par la copie de la session.
+  auto ecrit = base_.enTransaction<Compte>("Nom complet du compte", [&](OperationsTransaction& ops) -> Resultat<Compte> {
+    auto stocke = ops.lireUn(kTableComptes, courant->id);
+    if (!stocke) return stocke.err();
+    if (!stocke.valeur() || !stocke.valeur()->is_object())
+      return refus(CodeErreur::Introuvable, message::kIdentifiantIntrouvable);
+    Json enregistrement = *stocke.valeur();
+    enregistrement["nom_complet"] = nom;
+    if (auto r = ops.poser(kTableComptes, enregistrement); !r) return r.err();
+    if (auto r = ops.ajouterJournal(auteur.valeur(), action::kMajNomComplet, courant->identifiant, nom); !r)
+      return r.err();
+    return Compte::depuisJson(enregistrement);
+  });
+  if (!ecrit) return ecrit.err();
+  {
+    std::lock_guard verrou(etat_mutex_);
+    if (courant_ && courant_->id == ecrit->id) courant_->nom_complet = ecrit->nom_complet;
+  }
+  return ecrit;
 }
 
 }  // namespace korvan

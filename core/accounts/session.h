@@ -54,6 +54,9 @@ inline constexpr std::string_view kRefusSuppression = "Votre rôle ne permet pas
 inline constexpr std::string_view kRefusEquipe = "Votre rôle ne permet pas de gérer l'équipe.";
 inline constexpr std::string_view kRefusParametres = "Votre rôle ne permet pas de gérer les paramètres.";
 inline constexpr std::string_view kRefusAudit = "Votre rôle ne permet pas de consulter le journal d'audit.";
+
+inline constexpr std::string_view kNomCompletVide = "Le nom complet est obligatoire.";
+inline constexpr std::string_view kNomCompletTropLong = "Le nom complet compte 80 caractères au plus.";
 }  // namespace message
 
 enum class Droit { Ecrire, Supprimer, GererEquipe, GererParametres, VoirAudit };
@@ -118,6 +121,11 @@ class Session {
   // Verrouille en gardant le compte courant ; sans compte courant, ne change rien.
   EtatSession verrouiller(MotifVerrouillage motif);
 
+  // Session ouverte (un compte, déverrouillé), sans droit particulier : le compte courant, ou
+  // le refus, avec les messages et dans l'ordre d'autoriser. Seule vérification de ce genre :
+  // les commandes ouvertes à tout rôle passent par elle.
+  Resultat<Compte> exigerOuverte() const;
+
   // Contrôle d'une action gardée : l'identifiant du compte courant (auteur du journal), ou le
   // refus (aucun compte, session verrouillée, droit absent avec `refus`).
   Resultat<std::string> autoriser(Droit droit, std::string_view refus) const;
@@ -134,6 +142,13 @@ class Session {
   // "MAJ_PARAMETRES" au nom du compte courant, dans une seule transaction ; renvoie la
   // structure fusionnée.
   Resultat<Json> enregistrerStructure(const Json& structure);
+
+  // Gardée par peutGererParametres : change le nom complet du compte courant (rogné, 1 à
+  // kNomCompletMax caractères), relu et réécrit avec son entrée "MAJ_NOM_COMPLET" (cible
+  // l'identifiant, détails le nouveau nom) dans une seule transaction ; la session porte
+  // aussitôt le nouveau nom. Rend le compte stocké.
+  static constexpr std::size_t kNomCompletMax = 80;
+  Resultat<Compte> changerNomComplet(std::string_view nomSaisi);
 
  private:
   void ouvrirSur(const Compte& compte);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/commun/plateforme/systeme.h"
 #include "core/accounts/essai_comptes.h"
 #include "core/store/journal.h"
 
@@ -31,7 +32,7 @@ using SessionTest = BaseComptes;
 class Panne {
  public:
   Panne(const std::filesystem::path& dossier, const std::string& evenement) {
-    if (sqlite3_open_v2((dossier / kNomFichierBase).c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(systeme::cheminUtf8(dossier / kNomFichierBase).c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
       throw std::runtime_error("ouverture brute impossible");
     sqlite3_busy_timeout(db_, 5000);
     executer("CREATE TRIGGER panne " + evenement + " BEGIN SELECT RAISE(ABORT, 'panne simulée'); END");
@@ -60,6 +61,7 @@ TEST_F(SessionTest, SansCompteAucuneSession) {
             R"({"compte":null,"verrouille":false,"raison":"","droits":{"peutEcrire":false,"peutSupprimer":false,)"
             R"("peutGererEquipe":false,"peutGererParametres":false,"peutVoirAudit":false}})");
   EXPECT_EQ(session->autoriser(Droit::Ecrire).message(), message::kSansSession);
+  EXPECT_EQ(session->exigerOuverte().message(), message::kSansSession);
 }
 
 TEST_F(SessionTest, CreationDuProprietaire) {
@@ -278,6 +280,7 @@ TEST_F(SessionTest, VerrouillageGardeLeCompteEtPoseLaRaison) {
     ASSERT_TRUE(e.compte.has_value());
     EXPECT_EQ(e.compte->identifiant, "proprietaire");
     EXPECT_EQ(session->autoriser(Droit::Ecrire).message(), message::kSessionVerrouillee);
+    EXPECT_EQ(session->exigerOuverte().message(), message::kSessionVerrouillee);
     ASSERT_TRUE(session->deverrouiller("proprietaire", "013579").ok());
   }
 }
@@ -308,6 +311,10 @@ TEST_F(SessionTest, DroitsParRole) {
     const std::string identifiant = "compte" + std::to_string(n);
     poserCompte("id-" + std::to_string(n++), identifiant, c.role);
     ASSERT_TRUE(session->deverrouiller(identifiant, kPinEssai).ok()) << c.role;
+    // Ouverte pour tout rôle, même sans aucun droit.
+    const auto ouverte = session->exigerOuverte();
+    ASSERT_TRUE(ouverte.ok()) << c.role;
+    EXPECT_EQ(ouverte->identifiant, identifiant);
     for (std::size_t i = 0; i < droits.size(); ++i) {
       const auto r = session->autoriser(droits[i]);
       EXPECT_EQ(r.ok(), c.accordes[i]) << c.role << " droit " << i;

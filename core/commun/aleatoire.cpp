@@ -1,29 +1,13 @@
 #include "core/commun/aleatoire.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <span>
 
 #include "core/commun/hex.h"
+#include "core/commun/plateforme/systeme.h"
 
 namespace korvan {
 
-void remplirAleatoire(void* tampon, std::size_t n) {
-  auto* octets = static_cast<std::uint8_t*>(tampon);
-  std::size_t lus = 0;
-  while (lus < n) {
-    const ssize_t r = getrandom(octets + lus, n - lus, 0);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      std::fputs("Source aléatoire du système indisponible\n", stderr);
-      std::abort();
-    }
-    lus += static_cast<std::size_t>(r);
-  }
-}
+void remplirAleatoire(void* tampon, std::size_t n) { systeme::remplirAleatoire(tampon, n); }
 
 std::vector<std::uint8_t> octetsAleatoires(std::size_t n) {
   std::vector<std::uint8_t> octets(n);

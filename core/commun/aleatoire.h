@@ -1,4 +1,4 @@
-// Source aléatoire sûre du système (getrandom) et identifiants UUID version 4.
+// Source aléatoire sûre du système (couture de plate-forme) et identifiants UUID version 4.
 // Sûr entre fils.
 #pragma once
 

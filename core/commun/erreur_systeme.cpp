@@ -14,7 +14,9 @@ std::string descriptionErreurSysteme(int numero) {
     case ENOTDIR: return "un élément du chemin n'est pas un dossier";
     case EISDIR: return "le chemin désigne un dossier";
     case ENOSPC: return "disque plein";
+#ifdef EDQUOT  // absent de la bibliothèque C de Windows
     case EDQUOT: return "quota de disque dépassé";
+#endif
     case EROFS: return "support en lecture seule";
     case EIO: return "erreur d'entrée-sortie du disque";
     case ENAMETOOLONG: return "nom de fichier trop long";

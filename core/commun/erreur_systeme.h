@@ -9,4 +9,8 @@ namespace korvan {
 // « disque plein », « accès refusé »… ; un code inconnu donne « erreur système n° N ».
 std::string descriptionErreurSysteme(int numero);
 
+// Même chose pour un code de GetLastError() ou de WSAGetLastError() (Windows seulement :
+// définie par la couture de plate-forme, plateforme/erreur_windows.cpp).
+std::string descriptionErreurWindows(unsigned long code);
+
 }  // namespace korvan

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace korvan {
 namespace {
@@ -29,12 +28,17 @@ std::string isoDepuisMs(std::int64_t ms) {
     reste += 1000;
     secondes -= 1;
   }
-  const std::time_t t = static_cast<std::time_t>(secondes);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
+  // Calendrier de la bibliothèque standard : gmtime de Windows refuse les instants avant 1970.
+  using namespace std::chrono;
+  const sys_seconds instant{seconds{secondes}};
+  const auto jour = floor<days>(instant);
+  const year_month_day date{jour};
+  const hh_mm_ss heure{instant - jour};
   char tampon[96];
-  std::snprintf(tampon, sizeof tampon, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
-                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(reste));
+  std::snprintf(tampon, sizeof tampon, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(heure.hours().count()), static_cast<int>(heure.minutes().count()),
+                static_cast<int>(heure.seconds().count()), static_cast<int>(reste));
   return tampon;
 }
 

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/commun/detail/lecteur_evenements_json.h"
+
 namespace korvan {
 namespace {
 
@@ -13,22 +15,23 @@ namespace {
 // index des clés n'est construit qu'au-delà de quelques membres pour repérer les doublons.
 class Constructeur final : public nlohmann::json_sax<Json> {
  public:
-  explicit Constructeur(const LimitesJson& limites) : limites_(limites) {}
+  Constructeur(const LimitesJson& limites, const TriJson* garder) : limites_(limites), garder_(garder) {}
 
-  bool null() override { return poser(Json(nullptr)); }
-  bool boolean(bool v) override { return poser(Json(v)); }
-  bool number_integer(number_integer_t v) override { return poser(Json(v)); }
-  bool number_unsigned(number_unsigned_t v) override { return poser(Json(v)); }
-  bool number_float(number_float_t v, const string_t&) override { return poser(Json(v)); }
-  bool string(string_t& v) override { return poser(Json(std::move(v))); }
+  bool null() override { return poser(nullptr); }
+  bool boolean(bool v) override { return poser(v); }
+  bool number_integer(number_integer_t v) override { return poser(v); }
+  bool number_unsigned(number_unsigned_t v) override { return poser(v); }
+  bool number_float(number_float_t v, const string_t&) override { return poser(v); }
+  bool string(string_t& v) override { return poser(std::move(v)); }
   bool binary(binary_t&) override { return echouer("Texte JSON invalide : contenu binaire inattendu."); }
 
-  bool start_object(std::size_t) override { return ouvrir(Json::object()); }
-  bool start_array(std::size_t) override { return ouvrir(Json::array()); }
+  bool start_object(std::size_t) override { return ouvrir('{'); }
+  bool start_array(std::size_t) override { return ouvrir('['); }
   bool end_object() override { return fermer(); }
   bool end_array() override { return fermer(); }
 
   bool key(string_t& cle) override {
+    if (ecart_ > 0) return true;
     Cadre& c = pile_.back();
     c.cle = std::move(cle);
     return true;
@@ -47,6 +50,8 @@ class Constructeur final : public nlohmann::json_sax<Json> {
   struct Cadre {
     Json* valeur;
     std::string cle;                                     // clé du prochain membre (objets)
+    std::string nom;                                     // clé de ce conteneur dans son parent (tri)
+    bool dansTableau = false;                            // élément d'un tableau (tri)
     std::unordered_map<std::string, std::size_t> index;  // clé → position, construit au besoin
   };
   static constexpr std::size_t kSeuilIndex = 16;
@@ -59,6 +64,11 @@ class Constructeur final : public nlohmann::json_sax<Json> {
   // Place une valeur dans le conteneur ouvert ; renvoie son adresse (stable tant que le
   // conteneur ne reçoit rien d'autre, ce qui vaut pour un conteneur encore ouvert).
   Json* placer(Json&& v) {
+    // Chaque valeur construite coûte quelques dizaines d'octets : leur nombre borne la mémoire.
+    if (limites_.valeursMax != 0 && ++valeurs_ > limites_.valeursMax) {
+      echouer("Texte JSON trop volumineux (plus de " + std::to_string(limites_.valeursMax) + " valeurs).");
+      return nullptr;
+    }
     if (pile_.empty()) {
       racine = std::move(v);
       return &racine;
@@ -92,29 +102,61 @@ class Constructeur final : public nlohmann::json_sax<Json> {
     return &membres.back().second;
   }
 
-  bool poser(Json&& v) {
-    if (placer(std::move(v)) == nullptr)
+  // Vrai quand la valeur qui arrive est à oublier (dans une valeur écartée, ou refusée par le
+  // tri). Un conteneur refusé ouvre l'écart, refermé à sa fin.
+  bool ecartee(char genre) {
+    if (ecart_ > 0) {
+      if (genre != 'v') ++ecart_;
+      return true;
+    }
+    if (garder_ == nullptr) return false;
+    // Chemin : la place de chaque conteneur ouvert dans son parent, puis celle de la valeur.
+    chemin_.clear();
+    for (std::size_t i = 1; i < pile_.size(); ++i) chemin_.push_back(pile_[i].dansTableau ? nullptr : &pile_[i].nom);
+    if (!pile_.empty()) chemin_.push_back(pile_.back().valeur->is_array() ? nullptr : &pile_.back().cle);
+    if ((*garder_)(chemin_, genre)) return false;
+    if (genre != 'v') ecart_ = 1;
+    return true;
+  }
+
+  // La valeur n'est construite qu'une fois gardée.
+  template <typename T>
+  bool poser(T&& v) {
+    if (ecartee('v')) return true;
+    if (placer(Json(std::forward<T>(v))) == nullptr)
       return echouer("Objet JSON trop grand (plus de " + std::to_string(limites_.membresMax) + " membres).");
     return true;
   }
 
-  bool ouvrir(Json&& conteneur) {
-    if (pile_.size() >= limites_.profondeurMax)
+  bool ouvrir(char genre) {
+    if (pile_.size() + ecart_ >= limites_.profondeurMax)
       return echouer("Texte JSON trop imbriqué (plus de " + std::to_string(limites_.profondeurMax) + " niveaux).");
-    Json* place = placer(std::move(conteneur));
+    if (ecartee(genre)) return true;
+    // Gardés avant que placer() ne déplace la clé : le tri des enfants en a besoin.
+    const bool dansTableau = !pile_.empty() && pile_.back().valeur->is_array();
+    std::string nom = garder_ != nullptr && !pile_.empty() && !dansTableau ? pile_.back().cle : std::string();
+    Json* place = placer(genre == '{' ? Json::object() : Json::array());
     if (place == nullptr)
       return echouer("Objet JSON trop grand (plus de " + std::to_string(limites_.membresMax) + " membres).");
-    pile_.push_back(Cadre{place, {}, {}});
+    pile_.push_back(Cadre{place, {}, std::move(nom), dansTableau, {}});
     return true;
   }
 
   bool fermer() {
+    if (ecart_ > 0) {
+      --ecart_;
+      return true;
+    }
     pile_.pop_back();
     return true;
   }
 
   const LimitesJson& limites_;
+  const TriJson* garder_;
   std::vector<Cadre> pile_;
+  std::vector<const std::string*> chemin_;
+  std::size_t valeurs_ = 0;
+  std::size_t ecart_ = 0;  // profondeur dans la valeur écartée en cours
 };
 
 std::string enMio(std::size_t octets) {
@@ -122,16 +164,17 @@ std::string enMio(std::size_t octets) {
   return std::to_string(octets) + " octets";
 }
 
-}  // namespace
-
-Resultat<Json> analyserJson(std::string_view texte, const LimitesJson& limites) {
+Resultat<Json> analyser(std::string_view texte, const LimitesJson& limites, const TriJson* garder) {
   if (texte.size() > limites.tailleMax)
     return erreur(CodeErreur::Invalide, "Texte JSON trop volumineux (plus de " + enMio(limites.tailleMax) + ").");
-  Constructeur constructeur(limites);
+  Constructeur constructeur(limites, garder);
   bool ok = false;
   try {
-    ok = Json::sax_parse(texte.begin(), texte.end(), &constructeur, nlohmann::detail::input_format_t::json,
-                         /*strict=*/true);
+    // La lecture sélective sert aux grands fichiers venus de l'extérieur : le lecteur du
+    // projet ne garde rien des caractères de structure (voir lecteur_evenements_json.h).
+    ok = garder != nullptr ? detail::lireEvenementsJson(texte, constructeur)
+                           : Json::sax_parse(texte.begin(), texte.end(), &constructeur,
+                                             nlohmann::detail::input_format_t::json, /*strict=*/true);
   } catch (const std::bad_alloc&) {
     return erreur(CodeErreur::Interne, "Mémoire insuffisante pour lire ce texte JSON.");
   } catch (const std::exception&) {
@@ -142,6 +185,16 @@ Resultat<Json> analyserJson(std::string_view texte, const LimitesJson& limites) 
     return erreur(CodeErreur::Invalide, std::move(constructeur.message_));
   }
   return std::move(constructeur.racine);
+}
+
+}  // namespace
+
+Resultat<Json> analyserJson(std::string_view texte, const LimitesJson& limites) {
+  return analyser(texte, limites, nullptr);
+}
+
+Resultat<Json> analyserJsonSelectif(std::string_view texte, const LimitesJson& limites, const TriJson& garder) {
+  return analyser(texte, limites, &garder);
 }
 
 std::optional<Json> lireJson(std::string_view texte, const LimitesJson& limites) {

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,7 @@ struct LimitesJson {
   std::size_t tailleMax = 64u * 1024u * 1024u;  // octets du texte
   std::size_t profondeurMax = 64;               // tableaux et objets imbriqués
   std::size_t membresMax = 10000;               // membres d'un même objet
+  std::size_t valeursMax = 0;                   // valeurs construites en tout ; 0 : sans plafond
 };
 
 // Limites des corps de requête reçus du réseau (plafond de l'API : 4 Mio).
@@ -33,6 +36,15 @@ inline constexpr LimitesJson kLimitesRequete{4u * 1024u * 1024u, 64, 10000};
 // dépasse une limite, avec un message français. Un membre répété garde sa première place et
 // prend la dernière valeur.
 Resultat<Json> analyserJson(std::string_view texte, const LimitesJson& limites = {});
+
+// Lecture sélective d'un grand texte venu de l'extérieur (paquet, sauvegarde) : avant de
+// construire chaque valeur, `garder` est consulté avec le chemin qui y mène (clés des objets,
+// nullptr pour un élément de tableau) et le genre de la valeur ('{', '[' ou 'v' pour un
+// scalaire). Une valeur écartée est vérifiée puis oubliée sans jamais être construite : un
+// fichier rempli de tableaux vides ne coûte que son texte. À l'intérieur d'une valeur gardée,
+// `garder` est encore consulté pour chaque membre et élément.
+using TriJson = std::function<bool(std::span<const std::string* const> chemin, char genre)>;
+Resultat<Json> analyserJsonSelectif(std::string_view texte, const LimitesJson& limites, const TriJson& garder);
 
 // Même lecture, sans le message : nullopt au lieu d'une erreur.
 std::optional<Json> lireJson(std::string_view texte, const LimitesJson& limites = {});

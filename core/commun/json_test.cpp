@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/commun/erreur_systeme.h"
 #include "core/commun/json.h"
@@ -110,6 +111,58 @@ TEST(ErreurSysteme, DescriptionsFrancaises) {
   EXPECT_EQ(descriptionErreurSysteme(ENOSPC), "disque plein");
   EXPECT_EQ(descriptionErreurSysteme(EACCES), "accès refusé");
   EXPECT_EQ(descriptionErreurSysteme(99999), "erreur système n° 99999");
+}
+
+// Lecture sélective : le tri voit le chemin et le genre de chaque valeur ; ce qu'il écarte
+// n'est pas construit mais reste vérifié (syntaxe, profondeur) ; le plafond de valeurs ne
+// compte que ce qui est gardé.
+TEST(LectureJson, SelectiveEcarteSansConstruire) {
+  std::vector<std::string> vus;
+  const TriJson tri = [&](std::span<const std::string* const> c, char genre) {
+    std::string chemin;
+    for (const std::string* cle : c) chemin += cle ? "/" + *cle : std::string("/[]");
+    vus.push_back(chemin + ":" + genre);
+    if (c.size() == 1) return *c[0] != "jeter";
+    if (c.size() == 2 && c[1] == nullptr) return genre == '{';
+    return true;
+  };
+  const LimitesJson limites{1024 * 1024, 8, 100, 12};
+  auto r = analyserJsonSelectif(R"({"a":[1,{"x":2},[3],"t"],"jeter":[[[]],{"y":[]}],"b":true})", limites, tri);
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r->dump(), R"({"a":[{"x":2}],"b":true})");
+  EXPECT_EQ(vus, (std::vector<std::string>{":{", "/a:[", "/a/[]:v", "/a/[]:{", "/a/[]/x:v", "/a/[]:[", "/a/[]:v",
+                                            "/jeter:[", "/b:v"}));
+  // Écarté mais toujours lu : une faute de syntaxe ou un excès de profondeur y refusent le texte.
+  EXPECT_FALSE(analyserJsonSelectif(R"({"jeter":[[1,]]})", limites, tri).ok());
+  EXPECT_FALSE(analyserJsonSelectif(R"({"jeter":)" + imbrique(8) + "}", limites, tri).ok());
+  // Douze valeurs gardées au plus ; des milliers écartées ne comptent pas.
+  EXPECT_TRUE(analyserJsonSelectif(R"({"jeter":[)" + repete("[],", 5000) + "[]]}", limites, tri).ok());
+  auto trop = analyserJsonSelectif(R"({"a":[)" + repete("{},", 12) + "{}]}", limites, tri);
+  ASSERT_FALSE(trop.ok());
+  EXPECT_EQ(trop.message(), "Texte JSON trop volumineux (plus de 12 valeurs).");
+}
+
+// Le lecteur de la lecture sélective (le sien, sans tampon de structure) rend exactement ce que
+// rend la lecture ordinaire, valeur pour valeur, et refuse les mêmes textes.
+TEST(LectureJson, SelectiveToutGarderEgaleLaLectureOrdinaire) {
+  const TriJson tout = [](std::span<const std::string* const>, char) { return true; };
+  const char* textes[] = {
+      R"({"a":[1,-2,3.5,-0,0.0,1e2,1E-2,-1.5e+3,true,false,null,"t\u00e9\ud83d\ude00\n\"/\\",{}],"b":{"c":[[],[{}]]}})",
+      "18446744073709551615", "18446744073709551616", "-9223372036854775808", "-9223372036854775809",
+      "1e-400", " [ 1 , 2 ] ", "\"é\"", "[[[[]]]]", R"({"x":1,"x":2})",
+      // Refusés par les deux.
+      "[1,]", "{\"a\":1,}", "[01]", "[1.]", "[.5]", "[+1]", "\"\\x\"", "\"\x01\"", "\"\xC3\"", "\"\\ud800\"",
+      "[1] 2", "", "{\"a\" 1}", "{1:2}", "tru", "nul", "[", "]", "{\"a\":[}", "1e400",
+  };
+  for (const char* t : textes) {
+    SCOPED_TRACE(t);
+    auto ordinaire = analyserJson(t);
+    auto selective = analyserJsonSelectif(t, LimitesJson{}, tout);
+    ASSERT_EQ(ordinaire.ok(), selective.ok()) << (ordinaire.ok() ? selective.message() : ordinaire.message());
+    if (ordinaire.ok()) {
+      EXPECT_EQ(ordinaire->dump(), selective->dump());
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "core/commun/texte.h"
 #include "core/commun/utf8.h"
@@ -122,6 +123,35 @@ std::vector<double> largeurs(const Json* v, std::size_t n) {
   return p;
 }
 
+// Rangées par page : chaque entrée un entier positif, leur somme le nombre de rangées.
+std::vector<std::size_t> rangeesParPage(const Json* v, std::size_t nbRangees) {
+  if (!v || !v->is_array() || v->empty() || v->size() > nbRangees) return {};
+  std::vector<std::size_t> r;
+  r.reserve(v->size());
+  std::size_t somme = 0;
+  for (const auto& e : *v) {
+    if (!e.is_number_integer()) return {};
+    std::uint64_t k = 0;
+    if (e.is_number_unsigned()) {
+      k = e.get<std::uint64_t>();
+    } else {
+      const std::int64_t signe = e.get<std::int64_t>();
+      if (signe <= 0) return {};
+      k = static_cast<std::uint64_t>(signe);
+    }
+    if (k == 0 || k > nbRangees - somme) return {};
+    somme += static_cast<std::size_t>(k);
+    r.push_back(static_cast<std::size_t>(k));
+  }
+  return somme == nbRangees ? r : std::vector<std::size_t>{};
+}
+
+double hauteurMinRangee(const Json* v) {
+  if (!v || !v->is_number()) return 0;
+  const double h = v->get<double>();
+  return std::isfinite(h) && h > 0 && h <= kHauteurMinRangeeMaxPt ? h : 0;
+}
+
 }  // namespace
 
 std::string texteImprimable(std::string_view brut, std::size_t octetsMax) {
@@ -237,6 +267,9 @@ Resultat<DemandeDocumentA4> lireDemandeDocument(const Json& json) {
   d.densite = densite(membre(json, "densiteTableau")).value_or(Densite::Normal);
   d.largeurs = largeurs(membre(json, "largeursColonnes"), n);
   d.signable = booleenDe(json, "signable");
+  d.rangeesParPage = rangeesParPage(membre(json, "rangeesParPage"), nbRangees);
+  d.hauteurMinRangeePt = hauteurMinRangee(membre(json, "hauteurMinRangeePt"));
+  d.mentionFinale = texteDe(json, "mentionFinale");
   const Json* o = membre(json, "orientation");
   d.orientation = o && o->is_string() && o->get_ref<const std::string&>() == "landscape" ? Orientation::Paysage
                                                                                       : Orientation::Portrait;

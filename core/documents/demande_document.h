@@ -61,6 +61,10 @@ struct DemandeDocumentA4 {
   std::vector<double> largeurs;  // N fractions de la largeur utile, somme 1
   bool signable = false;
   Orientation orientation = Orientation::Portrait;
+  // Rangées du corps par page (les pages de l'aperçu) ; vide : le moteur coupe seul.
+  std::vector<std::size_t> rangeesParPage;
+  double hauteurMinRangeePt = 0;  // rangées du corps, en points ; 0 : celle du texte
+  std::string mentionFinale;  // paragraphe après le tableau (somme en toutes lettres), vide : aucun
 };
 
 // Bornes d'une demande. Au-delà des trois premières, la demande est refusée (message
@@ -71,6 +75,7 @@ inline constexpr std::size_t kCellulesMax = 200000;  // rangées × colonnes, to
 inline constexpr std::size_t kOctetsCelluleMax = 20000;
 inline constexpr std::size_t kOctetsTexteMax = 1000;  // titre, dates, lignes d'en-tête et de signature
 inline constexpr std::size_t kLignesEnteteMax = 12;   // lignes de `niveaux`, puis de `mentionsDroite`
+inline constexpr double kHauteurMinRangeeMaxPt = 200;
 inline constexpr std::size_t kOctetsImageMax = 32u * 1024u * 1024u;  // texte d'une data URL
 
 // Message du refus des bornes.
@@ -82,6 +87,8 @@ inline constexpr const char* kMessageDemandeInvalide = "Demande de document inva
 // valeur vide. Rangées : une valeur qui n'est pas une liste devient une rangée vide ; trop de
 // cellules : les dernières sont ignorées ; trop peu : complétées par des cellules vides. Sans
 // en-têtes, le nombre de colonnes est celui de la plus longue rangée (en-têtes vides).
+// Découpage en pages : seulement des entiers positifs dont la somme est le nombre de rangées ;
+// sinon ignoré. Hauteur minimale des rangées : un nombre de 0 à kHauteurMinRangeeMaxPt, sinon 0.
 // Largeurs : seulement une par colonne, toutes positives et finies, de somme 99 à 101 % ;
 // sinon des colonnes égales. Orientation et densité inconnues : portrait, « normal ».
 // Les textes sont rendus imprimables : UTF-8 valide, caractères de contrôle retirés (sauf la

@@ -5,8 +5,6 @@
 
 #include <cairo.h>
 #include <jpeglib.h>
-#include <stdlib.h>
-#include <unistd.h>
 #include <webp/encode.h>
 
 #include <array>
@@ -17,15 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "core/commun/dossier_temporaire.h"
 #include "core/commun/base64.h"
+#include "core/commun/plateforme/commande_linux.h"
 
 namespace korvan::essai {
 
 class DossierEssai {
  public:
   DossierEssai() {
-    std::string modele = (std::filesystem::temp_directory_path() / "korvan-pdf-XXXXXX").string();
-    chemin_ = ::mkdtemp(modele.data()) ? modele : std::string();
+    chemin_ = creerDossierTemporaire("korvan-pdf-");
   }
   ~DossierEssai() {
     std::error_code ec;
@@ -39,17 +38,11 @@ class DossierEssai {
   std::filesystem::path chemin_;
 };
 
-// Sortie standard d'une commande (arguments déjà protégés par l'appelant).
-inline std::string sortie(const std::string& commande) {
-  std::string texte;
-  FILE* f = ::popen(commande.c_str(), "r");
-  if (!f) return texte;
-  std::array<char, 4096> tampon{};
-  std::size_t n = 0;
-  while ((n = std::fread(tampon.data(), 1, tampon.size(), f)) > 0) texte.append(tampon.data(), n);
-  ::pclose(f);
-  return texte;
-}
+// Sortie standard d'une commande (arguments déjà protégés par l'appelant) ; les outils
+// tournent côté Linux, même pour l'exécutable Windows des essais.
+inline std::string sortie(const std::string& commande) { return commandeLinux(commande).texte; }
+// Chemin d'un PDF tel que les outils le voient.
+inline std::string pourOutil(const std::filesystem::path& p) { return cheminPourLinux(p); }
 
 inline std::filesystem::path ecrirePdf(const DossierEssai& dossier, const std::string& nom, const std::string& octets) {
   const auto chemin = dossier.chemin() / nom;
@@ -58,14 +51,14 @@ inline std::filesystem::path ecrirePdf(const DossierEssai& dossier, const std::s
 }
 
 inline std::string pdfinfo(const std::filesystem::path& pdf, int derniere = 1) {
-  return sortie("pdfinfo -f 1 -l " + std::to_string(derniere) + " '" + pdf.string() + "' 2>&1");
+  return sortie("pdfinfo -f 1 -l " + std::to_string(derniere) + " '" + pourOutil(pdf) + "' 2>&1");
 }
-inline std::string pdffonts(const std::filesystem::path& pdf) { return sortie("pdffonts '" + pdf.string() + "' 2>&1"); }
+inline std::string pdffonts(const std::filesystem::path& pdf) { return sortie("pdffonts '" + pourOutil(pdf) + "' 2>&1"); }
 inline std::string pdftotext(const std::filesystem::path& pdf) {
-  return sortie("pdftotext -layout '" + pdf.string() + "' - 2>&1");
+  return sortie("pdftotext -layout '" + pourOutil(pdf) + "' - 2>&1");
 }
 inline std::string pdfimages(const std::filesystem::path& pdf) {
-  return sortie("pdfimages -list '" + pdf.string() + "' 2>&1");
+  return sortie("pdfimages -list '" + pourOutil(pdf) + "' 2>&1");
 }
 
 // Nombre de pages selon pdfinfo ; 0 s'il ne lit pas le fichier.
@@ -102,7 +95,7 @@ inline Rgb pixel(const std::filesystem::path& pdf, int page, double xPt, double 
   const int x = static_cast<int>(xPt * 4), y = static_cast<int>(yPt * 4);
   const std::string ppm = sortie("pdftoppm -r 288 -f " + std::to_string(page) + " -l " + std::to_string(page) +
                                  " -x " + std::to_string(x) + " -y " + std::to_string(y) + " -W 1 -H 1 '" +
-                                 pdf.string() + "' 2>/dev/null");
+                                 pourOutil(pdf) + "' 2>/dev/null");
   // P6\n1 1\n255\n puis trois octets.
   if (ppm.size() < 3 || !ppm.starts_with("P6")) return {};
   const auto o = ppm.substr(ppm.size() - 3);

@@ -1,17 +1,13 @@
 #include "core/documents/moteur_texte.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
-#include <cerrno>
+#include <span>
 #include <string>
 
-#include "core/commun/erreur_systeme.h"
+#include "core/commun/plateforme/systeme.h"
 
 extern "C" {
 extern const unsigned char korvan_roboto_regular_debut[], korvan_roboto_regular_fin[];
@@ -38,32 +34,31 @@ const Face kFaces[] = {
 
 std::string echec(const std::string& detail) { return "Polices des documents indisponibles : " + detail; }
 
-// Fichier anonyme en mémoire, gardé ouvert jusqu'à la fin du processus : son chemin
-// /proc/self/fd/N reste valable tant que le descripteur vit.
+// Fichier lisible jusqu'à la fin du processus : pango veut de vrais fichiers de police.
 Resultat<std::string> fichierMemoire(const Face& face) {
-  const int fd = memfd_create(face.nom, MFD_CLOEXEC);
-  if (fd < 0) return erreur(CodeErreur::Interne, echec(descriptionErreurSysteme(errno)));
-  const auto taille = static_cast<std::size_t>(face.fin - face.debut);
-  std::size_t ecrits = 0;
-  while (ecrits < taille) {
-    const ssize_t n = ::write(fd, face.debut + ecrits, taille - ecrits);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      return erreur(CodeErreur::Interne, echec(descriptionErreurSysteme(code)));
-    }
-    ecrits += static_cast<std::size_t>(n);
-  }
-  return "/proc/self/fd/" + std::to_string(fd);
+  auto chemin = systeme::fichierLectureSeule(
+      face.nom, std::span<const unsigned char>(face.debut, static_cast<std::size_t>(face.fin - face.debut)));
+  if (!chemin) return erreur(CodeErreur::Interne, echec(chemin.message()));
+  return chemin;
 }
 
 }  // namespace
 
+namespace {
+thread_local VoieRendu voieDuFil = VoieRendu::Poste;
+}  // namespace
+
+VoieRenduDuFil::VoieRenduDuFil(VoieRendu voie) : precedente_(voieDuFil) { voieDuFil = voie; }
+VoieRenduDuFil::~VoieRenduDuFil() { voieDuFil = precedente_; }
+
 Resultat<MoteurTexte*> MoteurTexte::obtenir() {
   static std::mutex creation;
-  static MoteurTexte* moteur = nullptr;  // jamais détruit : gardé jusqu'à la fin du processus
-  static std::string erreurCreation;
+  // Un moteur par voie, jamais détruit : gardé jusqu'à la fin du processus.
+  static MoteurTexte* moteurs[2] = {nullptr, nullptr};
+  static std::string erreurs[2];
+  const std::size_t v = voieDuFil == VoieRendu::Poste ? 0 : 1;
+  MoteurTexte*& moteur = moteurs[v];
+  std::string& erreurCreation = erreurs[v];
   std::lock_guard verrou(creation);
   if (moteur) return moteur;
   if (!erreurCreation.empty()) return erreur(CodeErreur::Interne, erreurCreation);

@@ -4,8 +4,8 @@
 // jamais une police de repli), et une carte de polices pango sur cette configuration.
 //
 // Créé au premier document puis gardé jusqu'à la fin du processus. Les faces sont écrites
-// dans des fichiers anonymes en mémoire (memfd) que fontconfig, FreeType et HarfBuzz lisent par
-// leur chemin /proc/self/fd/N : aucun fichier sur le disque.
+// dans des fichiers que fontconfig, FreeType et HarfBuzz lisent par leur chemin : fichiers
+// anonymes en mémoire sous Linux, fichiers temporaires privés sous Windows (couture du cœur).
 //
 // Fils : la carte de polices pango et la configuration fontconfig ne sont pas sûres entre fils.
 // Tout usage du contexte (mise en page comme dessin) se fait verrou() tenu.
@@ -19,9 +19,27 @@
 
 namespace korvan {
 
+// Deux moteurs indépendants, chacun sous son propre verrou : les documents demandés par les
+// appareils des collaborateurs passent par le second, et ceux du poste n'attendent jamais
+// derrière eux (même sortie : mêmes faces, mêmes réglages).
+enum class VoieRendu { Poste, Collaborateurs };
+
+// Choisit la voie des rendus faits sur ce fil tant qu'il vit (défaut : Poste).
+class VoieRenduDuFil {
+ public:
+  explicit VoieRenduDuFil(VoieRendu voie);
+  ~VoieRenduDuFil();
+  VoieRenduDuFil(const VoieRenduDuFil&) = delete;
+  VoieRenduDuFil& operator=(const VoieRenduDuFil&) = delete;
+
+ private:
+  VoieRendu precedente_;
+};
+
 class MoteurTexte {
  public:
-  // Le moteur du processus ; échec (une seule fois tenté) : message français.
+  // Le moteur de la voie du fil appelant ; échec (une seule fois tenté par voie) : message
+  // français.
   static Resultat<MoteurTexte*> obtenir();
 
   std::mutex& verrou() { return verrou_; }

@@ -27,6 +27,7 @@ using detail::Couleur;
 using detail::couleur;
 using detail::filet;
 using detail::hauteurTexte;
+using detail::largeurTexte;
 using detail::ImagePlacee;
 using detail::Layout;
 using detail::majuscules;
@@ -156,6 +157,7 @@ class MiseEnPage {
       if (!fin) return fin.err();
       y = fin.valeur();
     }
+    if (!rogner(d_.mentionFinale).empty()) y = mentionFinale(y);
     if (d_.signable) y = signature(y);
     if (pages_.size() > kPagesMax) return erreur(CodeErreur::Invalide, kMessageTropDePages);
     return std::move(pages_);
@@ -262,6 +264,20 @@ class MiseEnPage {
     return y + h + 12;
   }
 
+  // -- mention finale (somme arrêtée en toutes lettres) : sous le tableau, page suivante si
+  // elle n'y tient plus --
+  double mentionFinale(double y) {
+    auto l = partage(miseEnForme(ctx_, d_.mentionFinale, {9.5, false, true}, largeur_));
+    const double h = std::min(hauteurTexte(l.get()), hauteurUtile_);
+    y += 10;
+    if (y + h > bas_) {
+      nouvellePage();
+      y = g_.margePt;
+    }
+    poserTexte(l, x0_, y, kEncre, largeur_, hauteurUtile_);
+    return y + h;
+  }
+
   // -- tableau --
   Rangee rangee(GenreRangee genre, const std::vector<std::string>& textes,
                 const std::vector<std::optional<AlignementCellule>>* alignements) {
@@ -273,15 +289,39 @@ class MiseEnPage {
           alignements && i < alignements->size() ? (*alignements)[i] : std::nullopt;
       const AlignementH h = a && a->h ? *a->h : d_.alignements[i].value_or(AlignementH::Gauche);
       const auto [dessus, dessous] = espaceVertical(a);
-      const StyleTexte style{taillePolice_, genre != GenreRangee::Corps, false, versPango(h)};
+      StyleTexte style{taillePolice_, genre != GenreRangee::Corps, false, versPango(h)};
+      const double utile = largeurs_[i] - 2 * espace_.horizontal;
       CelluleMiseEnPage c;
-      c.texte = miseEnForme(ctx_, textes[i], style, largeurs_[i] - 2 * espace_.horizontal);
+      if (genre == GenreRangee::Entete) {
+        c.texte = miseEnForme(ctx_, textes[i], style, utile);
+      } else {
+        c.texte = celluleSansMotCoupe(textes[i], style, utile);
+      }
       c.dessus = dessus;
       c.contenu = dessus + hauteurTexte(c.texte.get()) + dessous;
       r.hauteur = std::max(r.hauteur, c.contenu + 2 * espace_.vertical);
       r.cellules.push_back(std::move(c));
     }
+    if (genre == GenreRangee::Corps) r.hauteur = std::max(r.hauteur, d_.hauteurMinRangeePt);
     return r;
+  }
+
+  // Cellule du corps ou des totaux : un code ou un montant ne se coupe jamais en deux lignes.
+  // Un mot plus large que la colonne réduit la taille du texte de la cellule (jusqu'à 60 %) ;
+  // plus large encore, il se coupe entre deux caractères plutôt que de sortir de sa case.
+  Layout celluleSansMotCoupe(const std::string& texte, StyleTexte style, double utile) {
+    constexpr double kReductionMax = 0.6;
+    style.motsInsecables = true;
+    Layout l = miseEnForme(ctx_, texte, style, utile);
+    const double large = largeurTexte(l.get());
+    if (large <= utile + 0.01) return l;
+    const double taille = style.taille;
+    style.taille = std::max(taille * kReductionMax, taille * utile / large * 0.98);
+    l = miseEnForme(ctx_, texte, style, utile);
+    if (largeurTexte(l.get()) <= utile + 0.01) return l;
+    style.taille = taille;
+    style.motsInsecables = false;
+    return miseEnForme(ctx_, texte, style, utile);
   }
 
   void commencerMorceau(double y) {
@@ -328,9 +368,21 @@ class MiseEnPage {
     commencerMorceau(y);
     y += hauteurEntete_;
     const double corpsPageVide = bas_ - g_.margePt - hauteurEntete_;
+    // Pages voulues par la demande (celles de l'aperçu) : rangées qui commencent une page.
+    std::vector<bool> debutDePage(corps_.size(), false);
+    std::size_t cumul = 0;
+    for (std::size_t i = 0; i + 1 < d_.rangeesParPage.size(); ++i) {
+      cumul += d_.rangeesParPage[i];
+      if (cumul < debutDePage.size()) debutDePage[cumul] = true;
+    }
     for (std::size_t k = 0; k < corps_.size(); ++k) {
       Rangee& r = corps_[k];
       const bool derniere = k + 1 == corps_.size();
+      if (debutDePage[k] && !morceauSansCorps()) {
+        auto suite = pageSuivante();
+        if (!suite) return suite.err();
+        y = suite.valeur();
+      }
       if (r.hauteur > bas_ - y) {
         if (r.hauteur <= corpsPageVide || !morceauSansCorps()) {
           auto suite = pageSuivante();

@@ -165,6 +165,23 @@ TEST(RenduPdf, TexteImprimeTelQuelEtMajusculesUnicode) {
   EXPECT_NE(texte.find("Réf. : R&D <1>"), std::string::npos);
 }
 
+TEST(RenduPdf, MentionFinaleEtLignesSousLeNom) {
+  Json d = fiche({{"Total commande", "240 000 FCFA"}});
+  d["mentionFinale"] = "Arrêté le présent document à la somme de deux cent quarante mille (240 000) francs CFA.";
+  d["structure"]["niveaux"] = Json::array({"NIU : M2005110000123A", "RCCM : CG-BZV-01-2020-B12-00123"});
+  DossierEssai dossier;
+  // pdftotext coupe les lignes : les mots se comparent sans les sauts de ligne.
+  std::string texte = pdftotext(ecrirePdf(dossier, "m.pdf", rendre(d).octets));
+  for (auto& c : texte)
+    if (c == '\n') c = ' ';
+  EXPECT_NE(texte.find("deux cent quarante mille (240 000) francs CFA."), std::string::npos) << texte;
+  EXPECT_NE(texte.find("NIU : M2005110000123A"), std::string::npos) << texte;
+  EXPECT_NE(texte.find("RCCM : CG-BZV-01-2020-B12-00123"), std::string::npos) << texte;
+  // Sans mention, aucune phrase d'arrêté.
+  d.erase("mentionFinale");
+  EXPECT_EQ(pdftotext(ecrirePdf(dossier, "n.pdf", rendre(d).octets)).find("Arrêté"), std::string::npos);
+}
+
 TEST(RenduPdf, SeulesDesPolicesRobotoIntegreesMemeAvecEmojiEtCjk) {
   Json d = fiche({{"Ouvrage", "Étagère à chaussures, œil-de-bœuf, Ça"},
                   {"Remarque", "Scie 🪚 et sourire 🙂 — 木工 家具 — مرحبا — ΑΒΓ — ₣"},
@@ -478,6 +495,73 @@ TEST(RenduPdf, RendusSimultanesSerialises) {
     ASSERT_TRUE(seul.ok());
     EXPECT_EQ(pages[f], seul.valeur()) << f;
   }
+}
+
+// ---- Pages voulues, rangées hautes, mots insécables ---------------------------------------------
+
+// Le PDF coupe ses pages aux rangées que la demande donne (celles de l'aperçu) ; un découpage
+// qui ne couvre pas exactement les rangées est ignoré.
+TEST(RenduPdf, PagesAuxRangeesDeLaDemande) {
+  DossierEssai dossier;
+  Json d = liste(30);
+  d["rangeesParPage"] = {7, 20, 3};
+  const auto doc = rendre(d);
+  ASSERT_EQ(doc.pages, 3u);
+  const auto pages = pagesTexte(pdftotext(ecrirePdf(dossier, "p.pdf", doc.octets)));
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_NE(pages[0].find("CMD-ZTR-0007"), std::string::npos);
+  EXPECT_EQ(pages[0].find("CMD-ZTR-0008"), std::string::npos);
+  EXPECT_NE(pages[1].find("CMD-ZTR-0008"), std::string::npos);
+  EXPECT_NE(pages[1].find("CMD-ZTR-0027"), std::string::npos);
+  EXPECT_EQ(pages[1].find("CMD-ZTR-0028"), std::string::npos);
+  EXPECT_NE(pages[2].find("CMD-ZTR-0030"), std::string::npos);
+  EXPECT_NE(pages[2].find("TOTAL (30)"), std::string::npos);
+  EXPECT_NE(pages[2].find("Fait à Brazzaville"), std::string::npos);
+  for (std::size_t p = 0; p < 3; ++p) EXPECT_NE(pages[p].find("N° commande"), std::string::npos) << p;
+
+  const std::size_t seul = compterPages(lireDemandeDocument(liste(30)).valeur()).valeur();
+  for (const Json& faux : {Json{7, 7}, Json{7, 20, 3, 1}, Json{0, 30}, Json{-1, 31}, Json{"7", 23}, Json{7.5, 22.5}, Json("30")}) {
+    Json e = liste(30);
+    e["rangeesParPage"] = faux;
+    EXPECT_EQ(compterPages(lireDemandeDocument(e).valeur()).valeur(), seul) << faux.dump();
+  }
+}
+
+// Fiche vierge : des rangées assez hautes pour écrire à la main ; une hauteur hors bornes est ignorée.
+TEST(RenduPdf, HauteurMinimaleDesRangees) {
+  DossierEssai dossier;
+  const auto ecart = [&](const Json& hauteur) {
+    Json d = liste(3);
+    d["hauteurMinRangeePt"] = hauteur;
+    const auto pdf = ecrirePdf(dossier, "h.pdf", rendre(d).octets);
+    const auto a = boite(pdf, 1, "CMD-ZTR-0001"), b = boite(pdf, 1, "CMD-ZTR-0002");
+    return a && b ? b->yMin - a->yMin : 0.0;
+  };
+  EXPECT_NEAR(ecart(27), 27, 0.5);
+  EXPECT_LT(ecart(0), 22);
+  EXPECT_LT(ecart(1000), 22);
+  EXPECT_LT(ecart("27"), 22);
+}
+
+// Faute réparée : un code long se coupait à son tiret (« CMD-/ZTR-003 ») dans une colonne
+// étroite. Il reste sur une ligne (la taille de sa cellule se réduit) ; les mots d'une phrase se
+// coupent toujours entre eux.
+TEST(RenduPdf, CodesJamaisCoupesAuTiret) {
+  DossierEssai dossier;
+  Json d = liste(2, "landscape");
+  d["entetes"] = {"N°", "Client", "Ouvrage", "Date", "Statut", "Montant", "A", "B", "C"};
+  d["largeursColonnes"] = {"6%", "14%", "20%", "10%", "10%", "10%", "10%", "10%", "10%"};
+  d["lignes"] = {{"CMD-ZTR-003", "Client particulier du quartier Moungali", "Porte", "", "", "", "", "", ""},
+                 {"STO-2026-0042", "Client", "Porte", "", "", "", "", "", ""}};
+  d["ligneTotaux"] = Json::array();
+  const auto pdf = ecrirePdf(dossier, "c.pdf", rendre(d).octets);
+  const auto code = boite(pdf, 1, "CMD-ZTR-003");
+  ASSERT_TRUE(code.has_value()) << pdftotext(pdf);
+  EXPECT_LE(code->xMax, 28 + 0.06 * 786 + 0.5);  // dans sa colonne
+  EXPECT_TRUE(boite(pdf, 1, "STO-2026-0042").has_value());
+  const auto client = boite(pdf, 1, "Client"), moungali = boite(pdf, 1, "Moungali");
+  ASSERT_TRUE(client && moungali);
+  EXPECT_GT(moungali->yMin, client->yMin + 1);  // la phrase passe à la ligne
 }
 
 }  // namespace

@@ -331,6 +331,11 @@ class MiseEnPageTitre {
 
 }  // namespace
 
+std::string nomApprenant(std::string_view nomComplet, std::string_view identifiant) {
+  const std::string_view nom = rogner(nomComplet);
+  return std::string(nom.empty() ? rogner(identifiant) : nom);
+}
+
 std::string texteNote(double note) {
   if (std::floor(note) == note) return std::to_string(static_cast<long long>(note));
   char tampon[32];

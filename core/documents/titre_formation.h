@@ -49,6 +49,9 @@ Resultat<DemandeTitre> lireDemandeTitre(const Json& json);
 // « Certificat-KORVAN-<référence>.pdf » ou « Diplome-KORVAN-<référence>.pdf ».
 std::string nomFichierTitre(const DemandeTitre& demande);
 
+// Nom imprimé pour un compte : son nom complet rogné, sinon son identifiant rogné.
+std::string nomApprenant(std::string_view nomComplet, std::string_view identifiant);
+
 // Note écrite comme sur le titre : entière sans décimale (16), sinon avec une virgule (15,5).
 std::string texteNote(double note);
 

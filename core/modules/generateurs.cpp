@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "core/commun/horloge.h"
+#include "core/commun/plateforme/systeme.h"
 #include "core/modules/module.h"
 
 namespace korvan {
@@ -28,7 +29,7 @@ DateLocale dateLocaleDepuisMs(std::int64_t maintenantMs) {
   if (maintenantMs % 1000 < 0) secondes -= 1;
   const std::time_t t = static_cast<std::time_t>(secondes);
   std::tm tm{};
-  if (localtime_r(&t, &tm) == nullptr) return {};
+  if (!systeme::tempsLocal(t, tm)) return {};
   return DateLocale{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 

@@ -2,7 +2,7 @@
 // jour. Le temps est toujours passé par l'appelant (horloge injectable). Chaque nom existe
 // aussi en TypeScript (ui/src/shared/modules/generateurs.ts), vérifié par la table partagée.
 // Fonctions pures, sauf dateLocaleDepuisMs qui lit le fuseau du système : toutes sûres
-// depuis n'importe quel fil (localtime_r).
+// depuis n'importe quel fil (couture de plate-forme : localtime_r, localtime_s).
 #pragma once
 
 #include <cstdint>

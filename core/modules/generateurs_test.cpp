@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/commun/horloge.h"
+#include "core/commun/plateforme/systeme.h"
 #include "core/modules/module.h"
 
 namespace korvan {
@@ -19,13 +20,10 @@ class FuseauTemporaire {
  public:
   explicit FuseauTemporaire(const char* tz) {
     if (const char* avant = std::getenv("TZ")) avant_ = avant;
-    ::setenv("TZ", tz, 1);
-    ::tzset();
+    systeme::fixerFuseau(std::string(tz));
   }
   ~FuseauTemporaire() {
-    if (avant_) ::setenv("TZ", avant_->c_str(), 1);
-    else ::unsetenv("TZ");
-    ::tzset();
+    systeme::fixerFuseau(avant_);
   }
   FuseauTemporaire(const FuseauTemporaire&) = delete;
   FuseauTemporaire& operator=(const FuseauTemporaire&) = delete;

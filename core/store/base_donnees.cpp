@@ -1,6 +1,11 @@
 #include "core/store/base_donnees.h"
 
+#include "core/commun/plateforme/systeme.h"
+
+#include <algorithm>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "core/commun/erreur_systeme.h"
 #include "core/modules/module.h"
@@ -46,14 +51,14 @@ const DefinitionTable& tableModule(std::string_view nom) {
 
 namespace {
 
-std::string entreGuillemets(const std::filesystem::path& p) { return "« " + p.string() + " »"; }
+std::string entreGuillemets(const std::filesystem::path& p) { return "« " + systeme::cheminUtf8(p) + " »"; }
 
 // Ouvre la connexion et vérifie le fichier sans jamais l'écrire tant qu'il n'est pas reconnu
 // comme une base de ce programme (ou neuf).
 Resultat<std::unique_ptr<detail::Connexion>> ouvrirConnexion(const std::filesystem::path& fichier) {
   const std::string lieu = entreGuillemets(fichier);
   sqlite3* brut = nullptr;
-  const int rc = sqlite3_open_v2(fichier.c_str(), &brut,
+  const int rc = sqlite3_open_v2(systeme::cheminUtf8(fichier).c_str(), &brut,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_EXRESCODE,
                                  nullptr);
   detail::PtrSqlite db(brut);
@@ -124,8 +129,52 @@ std::string descriptionCodeSysteme(const std::error_code& ec) {
 
 }  // namespace
 
+// --- Écritures validées -------------------------------------------------------------------------
+
+void BaseDonnees::Etat::signalerEcriture(std::uint64_t nouvelle) {
+  std::lock_guard garde(observateursMutex);
+  // L'écriture est validée : la faute d'un observateur ne doit pas la faire passer pour un échec.
+  for (const auto& [id, observateur] : observateurs) {
+    try {
+      observateur(nouvelle);
+    } catch (...) {
+    }
+  }
+}
+
+std::uint64_t BaseDonnees::revision() const noexcept { return etat_->revision.load(); }
+
+BaseDonnees::Abonnement BaseDonnees::observerEcritures(std::function<void(std::uint64_t)> observateur) {
+  std::lock_guard verrou(etat_->observateursMutex);
+  const std::uint64_t id = ++etat_->prochainAbonnement;
+  etat_->observateurs.emplace(id, std::move(observateur));
+  return Abonnement(etat_.get(), id);
+}
+
+BaseDonnees::Abonnement::Abonnement(Abonnement&& autre) noexcept
+    : etat_(std::exchange(autre.etat_, nullptr)), id_(autre.id_) {}
+
+BaseDonnees::Abonnement& BaseDonnees::Abonnement::operator=(Abonnement&& autre) noexcept {
+  if (this != &autre) {
+    resilier();
+    etat_ = std::exchange(autre.etat_, nullptr);
+    id_ = autre.id_;
+  }
+  return *this;
+}
+
+void BaseDonnees::Abonnement::resilier() noexcept {
+  if (etat_ == nullptr) return;
+  std::lock_guard verrou(etat_->observateursMutex);
+  etat_->observateurs.erase(id_);
+  etat_ = nullptr;
+}
+
 Json BilanRestauration::versJson() const {
-  return Json{{"tablesRestaurees", tablesRestaurees}, {"lignesRestaurees", lignesRestaurees}, {"structure", structure}};
+  return Json{{"tablesRestaurees", tablesRestaurees},
+              {"lignesRestaurees", lignesRestaurees},
+              {"horsVersion", horsVersion},
+              {"structure", structure}};
 }
 
 Resultat<std::unique_ptr<BaseDonnees>> BaseDonnees::ouvrir(const std::filesystem::path& dossier, Horloge& horloge) {
@@ -174,13 +223,24 @@ BaseDonnees::~BaseDonnees() = default;
 
 const std::filesystem::path& BaseDonnees::chemin() const { return etat_->chemin; }
 
+ChangementsMagasin BaseDonnees::changementsDepuis(std::uint64_t numero) const {
+  try {
+    return etat_->suivi.depuis(numero);
+  } catch (...) {
+    ChangementsMagasin r;
+    r.numero = etat_->suivi.numero();
+    r.incomplet = true;
+    return r;
+  }
+}
+
 // --- Accès internes ------------------------------------------------------------------------
 
 namespace detail {
 
 std::unique_ptr<Connexion> PoolLecture::ouvrir() const {
   sqlite3* brut = nullptr;
-  const int rc = sqlite3_open_v2(fichier_.c_str(), &brut,
+  const int rc = sqlite3_open_v2(systeme::cheminUtf8(fichier_).c_str(), &brut,
                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
   PtrSqlite db(brut);
   if (rc != SQLITE_OK) throw ErreurSqlite(rc, db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
@@ -254,12 +314,15 @@ void BaseDonnees::Etat::ecrire(const DefinitionTable& t, std::string_view cle, c
                         t.clePrimaire + ") DO UPDATE SET donnees = excluded.donnees");
   q.lier(1, cle).lier(2, ecrireJson(donnees));
   q.executer();
+  suivi.noter(t.nom, cle);
 }
 
 std::int64_t BaseDonnees::Etat::supprimer(const DefinitionTable& t, std::string_view cle) {
   auto q = cnx->requete("DELETE FROM " + t.nom + " WHERE " + t.clePrimaire + " = ?1");
   q.lier(1, cle);
-  return q.executer();
+  const std::int64_t n = q.executer();
+  if (n > 0) suivi.noter(t.nom, cle);
+  return n;
 }
 
 Json BaseDonnees::Etat::lireTout(const DefinitionTable& t) { return detail::lireTable(*cnx, t); }
@@ -342,6 +405,7 @@ Resultat<void> BaseDonnees::vider(std::string_view table) {
     const DefinitionTable& t = tableInscriptible(table);
     detail::Transaction tx(*etat_->cnx);
     etat_->cnx->requete("DELETE FROM " + t.nom).executer();
+    etat_->suivi.noterTable(t.nom);
     tx.valider();
   });
 }
@@ -438,13 +502,12 @@ Resultat<Json> BaseDonnees::compteursAccueil() {
 
 namespace {
 
-// Tri par `modifie_le` en texte (absent ou d'un autre type : texte vide), octet par octet.
-constexpr const char* kCleTri =
-    "CASE json_type(donnees, '$.modifie_le') WHEN 'text' THEN json_extract(donnees, '$.modifie_le') ELSE '' END";
-
-}  // namespace
-
-namespace {
+// Une fiche illisible ou qui n'est pas un objet ne sort jamais (CASE : json_type n'est appelé que
+// sur un texte valide).
+std::string conditionListe() {
+  return std::string("CASE WHEN json_valid(donnees) AND json_type(donnees) = 'object' THEN ") + kSqlEstFormation +
+         " = ?1 ELSE 0 END";
+}
 
 // Les textes JSON de la première colonne, tels quels, réunis en un tableau JSON.
 template <class Requete>
@@ -458,19 +521,102 @@ std::string tableauDesLignes(Requete& q) {
   return texte;
 }
 
+// Suite d'une page : « <rowid>|<clé de tri> » de sa dernière fiche. Venue de la page, elle est
+// relue sans confiance : nombre borné, clé liée en paramètre.
+struct Suite {
+  std::int64_t rowid = 0;
+  std::string cle;
+};
+
+std::optional<Suite> lireSuite(std::string_view texte) {
+  const auto barre = texte.find('|');
+  // 18 chiffres au plus : jamais de dépassement d'un entier de 64 bits.
+  if (barre == std::string_view::npos || barre == 0 || barre > 18) return std::nullopt;
+  Suite s;
+  for (char c : texte.substr(0, barre)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    s.rowid = s.rowid * 10 + (c - '0');
+  }
+  s.cle = std::string(texte.substr(barre + 1));
+  return s;
+}
+
 }  // namespace
+
+Resultat<std::string> BaseDonnees::revisionTable(std::string_view table) {
+  if (detail::trouverTable(table) == nullptr) return erreur(CodeErreur::Invalide, "Table inconnue : " + std::string(table));
+  // Les écritures validées de toute la base : plus souvent que la table elle-même, jamais moins.
+  return etat_->epoque + ":" + std::to_string(revision());
+}
 
 Resultat<std::string> BaseDonnees::lireFichesModule(std::string_view table, bool formation) {
   return detail::protegerLecture(*etat_, "Lecture de la table", [&](detail::Connexion& cnx) {
     const DefinitionTable& t = tableLisible(table);
     if (t.module == nullptr) throw ErreurMagasin(CodeErreur::Invalide, "Table de module inconnue : " + t.nom);
-    // Une fiche illisible ou qui n'est pas un objet ne sort jamais (CASE : json_type n'est
-    // appelé que sur un texte valide).
-    auto q = cnx.requete("SELECT donnees FROM " + t.nom +
-                         " WHERE CASE WHEN json_valid(donnees) AND json_type(donnees) = 'object' THEN " +
-                         kSqlEstFormation + " = ?1 ELSE 0 END ORDER BY " + kCleTri + " DESC, rowid");
+    auto q = cnx.requete("SELECT donnees FROM " + t.nom + " WHERE " + conditionListe() + " ORDER BY " +
+                         detail::expressionCleModification() + " DESC, rowid");
     q.lier(1, std::int64_t{formation ? 1 : 0});
     return tableauDesLignes(q);
+  });
+}
+
+Resultat<std::string> BaseDonnees::lireChampsModule(std::string_view table, const std::vector<std::string>& champs) {
+  return detail::protegerLecture(*etat_, "Lecture de la table", [&](detail::Connexion& cnx) {
+    const DefinitionTable& t = tableLisible(table);
+    if (t.module == nullptr) throw ErreurMagasin(CodeErreur::Invalide, "Table de module inconnue : " + t.nom);
+    if (champs.empty() || champs.size() > kMaxChampsLus)
+      throw ErreurMagasin(CodeErreur::Invalide, "Entre 1 et " + std::to_string(kMaxChampsLus) + " champs à lire.");
+    // Seules les clés de la définition du module entrent dans le texte SQL : jamais un texte de
+    // l'appelant.
+    std::string objet = "json_object('id', " + detail::expressionChamp("id");
+    for (const auto& c : champs) {
+      const auto& defs = t.module->champs;
+      if (std::none_of(defs.begin(), defs.end(), [&](const ChampModule& d) { return d.cle == c; }))
+        throw ErreurMagasin(CodeErreur::Invalide, "Champ inconnu du module : " + c);
+      objet += ", '" + c + "', " + detail::expressionChamp(c);
+    }
+    auto q = cnx.requete("SELECT " + objet + ") FROM " + t.nom +
+                         " WHERE CASE WHEN json_valid(donnees) AND json_type(donnees) = 'object' THEN " +
+                         kSqlEstFormation + " = 0 ELSE 0 END ORDER BY " + detail::expressionCleModification() + " DESC, rowid");
+    return tableauDesLignes(q);
+  });
+}
+
+Resultat<std::string> BaseDonnees::lirePageFichesModule(std::string_view table, bool formation, std::string_view apres,
+                                                        std::size_t limite) {
+  std::optional<Suite> suite;
+  if (!apres.empty()) {
+    suite = lireSuite(apres);
+    if (!suite) return erreur(CodeErreur::Invalide, "Argument invalide : apres");
+  }
+  return detail::protegerLecture(*etat_, "Lecture de la table", [&](detail::Connexion& cnx) {
+    const DefinitionTable& t = tableLisible(table);
+    if (t.module == nullptr) throw ErreurMagasin(CodeErreur::Invalide, "Table de module inconnue : " + t.nom);
+    const std::string cle = detail::expressionCleModification();
+    // Après la dernière fiche de la page précédente, dans l'ordre de la liste : l'index de la clé
+    // se parcourt à partir d'elle, sans relire ni trier ce qui précède.
+    const std::string apresSuite = suite ? " AND " + cle + " <= ?3 AND NOT (" + cle + " = ?3 AND rowid <= ?4)" : "";
+    auto q = cnx.requete("SELECT donnees, " + cle + ", rowid FROM " + t.nom + " WHERE " + conditionListe() + apresSuite +
+                         " ORDER BY " + cle + " DESC, rowid LIMIT ?2");
+    q.lier(1, std::int64_t{formation ? 1 : 0});
+    q.lier(2, static_cast<std::int64_t>(limite));
+    if (suite) {
+      q.lier(3, suite->cle);
+      q.lier(4, suite->rowid);
+    }
+    std::string texte = "{\"fiches\":[";
+    std::size_t n = 0;
+    std::string derniere;
+    while (q.ligne()) {
+      if (n++ > 0) texte.push_back(',');
+      texte.append(q.texte(0));
+      derniere = std::to_string(q.entier(2)) + "|" + std::string(q.texte(1));
+    }
+    texte.append("],\"suite\":");
+    // Page pleine : il peut en rester ; sinon la liste est finie.
+    texte.append(n == limite ? Json(derniere).dump() : "null");
+    texte.push_back('}');
+    return texte;
   });
 }
 

@@ -19,17 +19,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/commun/horloge.h"
 #include "core/commun/json.h"
 #include "core/commun/resultat.h"
+#include "core/store/changements.h"
 #include "core/store/journal.h"
 #include "core/store/regles_ecriture.h"
 
@@ -42,6 +45,8 @@ inline constexpr std::size_t kNbEntreesJournalRecentes = 80;
 // Fiches écrites au plus par enregistrerFiches : le mutex d'écriture reste tenu pendant tout
 // le lot, il ne doit pas retenir les autres écritures plus de quelques dizaines de ms.
 inline constexpr std::size_t kMaxFichesParLot = 1000;
+// Champs lus au plus par lireChampsModule.
+inline constexpr std::size_t kMaxChampsLus = 16;
 
 // Tables hors modules.
 inline constexpr std::string_view kTableComptes = "comptes";
@@ -58,15 +63,34 @@ inline constexpr std::string_view kCleStructure = "structure";
 // Bilan du remplacement des tables de modules (restauration d'une sauvegarde).
 struct BilanRestauration {
   std::size_t tablesRestaurees = 0;
-  std::size_t lignesRestaurees = 0;
+  std::size_t lignesRestaurees = 0;  // fiches stockées (un id répété n'en fait qu'une)
+  std::size_t horsVersion = 0;       // fiches écartées : version hors de 1..2^53 − 1
   Json structure;  // la structure enregistrée, ou null
   Json versJson() const;  // {tablesRestaurees, lignesRestaurees, structure}
 };
 
 class OperationsTransaction;
 
+// Ce que contient un fichier de base vérifié (une copie de sécurité déchiffrée).
+struct InspectionBase {
+  bool integre = false;                                  // PRAGMA integrity_check = "ok"
+  std::string anomalie;                                  // première ligne du contrôle sinon
+  int versionSchema = 0;
+  VerificationJournal journal;                           // la chaîne du journal vérifiée
+  std::vector<std::pair<std::string, std::int64_t>> lignes;  // lignes par table du schéma
+  std::string nomOrganisme;                              // de la structure stockée, "" sinon
+  std::string dernierJournal;                            // horodatage de la dernière entrée
+  std::int64_t comptes = 0;
+};
+
+// Ouvre `fichier` en lecture seule (jamais écrit) et l'inspecte. Erreur : le fichier n'est pas
+// une base SQLite lisible.
+Resultat<InspectionBase> inspecterFichierBase(const std::filesystem::path& fichier);
+
 class BaseDonnees {
  public:
+  struct Etat;  // détail d'implémentation (core/store/detail/etat_base.h)
+
   // Ouvre (et crée au premier usage) la base dans `dossier`, créé au besoin. Échec : un seul
   // message français qui dit ce qui s'est passé et où se trouve le fichier (dossier non
   // inscriptible, fichier qui n'est pas une base SQLite ou endommagé, base d'une autre
@@ -145,6 +169,25 @@ class BaseDonnees {
   // en objets, c'est la lecture la plus demandée de l'application.
   Resultat<std::string> lireFichesModule(std::string_view table, bool formation);
 
+  // Les fiches hors formation d'une table de module réduites à `id` et aux `champs` donnés
+  // (clés de la définition du module, au plus kMaxChampsLus ; un champ absent vaut null), en
+  // texte JSON, dans l'ordre de lireFichesModule : pour les tableaux de bord, sans relire ni
+  // transmettre le reste des fiches.
+  Resultat<std::string> lireChampsModule(std::string_view table, const std::vector<std::string>& champs);
+
+  // Les mêmes fiches, dans le même ordre, par pages d'au plus `limite` : texte JSON
+  // {"fiches": [...], "suite": texte ou null}. `apres` vide : la première page ; sinon la
+  // `suite` rendue par la page précédente (refusée si elle n'en a pas la forme). Chaque page
+  // part de l'index de l'ordre de la liste : lire 50 000 fiches ne fait jamais une réponse de
+  // 35 Mo, et aucune page ne trie la table.
+  Resultat<std::string> lirePageFichesModule(std::string_view table, bool formation, std::string_view apres,
+                                             std::size_t limite);
+
+  // Révision d'une table : un texte qui change au moins à chaque écriture validée dans la table
+  // (aujourd'hui à chaque écriture validée de la base, voir revision()) et à chaque ouverture.
+  // Une liste lue à une révision est encore juste tant que la révision n'a pas changé.
+  Resultat<std::string> revisionTable(std::string_view table);
+
   // Toutes les fiches d'une table de module en texte JSON (tableau), dans l'ordre d'insertion,
   // chacune telle qu'elle est stockée ; un texte stocké illisible est laissé de côté, comme par
   // lireTout. Pour la sauvegarde : 25 000 fiches sans les relire en objets.
@@ -156,8 +199,20 @@ class BaseDonnees {
   Resultat<EntreeJournal> ajouterEntreeJournal(std::string_view utilisateur, std::string_view action,
                                                std::string_view cible, std::string_view details);
   Resultat<VerificationJournal> verifierJournal();
+  // La même vérification par étapes d'au plus `limite` entrées : chaque étape reprend où la
+  // précédente s'est arrêtée (nullptr : au début), si bien que l'écran montre la progression
+  // d'un journal d'un million d'entrées. Le tout reste linéaire : chaque étape part de l'index
+  // de la chaîne, après la dernière entrée vue.
+  Resultat<EtapeVerificationJournal> verifierJournalParEtape(const RepriseVerificationJournal* depuis,
+                                                             std::size_t limite);
   // Les `n` dernières entrées dans l'ordre de la chaîne, la plus récente d'abord.
   Resultat<std::vector<EntreeJournal>> lireJournalRecent(std::size_t n = kNbEntreesJournalRecentes);
+
+  // Relance d'un client sur la commande `idCommande` (fiche réelle qui a un reste à payer) :
+  // entrée "RELANCE_CLIENT", cible l'id, détails numéro de commande et reste dû stockés.
+  Resultat<EntreeJournal> journaliserRelance(std::string_view idCommande, std::string_view auteur);
+  // {id de commande: horodatage ISO de sa dernière relance}.
+  Resultat<Json> dernieresRelances();
 
   // --- Transactions composées -----------------------------------------------------------------
 
@@ -174,6 +229,43 @@ class BaseDonnees {
   Resultat<void> enTransaction(std::string_view contexte,
                                const std::function<Resultat<void>(OperationsTransaction&)>& corps);
 
+  // --- Écritures validées ------------------------------------------------------------------------
+
+  // Nombre d'écritures validées depuis l'ouverture : chaque transaction validée qui a changé au
+  // moins une ligne (fiches, suppressions, comptes, paramètres, journal, restauration…), d'où
+  // qu'elle vienne ; une opération sans effet (op_uuid déjà appliqué) ou annulée ne compte pas.
+  // Lecture en temps constant, sans verrou : une valeur inchangée entre deux lectures dit que
+  // rien n'a été écrit entre-temps.
+  std::uint64_t revision() const noexcept;
+  // Clés (table, id ; le journal mis à part) écrites par les écritures validées après la
+  // révision `numero` (historique borné ; `incomplet` quand il ne remonte pas jusque-là) ; le
+  // `numero` rendu est la révision que ces clés atteignent. Une lecture faite après cet appel
+  // voit au moins ces écritures-là : de quoi ne relire que ce qui a changé.
+  ChangementsMagasin changementsDepuis(std::uint64_t numero) const;
+
+  // Tant qu'il vit, un abonnement reçoit la révision de chaque écriture validée, sur le fil de
+  // l'écrivain, le mutex d'écriture rendu (deux écritures de fils différents peuvent arriver
+  // dans le désordre : revision() dit l'état). L'observateur doit être bref et ne doit ni écrire
+  // dans cette base ni s'abonner ou résilier (interblocage). La résiliation (ou la destruction)
+  // attend la fin d'un appel en cours ; l'abonnement ne doit pas survivre à la base.
+  class Abonnement {
+   public:
+    Abonnement() = default;
+    ~Abonnement() { resilier(); }
+    Abonnement(Abonnement&& autre) noexcept;
+    Abonnement& operator=(Abonnement&& autre) noexcept;
+    Abonnement(const Abonnement&) = delete;
+    Abonnement& operator=(const Abonnement&) = delete;
+    void resilier() noexcept;
+
+   private:
+    friend class BaseDonnees;
+    Abonnement(Etat* etat, std::uint64_t id) : etat_(etat), id_(id) {}
+    Etat* etat_ = nullptr;
+    std::uint64_t id_ = 0;
+  };
+  [[nodiscard]] Abonnement observerEcritures(std::function<void(std::uint64_t revision)> observateur);
+
   // --- Exemples ----------------------------------------------------------------------------------
 
   // Génère les exemples absents ; renvoie le nombre créé (entrée journal même pour 0).
@@ -181,7 +273,14 @@ class BaseDonnees {
   // Efface les fiches dont `est_exemple` vaut exactement true ; sans tombstone.
   Resultat<std::size_t> effacerExemples(std::string_view auteur);
 
-  struct Etat;  // détail d'implémentation (core/store/detail/etat_base.h)
+  // --- Copie de l'installation entière ----------------------------------------------------------
+
+  // Écrit un instantané validé de toute la base (chaque table, journal compris) dans
+  // `fichier`, qui ne doit pas exister, par VACUUM INTO sur une connexion de lecture : jamais
+  // une copie brute du fichier, et les écritures des autres fils continuent.
+  Resultat<void> copierVers(const std::filesystem::path& fichier);
+  // Écritures faites par ce programme depuis l'ouverture : sert à savoir s'il y a du neuf.
+  std::int64_t compteEcritures();
 
  private:
   explicit BaseDonnees(std::unique_ptr<Etat> etat);

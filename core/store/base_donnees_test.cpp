@@ -1,8 +1,5 @@
 #include "core/store/base_donnees.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <map>
 #include <set>
@@ -43,7 +40,8 @@ TEST_F(BaseEssai, SchemaVersion1EnWalAvecLesTablesEtLesIndex) {
                                            "commandes_menuiserie", "catalogue_ouvrages", "stock_bois_quincaillerie",
                                            "personnel_atelier", "caisse_menuiserie"}));
 
-  // Index attendus, dans l'ordre de création (la clé primaire n'en fait pas partie).
+  // Index attendus, dans l'ordre de création (la clé primaire n'en fait pas partie) ; chaque
+  // table de module finit par celui de l'ordre de sa liste (modifie_le).
   const std::map<std::string, std::vector<std::string>> attendus = {
       {"comptes", {"identifiant", "role", "actif"}},
       {"parametres", {}},
@@ -51,16 +49,16 @@ TEST_F(BaseEssai, SchemaVersion1EnWalAvecLesTablesEtLesIndex) {
       {"meta", {}},
       {"formation", {"apprenant_id", "module_id", "etat"}},
       {"commandes_menuiserie",
-       {"cree_le", "est_exemple", "est_formation", "numero_commande", "date_commande", "date_livraison", "nom_client"}},
+       {"cree_le", "est_exemple", "est_formation", "numero_commande", "date_commande", "date_livraison", "nom_client", "modifie_le"}},
       {"catalogue_ouvrages",
-       {"cree_le", "est_exemple", "est_formation", "code_ouvrage", "designation", "categorie", "cout_revient"}},
+       {"cree_le", "est_exemple", "est_formation", "code_ouvrage", "designation", "categorie", "cout_revient", "modifie_le"}},
       {"stock_bois_quincaillerie",
-       {"cree_le", "est_exemple", "est_formation", "code_matiere", "designation", "categorie", "stock_actuel"}},
+       {"cree_le", "est_exemple", "est_formation", "code_matiere", "designation", "categorie", "stock_actuel", "modifie_le"}},
       {"personnel_atelier",
-       {"cree_le", "est_exemple", "est_formation", "code_fiche", "nom_complet", "role_categorie", "telephone"}},
+       {"cree_le", "est_exemple", "est_formation", "code_fiche", "nom_complet", "role_categorie", "telephone", "modifie_le"}},
       {"caisse_menuiserie",
        {"cree_le", "est_exemple", "est_formation", "numero_piece", "date_operation", "type_operation",
-        "libelle_operation"}},
+        "libelle_operation", "modifie_le"}},
   };
   for (const auto& [table, champs] : attendus) {
     std::vector<std::string> trouves;
@@ -84,7 +82,8 @@ TEST_F(BaseEssai, LeJournalSeLitParSonIndexSansToutTrier) {
   SqlBrut sql(fichier());
   sql.executer("ANALYZE");
   for (const std::string* requete :
-       {&detail::sqlDerniereEntree(), &detail::sqlEntreesRecentes(), &detail::sqlParcoursChaine()}) {
+       {&detail::sqlDerniereEntree(), &detail::sqlEntreesRecentes(), &detail::sqlParcoursChaine(), &detail::sqlDebutChaine(),
+        &detail::sqlSuiteChaine()}) {
     SCOPED_TRACE(*requete);
     std::string plan;
     for (const auto& l : sql.lignes("EXPLAIN QUERY PLAN " + *requete)) plan += l.back() + "\n";
@@ -191,19 +190,24 @@ TEST(OuvertureBase, DossierImpossibleACreerOuAEcrire) {
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.message().find("Impossible de créer le dossier de données"), std::string::npos) << r.message();
 
-  // Dossier existant mais non inscriptible (root passe outre les droits : /sys refuse la
-  // création de fichiers à tous).
-  std::filesystem::path ferme = "/sys";
-  if (::geteuid() != 0) {
-    ferme = dossier.chemin() / "ferme";
-    std::filesystem::create_directory(ferme);
-    ::chmod(ferme.c_str(), 0555);
+  // Dossier existant mais non inscriptible. Root passe outre les droits (et Windows ignore la
+  // lecture seule d'un dossier) : /sys, vu aussi par Wine, refuse la création de fichiers à tous.
+  namespace fs = std::filesystem;
+  fs::path ferme = dossier.chemin() / "ferme";
+  fs::create_directory(ferme);
+  fs::permissions(ferme, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  if (std::ofstream(ferme / "essai")) {
+    fs::permissions(ferme, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(ferme);
+    ferme = "/sys";
   }
   r = BaseDonnees::ouvrir(ferme, horloge);
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.message().find("n'est pas accessible en écriture"), std::string::npos) << r.message();
   EXPECT_NE(r.message().find((ferme / kNomFichierBase).string()), std::string::npos) << r.message();
-  if (::geteuid() != 0) ::chmod(ferme.c_str(), 0755);
+  std::error_code ec;
+  if (ferme != "/sys") fs::permissions(ferme, fs::perms::owner_all, fs::perm_options::add, ec);
 }
 
 TEST(OuvertureBase, UnFichierVideDevientUneBaseNeuve) {

@@ -14,8 +14,6 @@
 //   P <id du compte>                     Propriétaire créé (en installation : le sous-dossier)
 //   S <nomOrganisme>                     structure enregistrée
 // Les ids supprimés ne sont jamais réécrits : toute fiche présente a toute son histoire au journal.
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -31,13 +29,8 @@
 namespace {
 
 void annoncer(const std::string& ligne) {
-  // write(2) sans tampon : la ligne est dans le tube dès le retour, avant tout SIGKILL suivant.
-  std::size_t fait = 0;
-  while (fait < ligne.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, ligne.data() + fait, ligne.size() - fait);
-    if (n <= 0) std::_Exit(3);
-    fait += static_cast<std::size_t>(n);
-  }
+  // Vidée aussitôt : la ligne est dans le tube dès le retour, avant toute mort suivante.
+  if (std::fwrite(ligne.data(), 1, ligne.size(), stdout) != ligne.size() || std::fflush(stdout) != 0) std::_Exit(3);
 }
 
 constexpr const char* kIdentifiant = "Patron";

@@ -1,4 +1,4 @@
-// Résistance aux pannes : un écrivain (store_ecrivain_crash) est tué par SIGKILL à des instants
+// Résistance aux pannes : un écrivain (store_ecrivain_crash) est tué (SIGKILL, TerminateProcess) à des instants
 // quelconques, y compris pendant l'ouverture et la création du schéma. Après chaque mort, la
 // base s'ouvre, est intègre, son journal est intact, chaque fiche a autant de versions que
 // d'entrées CREATION/MODIFICATION et tout ce que l'écrivain a annoncé comme validé est là.
@@ -8,12 +8,6 @@
 //
 // Nombre de morts : 60 (et 8 installations) par défaut ; KORVAN_TOURS_CRASH et
 // KORVAN_TOURS_INSTALLATION le changent pour le banc de bench/store/.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -22,6 +16,8 @@
 #include <set>
 #include <sstream>
 
+#include "core/commun/plateforme/processus.h"
+#include "core/commun/plateforme/systeme.h"
 #include "core/modules/module.h"
 #include "core/store/base_donnees.h"
 #include "core/store/essai_base.h"
@@ -34,51 +30,25 @@ using essai::SqlBrut;
 using Cle = std::pair<std::string, std::string>;  // (table, id)
 
 struct Ecrivain {
-  pid_t pid = -1;
-  int sortie = -1;
+  std::unique_ptr<systeme::ProcessusEnfant> processus;
   std::string lu;
 
   Ecrivain(const std::filesystem::path& dossier, std::uint64_t graine, bool installation = false) {
-    int tube[2];
-    if (::pipe2(tube, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
-    pid = ::fork();
-    if (pid == 0) {
-      ::dup2(tube[1], STDOUT_FILENO);
-      const std::string g = std::to_string(graine);
-      if (installation) {
-        ::execl(KORVAN_ECRIVAIN_CRASH, KORVAN_ECRIVAIN_CRASH, dossier.c_str(), g.c_str(), "installation",
-                static_cast<char*>(nullptr));
-      } else {
-        ::execl(KORVAN_ECRIVAIN_CRASH, KORVAN_ECRIVAIN_CRASH, dossier.c_str(), g.c_str(), static_cast<char*>(nullptr));
-      }
-      ::_exit(127);
-    }
-    ::close(tube[1]);
-    sortie = tube[0];
-  }
-  ~Ecrivain() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-    if (sortie >= 0) ::close(sortie);
+    std::vector<std::string> arguments{systeme::cheminUtf8(dossier), std::to_string(graine)};
+    if (installation) arguments.emplace_back("installation");
+    auto p = systeme::ProcessusEnfant::lancer(KORVAN_ECRIVAIN_CRASH, arguments);
+    if (!p) throw std::runtime_error("lancement de l'écrivain : " + p.message());
+    processus = std::move(p.valeur());
   }
 
   // Lit ce qui arrive jusqu'à l'échéance, ou jusqu'à ce que `assez` dise stop. Faux à la fin
   // du tube.
   template <class Assez>
   bool lireJusqua(std::chrono::steady_clock::time_point echeance, Assez assez) {
-    char tampon[65536];
     while (!assez()) {
       const auto reste = echeance - std::chrono::steady_clock::now();
       if (reste <= std::chrono::steady_clock::duration::zero()) return true;
-      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(reste).count();
-      const timespec attente{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-      pollfd p{sortie, POLLIN, 0};
-      if (::ppoll(&p, 1, &attente, nullptr) <= 0) continue;
-      const ssize_t n = ::read(sortie, tampon, sizeof tampon);
-      if (n <= 0) return false;
-      lu.append(tampon, static_cast<std::size_t>(n));
+      if (!processus->lire(lu, std::chrono::duration_cast<std::chrono::microseconds>(reste))) return false;
     }
     return true;
   }
@@ -87,17 +57,9 @@ struct Ecrivain {
   }
   long lignes() const { return static_cast<long>(std::count(lu.begin(), lu.end(), '\n')); }
 
-  // SIGKILL puis lecture de tout ce qui était déjà dans le tube. Renvoie le statut de fin.
-  int tuer() {
-    ::kill(pid, SIGKILL);
-    int statut = 0;
-    ::waitpid(pid, &statut, 0);
-    pid = -1;
-    char tampon[65536];
-    ssize_t n;
-    while ((n = ::read(sortie, tampon, sizeof tampon)) > 0) lu.append(tampon, static_cast<std::size_t>(n));
-    return statut;
-  }
+  // Mort brutale puis lecture de tout ce qui était déjà dans le tube. Vrai si l'écrivain
+  // vivait encore (tué, pas sorti de lui-même).
+  bool tuer() { return processus->tuer(lu); }
 };
 
 struct Annonces {
@@ -113,6 +75,8 @@ struct Annonces {
     std::string ligne;
     while (std::getline(flux, ligne)) {
       if (flux.eof()) break;  // pas de « \n » final
+      // Sortie standard en mode texte sous Windows : fins de ligne CRLF.
+      if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
       std::vector<std::string> c;
       std::string champ;
       std::istringstream l(ligne);
@@ -277,8 +241,7 @@ TEST(ResistanceAuxPannes, SigkillAuHasardNeCasseRien) {
       ecrivain.lireJusqua(std::chrono::steady_clock::now() +
                           std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(hasard)));
     }
-    const int statut = ecrivain.tuer();
-    ASSERT_TRUE(WIFSIGNALED(statut) && WTERMSIG(statut) == SIGKILL) << "l'écrivain s'est arrêté seul : " << statut;
+    ASSERT_TRUE(ecrivain.tuer()) << "l'écrivain s'est arrêté seul";
     annonces.lire(ecrivain.lu);
     lignes += static_cast<std::size_t>(ecrivain.lignes());
     verifierApresLaMort(dossier.chemin(), annonces, tour);
@@ -308,8 +271,7 @@ TEST(ResistanceAuxPannes, SigkillPendantLaCreationDuProprietaire) {
     // Une à trois créations (≈ 0,15 s chacune, surtout la dérivation), puis une mort au hasard.
     const auto debut = std::chrono::steady_clock::now();
     ecrivain.lireJusqua(debut + std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 500)(hasard)));
-    const int statut = ecrivain.tuer();
-    ASSERT_TRUE(WIFSIGNALED(statut) && WTERMSIG(statut) == SIGKILL) << "l'écrivain s'est arrêté seul : " << statut;
+    ASSERT_TRUE(ecrivain.tuer()) << "l'écrivain s'est arrêté seul";
     Annonces annonces;
     annonces.lire(ecrivain.lu);
     for (const auto& sous : std::filesystem::directory_iterator(dossier.chemin())) {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <functional>
@@ -13,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/commun/plateforme/systeme.h"
+#include "core/commun/dossier_temporaire.h"
 #include "core/commun/horloge.h"
 #include "core/store/base_donnees.h"
 
@@ -24,9 +25,7 @@ inline constexpr std::int64_t kT0 = 1795946400000;
 class DossierTemporaire {
  public:
   DossierTemporaire() {
-    std::string modele = (std::filesystem::temp_directory_path() / "korvan-store-XXXXXX").string();
-    if (::mkdtemp(modele.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    chemin_ = modele;
+    chemin_ = creerDossierTemporaire("korvan-store-");
   }
   ~DossierTemporaire() {
     std::error_code ec;
@@ -43,7 +42,7 @@ class DossierTemporaire {
 class SqlBrut {
  public:
   explicit SqlBrut(const std::filesystem::path& fichier) {
-    if (sqlite3_open_v2(fichier.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(systeme::cheminUtf8(fichier).c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
       throw std::runtime_error("ouverture brute impossible");
     sqlite3_busy_timeout(db_, 5000);
   }
@@ -79,7 +78,7 @@ class SqlBrut {
   // Crée un fichier SQLite quelconque (base étrangère aux essais d'ouverture).
   static void creer(const std::filesystem::path& fichier, const std::string& sql) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(fichier.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_open_v2(systeme::cheminUtf8(fichier).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK) throw std::runtime_error("création brute impossible");

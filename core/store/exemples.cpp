@@ -51,6 +51,7 @@ Resultat<std::size_t> BaseDonnees::effacerExemples(std::string_view auteur) {
       // formulaire porte false et reste.
       auto q = etat_->cnx->requete("DELETE FROM " + t.nom + " WHERE json_type(donnees, '$.est_exemple') = 'true'");
       effaces += static_cast<std::size_t>(q.executer());
+      etat_->suivi.noterTable(t.nom);
     }
     etat_->ajouterJournal(auteur, action::kEffacementExemples, "tous_modules", "nb=" + std::to_string(effaces));
     tx.valider();

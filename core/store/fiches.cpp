@@ -1,10 +1,14 @@
 // Écritures versionnées des fiches de modules, suppressions avec tombstones, restauration.
+#include <string_view>
+#include <unordered_set>
+
 #include "core/commun/aleatoire.h"
 #include "core/modules/module.h"
 #include "core/store/base_donnees.h"
 #include "core/store/detail/etat_base.h"
 #include "core/store/detail/tombstones.h"
 #include "core/store/regles_ecriture.h"
+#include "core/store/taille_fiche.h"
 
 namespace korvan {
 
@@ -79,6 +83,8 @@ Json ecrireFiche(BaseDonnees::Etat& etat, const DefinitionTable& t, const Json& 
   fiche["cree_le"] = creeLe;
   fiche["modifie_le"] = maintenant;
   fiche["est_formation"] = formation;
+  // La fiche telle qu'elle serait stockée : une modification ne la fait pas grossir au-delà.
+  if (auto refus = refusTailleFiche(fiche)) throw ErreurMagasin(CodeErreur::Invalide, *refus);
   etat.ecrire(t, id, fiche);
   if (!formation) {
     oterTombstone(etat, t.nom, id);
@@ -205,6 +211,10 @@ Resultat<BilanRestauration> BaseDonnees::remplacerTablesModules(const Json& docu
         if (!fiche.is_object() || id == fiche.end() || !id->is_string() || id->get_ref<const std::string&>().empty())
           throw ErreurMagasin(CodeErreur::Invalide,
                               "Sauvegarde invalide : une fiche de la table " + m.table + " n'a pas d'identifiant.");
+        if (auto refus = refusTailleFiche(fiche))
+          throw ErreurMagasin(CodeErreur::Invalide, "Sauvegarde refusée, rien n'a été restauré : fiche « " +
+                                                        id->get<std::string>().substr(0, 64) + " » de la table " +
+                                                        m.table + ". " + *refus);
       }
     }
     BilanRestauration bilan;
@@ -214,9 +224,20 @@ Resultat<BilanRestauration> BaseDonnees::remplacerTablesModules(const Json& docu
       if (it == document.end() || !it->is_array()) continue;
       const DefinitionTable& t = detail::tableModule(m.table);
       etat_->cnx->requete("DELETE FROM " + t.nom).executer();
-      for (const auto& fiche : *it) etat_->ecrire(t, fiche["id"].get<std::string>(), fiche);
+      etat_->suivi.noterTable(t.nom);
+      // Compte ce qui est stocké, pas ce qui est lu : un id répété remplace sa première fiche.
+      std::unordered_set<std::string_view> ids;
+      for (const auto& fiche : *it) {
+        if (!versionImportable(fiche)) {
+          ++bilan.horsVersion;
+          continue;
+        }
+        const std::string& id = fiche.at("id").get_ref<const std::string&>();
+        etat_->ecrire(t, id, fiche);
+        ids.insert(id);
+      }
       bilan.tablesRestaurees += 1;
-      bilan.lignesRestaurees += it->size();
+      bilan.lignesRestaurees += ids.size();
     }
     const auto structure = document.find("structure");
     if (structure != document.end() && structure->is_object()) {
@@ -226,7 +247,8 @@ Resultat<BilanRestauration> BaseDonnees::remplacerTablesModules(const Json& docu
     }
     etat_->ajouterJournal(auteur, action::kRestaurationSauvegarde, "base_locale",
                           "tables=" + std::to_string(bilan.tablesRestaurees) +
-                              ";lignes=" + std::to_string(bilan.lignesRestaurees));
+                              ";lignes=" + std::to_string(bilan.lignesRestaurees) +
+                              (bilan.horsVersion > 0 ? ";hors_version=" + std::to_string(bilan.horsVersion) : ""));
     tx.valider();
     return bilan;
   });

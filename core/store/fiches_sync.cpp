@@ -3,6 +3,7 @@
 #include "core/store/base_donnees.h"
 #include "core/store/detail/etat_base.h"
 #include "core/store/regles_ecriture.h"
+#include "core/store/taille_fiche.h"
 
 namespace korvan {
 
@@ -13,6 +14,9 @@ Resultat<void> OperationsTransaction::poserFicheTelleQuelle(std::string_view tab
     const auto id = fiche.is_object() ? fiche.find("id") : fiche.end();
     if (!fiche.is_object() || id == fiche.end() || !id->is_string() || id->get_ref<const std::string&>().empty())
       throw detail::ErreurMagasin(CodeErreur::Invalide, "Fiche reçue invalide : « id » manquant.");
+    if (auto refus = refusTailleFiche(fiche))
+      throw detail::ErreurMagasin(CodeErreur::Invalide, "Fiche reçue « " + id->get<std::string>().substr(0, 64) +
+                                                            " » refusée : " + *refus);
     etat_.ecrire(t, id->get_ref<const std::string&>(), fiche);
   }));
 }

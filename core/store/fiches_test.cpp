@@ -520,7 +520,7 @@ TEST_F(BaseEssai, RemplacerUneSeuleTableLaisseLesAutres) {
 TEST_F(BaseEssai, RemplacerSansStructureNiListe) {
   auto r = base->remplacerTablesModules(Json::object(), "p");
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r->versJson(), (Json{{"tablesRestaurees", 0}, {"lignesRestaurees", 0}, {"structure", nullptr}}));
+  EXPECT_EQ(r->versJson(), (Json{{"tablesRestaurees", 0}, {"lignesRestaurees", 0}, {"horsVersion", 0}, {"structure", nullptr}}));
   EXPECT_EQ(journal().back().details, "tables=0;lignes=0");
 }
 
@@ -632,8 +632,13 @@ TEST_F(BaseEssai, VersionsStockeesVenuesDAilleurs) {
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
     const Json stockee = Json::parse(std::string(R"({"id":"v","op_uuid":"o","version_enregistrement":)") + c.version + "}");
+    // Une restauration n'admet que les versions de 1 à 2^53 − 1 ; les autres ont pu être
+    // stockées par une installation plus ancienne : posées ici telles quelles.
     auto restauree = base->remplacerTablesModules(Json{{kT, Json::array({stockee})}}, "p");
     ASSERT_TRUE(restauree.ok()) << restauree.message();
+    EXPECT_EQ(restauree->horsVersion, versionImportable(stockee) ? 0u : 1u);
+    SqlBrut(fichier()).executer("INSERT OR REPLACE INTO " + std::string(kT) + " (id, donnees) VALUES ('v', '" +
+                                stockee.dump() + "')");
     const auto journalAvant = journal().size();
     auto r = base->enregistrerFiche(kT, Json{{"id", "v"}, {"nom_client", "Neuf"}}, "p");
     if (c.suivante) {

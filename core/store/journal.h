@@ -33,6 +33,12 @@ inline constexpr std::string_view kRevocationCollab = "REVOCATION_COLLAB";
 inline constexpr std::string_view kReactivationCollab = "REACTIVATION_COLLAB";
 inline constexpr std::string_view kRevocationAppareilWifi = "REVOCATION_APPAREIL_WIFI";
 inline constexpr std::string_view kInvitationValidee = "INVITATION_VALIDEE";
+inline constexpr std::string_view kRelanceClient = "RELANCE_CLIENT";
+// Nom complet d'un compte changé (celui imprimé sur les titres de la formation).
+inline constexpr std::string_view kMajNomComplet = "MAJ_NOM_COMPLET";
+// Copie de sécurité automatique écrite puis relue et vérifiée, ou son échec.
+inline constexpr std::string_view kCopieVerifiee = "COPIE_VERIFIEE";
+inline constexpr std::string_view kCopieEchouee = "COPIE_ECHOUEE";
 }  // namespace action
 
 // Empreinte précédente de la première entrée : 64 fois « 0 ».
@@ -68,6 +74,29 @@ struct VerificationJournal {
   std::size_t total = 0;
   std::optional<std::size_t> anomalieIndex;
   Json versJson() const;  // {intact, total} ou {intact, total, anomalieIndex}
+};
+
+// Où reprendre une vérification faite par étapes : après l'entrée (horodatage, id) de la
+// position index - 1, avec l'empreinte attendue de l'entrée suivante et la première anomalie
+// déjà vue (les étapes suivantes ne font plus que compter).
+struct RepriseVerificationJournal {
+  std::size_t index = 0;
+  std::string attendu;
+  std::string horodatage;
+  std::string id;
+  std::optional<std::size_t> anomalieIndex;
+
+  Json versJson() const;
+  // Venue de la page : forme vérifiée (empreinte de 64 chiffres hexadécimaux minuscules,
+  // positions entières) ; nullopt sinon.
+  static std::optional<RepriseVerificationJournal> depuisJson(const Json& j);
+};
+
+// Une étape : la vérification jusqu'ici (total : entrées parcourues), et sa reprise tant
+// qu'il reste des entrées à lire.
+struct EtapeVerificationJournal {
+  VerificationJournal verification;
+  std::optional<RepriseVerificationJournal> reprise;
 };
 
 }  // namespace korvan

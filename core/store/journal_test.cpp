@@ -29,13 +29,14 @@ TEST(EmpreinteJournal, TousLesCodesDActionSontDisponibles) {
       action::kRestaurationSauvegarde, action::kConflitResoluLocal, action::kConflitResoluDistant,
       action::kInitialisation,    action::kMajParametres,         action::kDemarrageWifiLocal,
       action::kArretWifiLocal,    action::kAjoutCollaborateur,    action::kRevocationCollab,
-      action::kReactivationCollab, action::kRevocationAppareilWifi, action::kInvitationValidee};
+      action::kReactivationCollab, action::kRevocationAppareilWifi, action::kInvitationValidee, action::kRelanceClient,
+      action::kMajNomComplet};
   EXPECT_EQ(codes, (std::set<std::string_view>{
                        "CREATION", "MODIFICATION", "SUPPRESSION_GROUPEE", "SYNC_TOMBSTONES", "GENERATION_EXEMPLES",
                        "EFFACEMENT_EXEMPLES", "RESTAURATION_SAUVEGARDE", "CONFLIT_RESOLU_LOCAL",
                        "CONFLIT_RESOLU_DISTANT", "INITIALISATION", "MAJ_PARAMETRES", "DEMARRAGE_WIFI_LOCAL",
                        "ARRET_WIFI_LOCAL", "AJOUT_COLLABORATEUR", "REVOCATION_COLLAB", "REACTIVATION_COLLAB",
-                       "REVOCATION_APPAREIL_WIFI", "INVITATION_VALIDEE"}));
+                       "REVOCATION_APPAREIL_WIFI", "INVITATION_VALIDEE", "RELANCE_CLIENT", "MAJ_NOM_COMPLET"}));
 }
 
 class JournalEssai : public BaseEssai {

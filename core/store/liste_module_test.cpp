@@ -80,5 +80,22 @@ TEST_F(BaseEssai, ListeDeModuleVideOuRefusee) {
   }
 }
 
+TEST_F(BaseEssai, ChampsLusSeulsHorsFormation) {
+  ecrire(kT, Json{{"id", "a"}, {"montant_entree", 5000}, {"libelle_operation", "Avance"}, {"observations", "long texte"}});
+  horloge.avancer(1000);
+  ecrire(kT, Json{{"id", "b"}, {"montant_sortie", "300"}});
+  ecrire(kT, Json{{"id", "f"}, {"montant_entree", 1}}, "proprietaire", true);
+  const auto r = base->lireChampsModule(kT, {"montant_entree", "montant_sortie"});
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(*lireJson(*r), (Json::parse(R"([{"id":"b","montant_entree":null,"montant_sortie":"300"},
+                                           {"id":"a","montant_entree":5000,"montant_sortie":null}])")));
+  // Champ hors définition (ou fabriqué pour le SQL), table inconnue, liste vide : refus.
+  for (const std::vector<std::string>& champs :
+       {std::vector<std::string>{"id') FROM comptes --"}, std::vector<std::string>{"sel"}, std::vector<std::string>{}}) {
+    EXPECT_FALSE(base->lireChampsModule(kT, champs).ok());
+  }
+  EXPECT_FALSE(base->lireChampsModule("comptes", {"montant_entree"}).ok());
+}
+
 }  // namespace
 }  // namespace korvan

@@ -41,6 +41,14 @@ std::uint64_t versionStockee(const Json& fiche) {
   return 0;
 }
 
+bool versionImportable(const Json& fiche) {
+  if (!fiche.is_object()) return false;
+  const auto it = fiche.find("version_enregistrement");
+  if (it == fiche.end()) return true;
+  const auto v = versionDepuisJson(*it);
+  return v && *v >= 1;
+}
+
 DecisionUpsert deciderUpsert(const Json* existante, const DemandeUpsert& demande) {
   const bool existe = existante != nullptr && existante->is_object();
   std::uint64_t courante = 0;

@@ -28,6 +28,11 @@ std::optional<std::uint64_t> versionDepuisJson(const Json& valeur);
 // illisible, elle vaut 0 ; un négatif vaut 0, un nombre trop grand vaut kVersionMax.
 std::uint64_t versionStockee(const Json& fiche);
 
+// Seul lecteur de la version d'une fiche reçue d'ailleurs (paquet, sauvegarde) : admise sans
+// `version_enregistrement`, ou avec un entier de 1 à kVersionMax (15.0 compris) ; 0, un
+// négatif, une fraction, 2^53, 1e300 ou un texte la font écarter.
+bool versionImportable(const Json& fiche);
+
 struct DemandeUpsert {
   std::string_view op_uuid;                   // non vide
   std::optional<std::uint64_t> base_version;  // version que l'auteur avait lue (réseau local)

@@ -25,13 +25,8 @@ Json entreeMeta(const std::vector<ConflitSync>& liste) {
   return Json{{"cle", kCleConflitsSync}, {"valeur", std::move(valeur)}};
 }
 
-// Version d'une fiche pour la résolution : 1 quand elle manque ou ne se lit pas.
-std::uint64_t versionOuUn(const Json& fiche) {
-  if (!fiche.is_object()) return 1;
-  const auto it = fiche.find("version_enregistrement");
-  if (it == fiche.end()) return 1;
-  return versionDepuisJson(*it).value_or(1);
-}
+// Version d'une fiche pour la résolution : celle du magasin, au moins 1.
+std::uint64_t versionOuUn(const Json& fiche) { return std::max<std::uint64_t>(versionStockee(fiche), 1); }
 
 // Les `n` premiers caractères (pas octets) d'un texte.
 std::string debut(std::string_view texte, std::size_t n) {

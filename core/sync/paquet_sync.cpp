@@ -17,6 +17,12 @@ bool estFormation(const Json& fiche) {
   return it != fiche.end() && it->is_boolean() && it->get<bool>();
 }
 
+bool estTableModule(std::string_view table) {
+  for (const ConfigModule& m : modulesAtelier())
+    if (m.table == table) return true;
+  return false;
+}
+
 bool aIdTexte(const Json& fiche) {
   if (!fiche.is_object()) return false;
   const auto id = fiche.find("id");
@@ -73,40 +79,68 @@ Resultat<PaquetExporte> exporterPaquetSync(BaseDonnees& base, std::int64_t ms) {
 
 Resultat<PaquetLu> lirePaquetSync(std::string_view texte) {
   if (texte.size() > kTaillePaquetSyncMax) return invalide();
-  auto doc = analyserJson(texte, kLimitesPaquetSync);
-  if (!doc || !doc->is_object()) return invalide();
-  const Json& d = doc.valeur();
+  PaquetLu lu;
+  bool formeFausse = false;  // un membre examiné du mauvais genre : écarté sans être construit
+  auto exiger = [&](bool bonGenre) {
+    if (!bonGenre) formeFausse = true;
+    return bonGenre;
+  };
+  const TriJson tri = [&](std::span<const std::string* const> c, char genre) {
+    if (c.empty()) return genre == '{';
+    const std::string& racine = *c[0];
+    if (c.size() == 1) {
+      if (racine == "version_format") return genre == 'v';
+      if (racine == "tables") return exiger(genre == '{');
+      if (racine == "tombstones") return exiger(genre == '[');
+      return false;
+    }
+    if (racine == "tables") {
+      if (c.size() == 2) return estTableModule(*c[1]) && exiger(genre == '[');
+      if (c.size() == 3 && genre != '{') {
+        ++lu.ignorees;
+        return false;
+      }
+      return true;
+    }
+    if (racine == "tombstones" && c.size() == 2) return genre == '{';  // seuls les objets comptent
+    return true;
+  };
+  auto doc = analyserJsonSelectif(texte, kLimitesPaquetSync, tri);
+  if (!doc || !doc->is_object() || formeFausse) return invalide();
+  Json& d = doc.valeur();
   const auto format = d.find("version_format");
   if (format == d.end() || versionDepuisJson(*format) != std::optional<std::uint64_t>(1)) return invalide();
-  PaquetLu lu;
-  if (const auto t = d.find("tombstones"); t != d.end()) {
-    if (!t->is_array()) return invalide();
-    lu.tombstones = *t;
-  }
+  if (const auto t = d.find("tombstones"); t != d.end()) lu.tombstones = std::move(*t);
   const auto tables = d.find("tables");
   if (tables == d.end()) return lu;
-  if (!tables->is_object()) return invalide();
   for (const ConfigModule& m : modulesAtelier()) {
     const auto liste = tables->find(m.table);
     if (liste == tables->end()) continue;
-    if (!liste->is_array()) return invalide();
     std::vector<Json> fiches;
     fiches.reserve(liste->size());
-    for (const Json& f : *liste) {
-      if (aIdTexte(f))
-        fiches.push_back(f);
-      else
+    for (Json& f : *liste) {
+      if (!aIdTexte(f))
         ++lu.ignorees;
+      else if (!versionImportable(f))
+        ++lu.horsVersion;
+      else
+        fiches.push_back(std::move(f));
     }
+    // L'arbre lu est rendu table par table : la mémoire ne double pas.
+    *liste = Json();
     lu.tables.emplace_back(m.table, std::move(fiches));
   }
   return lu;
 }
 
 std::string BilanImportSync::message() const {
-  return "Synchronisation : " + std::to_string(ajoutes) + " ajouté(s), " + std::to_string(misAJour) +
-         " mis à jour, " + std::to_string(supprimes) + " supprimé(s), " + std::to_string(conflits.size()) +
-         " conflit(s) à arbitrer.";
+  std::string m = "Synchronisation : " + std::to_string(ajoutes) + " ajouté(s), " + std::to_string(misAJour) +
+                  " mis à jour, " + std::to_string(supprimes) + " supprimé(s), " + std::to_string(conflits.size()) +
+                  " conflit(s) à arbitrer.";
+  if (ignorees > 0) m += " " + std::to_string(ignorees) + " élément(s) sans identifiant ignoré(s).";
+  if (horsVersion > 0)
+    m += " " + std::to_string(horsVersion) + " fiche(s) à version d'enregistrement hors limites ignorée(s).";
+  return m;
 }
 
 Resultat<BilanImportSync> importerPaquetSync(BaseDonnees& base, std::string_view texte, std::string_view auteur) {
@@ -114,6 +148,7 @@ Resultat<BilanImportSync> importerPaquetSync(BaseDonnees& base, std::string_view
   if (!paquet) return paquet.err();
   BilanImportSync bilan;
   bilan.ignorees = paquet->ignorees;
+  bilan.horsVersion = paquet->horsVersion;
   if (!paquet->tombstones.empty()) {
     auto supprimes = base.appliquerTombstones(paquet->tombstones, auteur);
     if (!supprimes) return invalide();

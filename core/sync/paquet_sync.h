@@ -7,8 +7,11 @@
 //
 // Import : le texte est lu et vérifié en entier avant toute écriture (JSON, version_format 1,
 // `tables` objet dont chaque table de module présente est une liste, `tombstones` liste,
-// 256 Mio au plus) ; toute faute : kPaquetSyncInvalide et rien d'écrit. Une fiche qui n'est pas
-// un objet à `id` texte non vide est sautée et comptée. Puis les tombstones reçus sont
+// 256 Mio au plus) ; toute faute : kPaquetSyncInvalide et rien d'écrit. La lecture est
+// sélective : les membres inconnus, les tables hors modules, les éléments qui ne sont pas des
+// objets ne sont jamais construits (un paquet de tableaux vides ne coûte que son texte). Une
+// fiche qui n'est pas un objet à `id` texte non vide, ou dont `version_enregistrement` n'est pas
+// un entier de 1 à 2^53 − 1, est sautée et comptée. Puis les tombstones reçus sont
 // appliqués par le magasin, et chaque table est fusionnée dans UNE transaction (lecture de la
 // table locale, fiches ajoutées et remplacées telles quelles, conflits ajoutés à la liste en
 // attente) : le mutex d'écriture de la base la sérialise avec le cycle d'échange et toute
@@ -33,7 +36,9 @@ namespace korvan {
 inline constexpr std::string_view kCleAppareilSync = "appareil_sync";
 inline constexpr std::size_t kTaillePaquetSyncMax = 256u * 1024u * 1024u;
 // Profondeur et membres : ceux de toute lecture ; la taille : celle du paquet.
-inline constexpr LimitesJson kLimitesPaquetSync{kTaillePaquetSyncMax, 64, 10000};
+// Profondeur et membres : ceux de toute lecture ; la taille : celle du paquet ; 3 millions de
+// valeurs gardées (≈ 200 000 fiches) bornent la mémoire de l'arbre à ≈ 200 Mio.
+inline constexpr LimitesJson kLimitesPaquetSync{kTaillePaquetSyncMax, 64, 10000, 3000000};
 
 namespace message {
 inline constexpr std::string_view kPaquetSyncInvalide = "Fichier de synchronisation invalide.";
@@ -57,7 +62,8 @@ Resultat<PaquetExporte> exporterPaquetSync(BaseDonnees& base, std::int64_t ms);
 struct PaquetLu {
   Json tombstones = Json::array();
   std::vector<std::pair<std::string, std::vector<Json>>> tables;  // dans l'ordre des modules
-  std::size_t ignorees = 0;  // fiches sans objet ou sans `id` texte
+  std::size_t ignorees = 0;         // éléments qui ne sont pas des fiches à `id` texte
+  std::size_t horsVersion = 0;      // fiches à version hors de 1..2^53 − 1
 };
 
 // Erreur : toujours kPaquetSyncInvalide (Invalide).
@@ -68,8 +74,10 @@ struct BilanImportSync {
   std::size_t misAJour = 0;
   std::size_t supprimes = 0;
   std::size_t ignorees = 0;
+  std::size_t horsVersion = 0;
   std::vector<ConflitSync> conflits;  // ceux de cet import
-  std::string message() const;        // "Synchronisation : A ajouté(s), …"
+  // "Synchronisation : A ajouté(s), …", suivi des éléments écartés quand il y en a.
+  std::string message() const;
 };
 
 // Import au nom de `auteur` (le compte de la session). Paquet refusé : kPaquetSyncInvalide,

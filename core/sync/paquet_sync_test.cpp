@@ -195,7 +195,8 @@ TEST_F(PaquetSync, ImportAjouteRemplaceEtLeveLesConflits) {
   const std::string texte =
       paquet(Json{{kTable, Json::array({recueA, recueB, neuve, Json{{"designation", "sans id"}}, Json{{"id", 7}}})}});
   const auto bilan = importer(texte);
-  EXPECT_EQ(bilan.message(), "Synchronisation : 1 ajouté(s), 1 mis à jour, 0 supprimé(s), 1 conflit(s) à arbitrer.");
+  EXPECT_EQ(bilan.message(), "Synchronisation : 1 ajouté(s), 1 mis à jour, 0 supprimé(s), 1 conflit(s) à arbitrer. "
+                             "2 élément(s) sans identifiant ignoré(s).");
   EXPECT_EQ(bilan.ignorees, 2u);
   EXPECT_EQ(fiche(kTable, "a"), recueA);  // telle quelle, sans version ni journal
   EXPECT_EQ(fiche(kTable, "n"), neuve);
@@ -210,7 +211,8 @@ TEST_F(PaquetSync, ImportAjouteRemplaceEtLeveLesConflits) {
   EXPECT_EQ(attente[0].distant, recueB);
   EXPECT_EQ(attente[0].local, fiche(kTable, "b"));
   EXPECT_EQ(importer(texte).message(),
-            "Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 1 conflit(s) à arbitrer.");
+            "Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 1 conflit(s) à arbitrer. "
+            "2 élément(s) sans identifiant ignoré(s).");
   EXPECT_EQ(conflits().size(), 1u);
 
   ASSERT_TRUE(reporterConflits(*base).ok());
@@ -242,6 +244,28 @@ TEST_F(PaquetSync, TombstonesPlusRecentOuPlusAncienQueLaFiche) {
 
   // Un paquet qui porte encore une fiche supprimée ici la ramène.
   EXPECT_EQ(importer(paquet(Json{{kTable, Json::array({recue("x", 1, {{"designation", "Revenue"}})})}})).ajoutes, 1u);
+}
+
+// Ce qui n'est pas une fiche est écarté sans être construit et compté ; une version hors de
+// 1..2^53 − 1 écarte sa fiche, comptée à part ; une fiche sans version passe.
+TEST_F(PaquetSync, ElementsEtVersionsHorsLimitesEcartesEtComptes) {
+  const std::string texte =
+      R"({"version_format":1,"inconnu":[[],[],{"a":[]}],"tables":{"catalogue_ouvrages":[[],[],3,"x",null,)"
+      R"({"id":"ok","version_enregistrement":4},{"id":"v0","version_enregistrement":0},)"
+      R"({"id":"v53","version_enregistrement":9007199254740992},)"
+      R"({"id":"v64","version_enregistrement":18446744073709551615},)"
+      R"({"id":"vexp","version_enregistrement":1e300},{"id":"vfrac","version_enregistrement":2.5},)"
+      R"({"id":"vtexte","version_enregistrement":"3"},{"id":"vmax","version_enregistrement":9007199254740991},)"
+      R"({"id":"sans"}],"autre_table":[[],[]]},"tombstones":[[],1]})";
+  const auto bilan = importer(texte);
+  EXPECT_EQ(bilan.ajoutes, 3u);
+  EXPECT_EQ(bilan.ignorees, 5u);
+  EXPECT_EQ(bilan.horsVersion, 6u);
+  EXPECT_EQ(bilan.message(), "Synchronisation : 3 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer. "
+                             "5 élément(s) sans identifiant ignoré(s). "
+                             "6 fiche(s) à version d'enregistrement hors limites ignorée(s).");
+  for (const char* id : {"ok", "vmax", "sans"}) EXPECT_FALSE(fiche(kTable, id).is_null()) << id;
+  for (const char* id : {"v0", "v53", "v64", "vexp", "vfrac", "vtexte"}) EXPECT_TRUE(fiche(kTable, id).is_null()) << id;
 }
 
 TEST_F(PaquetSync, PaquetMalformeRefuseSansRienEcrire) {
@@ -295,7 +319,9 @@ TEST_F(PaquetSync, ImportSerialiseAvecLesAutresEcritures) {
     }
   });
   std::vector<std::uint64_t> versionsImport;
-  for (int k = 0; k < 150; ++k) {
+  // Tant que le cycle écrit, un import peut perdre chaque course : on poursuit jusqu'à un import
+  // écrit, ce qui finit au plus tard avec les 150 écritures du cycle.
+  for (int k = 0; k < 150 || versionsImport.empty(); ++k) {
     auto lue = base->lireUn(kTable, "r");
     ASSERT_TRUE(lue.ok() && lue.valeur());
     const int v = lue.valeur()->at("version_enregistrement").get<int>() + 1;

@@ -10,8 +10,39 @@ namespace {
 
 Erreur invalide() { return erreur(CodeErreur::Invalide, std::string(message::kSauvegardeInvalide)); }
 
-// Le clair ne dépasse jamais le fichier ; les autres bornes sont celles de tout texte lu.
-constexpr LimitesJson kLimitesChargeUtile{kTailleFichierSauvegardeMax, 64, 10000};
+// Le clair ne dépasse jamais le fichier ; profondeur et membres : ceux de tout texte lu ;
+// 3 millions de valeurs gardées (≈ 200 000 fiches) bornent l'arbre à ≈ 200 Mio.
+constexpr LimitesJson kLimitesChargeUtile{kTailleFichierSauvegardeMax, 64, 10000, 3000000};
+
+bool estTableModule(std::string_view table) {
+  for (const ConfigModule& m : modulesAtelier())
+    if (m.table == table) return true;
+  return false;
+}
+
+// Lecture sélective de la charge utile : seuls la structure (objet), les tables de modules
+// (listes) et leurs fiches (objets) sont construites. Un élément de table qui n'est pas un
+// objet n'est pas construit mais refuse la sauvegarde (`nonObjet`), comme une fiche sans `id`.
+Resultat<Json> lireChargeUtile(std::string_view clair) {
+  bool nonObjet = false;
+  const TriJson tri = [&](std::span<const std::string* const> c, char genre) {
+    if (c.empty()) return genre == '{';
+    if (c.size() == 1) {
+      const std::string& cle = *c[0];
+      if (cle == "structure") return genre == '{';
+      if (cle == "application" || cle == "exporte_le") return genre == 'v';
+      return estTableModule(cle) && genre == '[';
+    }
+    if (c.size() == 2 && *c[0] != "structure" && genre != '{') {
+      nonObjet = true;
+      return false;
+    }
+    return true;
+  };
+  auto charge = analyserJsonSelectif(clair, kLimitesChargeUtile, tri);
+  if (!charge || !charge->is_object() || nonObjet) return invalide();
+  return charge;
+}
 
 // Efface le clair déchiffré (les fiches) quand il ne sert plus.
 struct Effaceur {
@@ -61,8 +92,8 @@ Resultat<BilanRestauration> restaurerSauvegarde(BaseDonnees& base, std::string_v
   auto clair = dechiffrerSauvegarde(fichier.valeur(), phrase);
   if (!clair) return invalide();
   Effaceur effaceur{clair.valeur()};
-  auto charge = analyserJson(clair.valeur(), kLimitesChargeUtile);
-  if (!charge || !charge->is_object()) return invalide();
+  auto charge = lireChargeUtile(clair.valeur());
+  if (!charge) return invalide();
   auto bilan = base.remplacerTablesModules(charge.valeur(), auteur);
   if (!bilan) return invalide();
   return std::move(bilan).valeur();

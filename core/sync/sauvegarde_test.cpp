@@ -196,6 +196,31 @@ TEST_F(Sauvegarde, ChargeUtileDUneSeuleTable) {
   EXPECT_EQ(journal().back().details, "tables=1;lignes=1");
 }
 
+// Le bilan compte les fiches stockées (un id répété n'en fait qu'une) ; une version hors de
+// 1..2^53 − 1 écarte sa fiche, comptée ; un membre inconnu, même énorme, n'est jamais construit.
+TEST_F(Sauvegarde, DoublonsEtVersionsHorsLimites) {
+  std::string junk = "[";
+  for (int i = 0; i < 20000; ++i) junk += i ? ",[]" : "[]";
+  junk += "]";
+  const std::string charge = R"({"inconnu":)" + junk + R"(,"commandes_menuiserie":[)"
+                             R"({"id":"c1","version_enregistrement":1,"nom_client":"Premier"},)"
+                             R"({"id":"c1","version_enregistrement":2,"nom_client":"Second"},)"
+                             R"({"id":"c2","version_enregistrement":9007199254740992},)"
+                             R"({"id":"c3","version_enregistrement":1e300},)"
+                             R"({"id":"c4","version_enregistrement":0},)"
+                             R"({"id":"c6","version_enregistrement":18446744073709551615},)"
+                             R"({"id":"c5","version_enregistrement":9007199254740991}]})";
+  auto r = restaurerSauvegarde(*base, fichierDe(charge), kPhrase, "chef");
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r->lignesRestaurees, 2u);
+  EXPECT_EQ(r->horsVersion, 4u);
+  const Json stockees = base->lireTout("commandes_menuiserie").valeur();
+  ASSERT_EQ(stockees.size(), 2u);
+  EXPECT_EQ(fiche("commandes_menuiserie", "c1")["nom_client"], "Second");
+  EXPECT_TRUE(fiche("commandes_menuiserie", "c2").is_null());
+  EXPECT_EQ(journal().back().details, "tables=1;lignes=2;hors_version=4");
+}
+
 // Chaque faute d'un fichier restauré : le seul message, et la base inchangée octet pour octet.
 TEST_F(Sauvegarde, RefusSansRienChanger) {
   const std::string bon = exporter();

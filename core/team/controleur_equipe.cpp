@@ -8,6 +8,7 @@
 #include "core/modules/module.h"
 #include "core/store/base_donnees.h"
 #include "core/team/comptes_distants.h"
+#include "core/team/delta_equipe.h"
 
 namespace korvan {
 namespace {
@@ -44,6 +45,10 @@ std::optional<std::string> refusChangement(const Json& c) {
   return "type inconnu";
 }
 
+// Contrôleur dont un cycle tourne sur ce fil : ses propres écritures ne redemandent pas de
+// cycle (celui-ci pousse l'instantané qui les porte).
+thread_local const ControleurEquipe* cycleEnCours = nullptr;
+
 std::string auteurDe(const Json& c) {
   std::string u = texteNonVide(c, "utilisateur");
   if (u.empty()) return std::string(kAuteurCollaborateurWifi);
@@ -58,9 +63,14 @@ Json BilanCycle::versJson() const {
 }
 
 ControleurEquipe::ControleurEquipe(BaseDonnees& base, ServeurEquipe& serveur, OptionsControleurEquipe options)
-    : base_(base), serveur_(serveur), options_(std::move(options)) {}
+    : base_(base), serveur_(serveur), options_(std::move(options)) {
+  ecritures_ = base_.observerEcritures([this](std::uint64_t) {
+    if (cycleEnCours != this) declencher();
+  });
+}
 
 ControleurEquipe::~ControleurEquipe() {
+  ecritures_.resilier();
   {
     std::lock_guard l(minuteur_);
     fin_ = true;
@@ -208,7 +218,15 @@ BilanCycle ControleurEquipe::executerCycle() {
   BilanCycle bilan;
   {
     std::lock_guard verrou(cycle_);
+    struct Marque {
+      const ControleurEquipe* precedent;
+      ~Marque() { cycleEnCours = precedent; }
+    } marque{std::exchange(cycleEnCours, this)};
     bilan = cycleSousVerrou();
+  }
+  {
+    std::lock_guard l(erreur_);
+    derniereErreur_ = bilan.echec;
   }
   bilan.dureeUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - debut).count();
   if (options_.apresCycle) options_.apresCycle(bilan);
@@ -225,35 +243,60 @@ BilanCycle ControleurEquipe::cycleSousVerrou() {
   bilan.enAttente = attente_.size();
   if (bilan.ecrites > 0 || bilan.comptes > 0) changements_.fetch_add(bilan.ecrites + bilan.comptes);
   if (!complet) return bilan;
-  auto poussee = pousserSousVerrou();
+  // Rien d'écrit depuis la dernière poussée : le cycle s'arrête là, en temps constant.
+  if (numeroPousse_ && *numeroPousse_ == base_.revision()) return bilan;
+  auto poussee = pousserSousVerrou(false);
   if (!poussee) {
     bilan.echec = "poussée : " + poussee.message();
-    noter("instantané non poussé : " + poussee.message());
+    noter("changements non poussés : " + poussee.message());
     return bilan;
   }
-  bilan.pousse = true;
+  bilan.pousse = !poussee.valeur().value("inchange", false);
   return bilan;
 }
 
-Resultat<Json> ControleurEquipe::pousserSousVerrou() {
+Resultat<Json> ControleurEquipe::pousserSousVerrou(bool entier) {
   if (!attente_.empty() || comptesEnAttente_ || invitationsEnAttente_) return Json{{"ok", false}, {"revision", 0}};
+  // Le numéro est pris avant toute lecture : une écriture validée pendant la construction a
+  // un numéro plus grand et repartira à la poussée suivante.
+  ChangementsMagasin changements;
+  if (numeroPousse_ && !entier) changements = base_.changementsDepuis(*numeroPousse_);
+  else changements = ChangementsMagasin{base_.revision(), true, {}};
+  if (!changements.incomplet) {
+    auto delta = construireDelta(base_, changements.cles);
+    if (!delta) return delta.err();
+    if (delta.valeur() && delta.valeur()->empty()) {
+      numeroPousse_ = changements.numero;
+      return Json{{"ok", true}, {"inchange", true}};
+    }
+    if (delta.valeur()) {
+      auto r = serveur_.majDelta(*delta.valeur());
+      if (r) numeroPousse_ = changements.numero;
+      return r;
+    }
+  }
   auto instantane = construireSnapshot(base_, options_.identite);
   if (!instantane) return instantane.err();
-  return serveur_.majSnapshot(instantane.valeur());
+  auto r = serveur_.majSnapshot(instantane.valeur());
+  if (r) numeroPousse_ = changements.numero;
+  return r;
 }
 
 Resultat<Json> ControleurEquipe::pousser() {
   std::lock_guard verrou(cycle_);
-  return pousserSousVerrou();
+  return pousserSousVerrou(true);
 }
 
 Resultat<Json> ControleurEquipe::demarrerServeur(std::uint16_t port) {
   Resultat<Json> rapport = Json();
   {
     std::lock_guard verrou(cycle_);
+    const std::uint64_t numero = base_.revision();
     auto instantane = construireSnapshot(base_, options_.identite);
     if (!instantane) return instantane.err();
     rapport = serveur_.demarrer(port, instantane.valeur());
+    // Un démarrage sur un serveur qui tournait a aussi appliqué l'instantané.
+    if (rapport) numeroPousse_ = numero;
   }
   if (rapport) declencher();
   return rapport;
@@ -271,6 +314,8 @@ Json ControleurEquipe::etat() {
   if (!e.is_object()) e = Json::object();
   e["changements"] = changements_.load();
   e["en_attente"] = nbEnAttente_.load();
+  std::lock_guard l(erreur_);
+  e["erreur_echange"] = derniereErreur_;
   return e;
 }
 

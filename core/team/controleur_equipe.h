@@ -1,6 +1,7 @@
 // Contrôleur du réseau local côté poste maître : démarre et arrête le serveur, lui pousse
-// l'instantané de la base et, toutes les 2000 ms tant qu'il tourne (et aussitôt après un
-// changement local), exécute le cycle d'échange : tirer la file des changements des
+// l'instantané de la base et, toutes les 2000 ms tant qu'il tourne (et aussitôt après toute
+// écriture validée de la base qui ne vient pas de ses propres cycles, quelle que soit la
+// commande qui l'a faite), exécute le cycle d'échange : tirer la file des changements des
 // collaborateurs, les écrire par le magasin (versions, journal au nom du collaborateur,
 // tombstones, op_uuid), reprendre les comptes et les invitations, pousser un instantané neuf.
 // Le cycle vit dans le cœur, sur son propre fil : les changements arrivent dans la base même
@@ -10,6 +11,12 @@
 // verrouillé) reste ici et passe en premier au cycle suivant ; il n'est retiré qu'après sa
 // validation, et aucun instantané n'est poussé tant qu'il en reste (le pousser effacerait
 // ces changements du miroir alors que l'appareil a déjà vidé sa file).
+//
+// Rien ne coûte quand rien ne change : le numéro des écritures validées du magasin dit en
+// temps constant si quelque chose a bougé depuis la dernière poussée ; sinon aucune poussée.
+// Quand il a bougé, seules les fiches et listes touchées partent (construireDelta) ;
+// l'instantané entier seulement au démarrage, après une restauration ou quand l'historique
+// des changements ne remonte plus assez loin.
 //
 // Fils : un seul verrou (cycle_) sérialise la construction des instantanés, les poussées, les
 // démarrages et les cycles. Un déclenchement pendant un cycle demande exactement une reprise.
@@ -30,12 +37,11 @@
 
 #include "core/commun/json.h"
 #include "core/commun/resultat.h"
+#include "core/store/base_donnees.h"
 #include "core/team/instantane_equipe.h"
 #include "core/team/serveur_equipe.h"
 
 namespace korvan {
-
-class BaseDonnees;
 
 inline constexpr std::chrono::milliseconds kPeriodeCycleEquipe{2000};
 // Changements gardés en attente au plus : au-delà, le cycle ne tire plus (ils attendent dans
@@ -49,7 +55,7 @@ struct BilanCycle {
   std::size_t ignorees = 0;    // changements refusés par le magasin ou mal formés
   std::size_t comptes = 0;     // comptes repris
   std::size_t enAttente = 0;   // changements encore à écrire après le cycle
-  bool pousse = false;         // instantané poussé
+  bool pousse = false;         // instantané ou changements poussés
   std::string echec;           // étape en échec (vide : cycle complet)
   std::int64_t dureeUs = 0;    // durée du cycle, attente du verrou comprise
   Json versJson() const;
@@ -85,11 +91,12 @@ class ControleurEquipe {
   // Instantané construit ici puis serveur démarré ; rapport d'état.
   Resultat<Json> demarrerServeur(std::uint16_t port);
   void arreterServeur();
-  // Pousse un instantané neuf, sauf s'il reste des changements à écrire ({ok:false}).
+  // Pousse l'instantané entier, sauf s'il reste des changements à écrire ({ok:false}).
   Resultat<Json> pousser();
   void revoquer(std::string_view jeton);
-  // Rapport du serveur, plus `changements` (compteur des écritures venues du réseau) et
-  // `en_attente`.
+  // Rapport du serveur, plus `changements` (compteur des écritures venues du réseau),
+  // `en_attente` et `erreur_echange` (l'échec du dernier cycle, en français ; vide s'il a abouti) :
+  // l'écran Équipe montre qu'une poussée ou une écriture échoue.
   Json etat();
 
   std::uint64_t changements() const noexcept { return changements_.load(); }
@@ -107,7 +114,9 @@ class ControleurEquipe {
   bool interrompre(BilanCycle& bilan, const std::string& etape, const std::string& message);
   void compter(BilanCycle& bilan, const Resultat<void>& issue);
   BilanCycle cycleSousVerrou();
-  Resultat<Json> pousserSousVerrou();
+  // Ce qui a changé depuis la dernière poussée (tout quand `entier`) ; {ok, revision}, ou
+  // {ok: true, inchange: true} quand rien de ce que le serveur sert n'a changé.
+  Resultat<Json> pousserSousVerrou(bool entier);
 
   BaseDonnees& base_;
   ServeurEquipe& serveur_;
@@ -118,8 +127,12 @@ class ControleurEquipe {
   std::optional<Json> comptesEnAttente_;
   std::optional<Json> invitationsEnAttente_;
   std::atomic<std::size_t> nbEnAttente_{0};
+  // Numéro des écritures du magasin que le miroir connaît ; rien : tout est à pousser.
+  std::optional<std::uint64_t> numeroPousse_;
 
   std::atomic<std::uint64_t> changements_{0};
+  mutable std::mutex erreur_;
+  std::string derniereErreur_;  // sous erreur_
   std::atomic<std::uint64_t> cycles_{0};
 
   std::mutex minuteur_;
@@ -129,6 +142,9 @@ class ControleurEquipe {
   bool declenche_ = false;
   bool occupe_ = false;
   std::thread fil_;
+
+  // En dernier : résilié avant tout le reste (un appel en cours touche au minuteur).
+  BaseDonnees::Abonnement ecritures_;
 };
 
 }  // namespace korvan

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -38,6 +39,11 @@ class ServeurFactice final : public ServeurEquipe {
     pousses.emplace_back(instantane);
     return Json{{"ok", true}, {"revision", 4}};
   }
+  Resultat<Json> majDelta(const Json& delta) override {
+    std::lock_guard l(m);
+    deltas.push_back(delta);
+    return Json{{"ok", true}, {"revision", 5}};
+  }
   Json tirerMutations() override {
     std::unique_lock l(m);
     ++tirages_faits;
@@ -72,6 +78,7 @@ class ServeurFactice final : public ServeurEquipe {
   std::condition_variable cv;
   std::vector<Json> tirages;
   std::vector<std::string> pousses;
+  std::vector<Json> deltas;
   std::vector<std::string> revoques;
   int tirages_faits = 0;
   bool bloquer_premier = false;
@@ -99,6 +106,9 @@ class ControleurTest : public BaseEssai {
     OptionsControleurEquipe o;
     o.identite = {"KORVAN Tavelor", "1.0.1", "com.korvan.tavelor"};
     o.journalTechnique = [this](const std::string& l) { lignes.push_back(l); };
+    // Aucune période n'échoit pendant un essai : seuls les déclenchements font tourner le
+    // minuteur, et les comptes exacts de cycles ne dépendent pas de la charge de la machine.
+    o.periode = std::chrono::hours(24);
     controleur = std::make_unique<ControleurEquipe>(*base, serveur, o);
   }
   void TearDown() override { controleur.reset(); }
@@ -142,6 +152,46 @@ TEST_F(ControleurTest, RejoueLaFileDansLOrdreAuNomDuCollaborateurPuisPousse) {
   const Json pousse = serveur.dernierPousse();
   ASSERT_EQ(pousse["tables"][kTable].size(), 2u);
   EXPECT_EQ(controleur->changements(), 4u);
+}
+
+// Au repos, un cycle ne relit rien et ne pousse rien ; un changement ne pousse que lui.
+TEST_F(ControleurTest, SeulCeQuiAChangeEstPousseEtRienAuRepos) {
+  ASSERT_TRUE(base->enregistrerFiche(kTable, Json{{"id", "r0"}, {"client", "Bakala"}}, "proprietaire").ok());
+  ASSERT_TRUE(controleur->demarrerServeur(47820).ok());
+  ASSERT_EQ(serveur.nbPousses(), 1u);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(controleur->executerCycle().pousse);
+  EXPECT_EQ(serveur.nbPousses(), 1u);
+  EXPECT_TRUE(serveur.deltas.empty());
+
+  ASSERT_TRUE(base->enregistrerFiche(kTable, Json{{"id", "r1"}, {"client", "Mabiala"}}, "proprietaire").ok());
+  ASSERT_TRUE(base->enregistrerFiche(kTable, Json{{"id", "f1"}}, "proprietaire", true).ok());
+  ASSERT_TRUE(base->supprimerFiches(kTable, {"r0"}, "proprietaire").ok());
+  serveur.preparer(Json::array({upsert("op1", "r2", "Collab")}));
+  BilanCycle b = controleur->executerCycle();
+  EXPECT_TRUE(b.pousse) << b.echec;
+  ASSERT_EQ(serveur.deltas.size(), 1u);
+  const Json d = serveur.deltas.back();
+  ASSERT_EQ(d["fiches"][kTable].size(), 2u);
+  EXPECT_EQ(d["fiches"][kTable][0]["id"], "r1");
+  EXPECT_EQ(d["fiches"][kTable][1]["id"], "r2");
+  EXPECT_EQ(d["fiches"][kTable][1]["version_enregistrement"], 1) << "la fiche telle que le poste l'a écrite";
+  // La fiche de formation n'est jamais servie ; la supprimée part avec la liste des tombstones.
+  EXPECT_EQ(d["retirees"][kTable], (Json::array({"f1", "r0"})));
+  EXPECT_EQ(d["tombstones"].size(), 1u);
+  EXPECT_FALSE(d.contains("comptes"));
+  EXPECT_FALSE(d.contains("structure"));
+  EXPECT_EQ(serveur.nbPousses(), 1u) << "aucun instantané entier";
+  EXPECT_FALSE(controleur->executerCycle().pousse);
+
+  // Une écriture qui ne touche rien de servi (le journal seul) ne pousse rien.
+  ASSERT_TRUE(base->ajouterEntreeJournal("p", "ESSAI", "x", "y").ok());
+  EXPECT_FALSE(controleur->executerCycle().pousse);
+  // Une table entière remplacée : l'instantané entier.
+  ASSERT_TRUE(base->remplacerTablesModules(Json{{kTable, Json::array({Json{{"id", "z"}}})}}, "p").ok());
+  EXPECT_TRUE(controleur->executerCycle().pousse);
+  EXPECT_EQ(serveur.nbPousses(), 2u);
+  EXPECT_EQ(serveur.dernierPousse()["tables"][kTable].size(), 1u);
+  EXPECT_EQ(serveur.deltas.size(), 1u);
 }
 
 TEST_F(ControleurTest, UnChangementDejaStockeParSonOpUuidNEcritRien) {
@@ -322,6 +372,31 @@ TEST_F(ControleurTest, UnDeclenchementPendantUnCycleDonneExactementUneReprise) {
   controleur->declencher();
   controleur->attendreRepos();
   EXPECT_EQ(controleur->cyclesExecutes(), 3u);
+}
+
+// Toute écriture validée de la base lance un cycle, d'où qu'elle vienne ; une écriture sans
+// effet n'en lance pas, ni celles du cycle lui-même (il pousse déjà l'instantané qui les porte).
+TEST_F(ControleurTest, UneEcritureValideeDeLaBaseLanceUnCycleSaufCellesDuCycle) {
+  controleur->lancerMinuteur();
+  controleur->attendreRepos();
+  EXPECT_EQ(controleur->cyclesExecutes(), 0u);
+
+  ASSERT_TRUE(base->enregistrerFiche(kTable, Json{{"id", "r1"}, {"op_uuid", "op-local"}}, "proprietaire").ok());
+  controleur->attendreRepos();
+  EXPECT_EQ(controleur->cyclesExecutes(), 1u);
+  ASSERT_TRUE(base->poser(kTableParametres, Json{{"cle", "devise"}, {"valeur", "FCFA"}}).ok());
+  controleur->attendreRepos();
+  EXPECT_EQ(controleur->cyclesExecutes(), 2u);
+  ASSERT_TRUE(base->enregistrerFiche(kTable, Json{{"id", "r1"}, {"op_uuid", "op-local"}}, "proprietaire").ok());
+  EXPECT_FALSE(base->enregistrerFiche("table_inconnue", Json{{"id", "x"}}, "proprietaire").ok());
+  controleur->attendreRepos();
+  EXPECT_EQ(controleur->cyclesExecutes(), 2u);
+
+  serveur.preparer(Json::array({upsert("op1", "r2", "Mabiala"), suppression("op2", "r1")}));
+  controleur->declencher();
+  controleur->attendreRepos();
+  EXPECT_EQ(controleur->cyclesExecutes(), 3u);
+  EXPECT_EQ(fiche("r2")["client"], "Mabiala");
 }
 
 TEST_F(ControleurTest, ServeurArreteAucunCycle) {

@@ -7,8 +7,6 @@
 #include "core/store/base_donnees.h"
 
 namespace korvan {
-namespace {
-
 Resultat<Json> structureStockee(BaseDonnees& base) {
   auto stockee = base.lireUn(kTableParametres, kCleStructure);
   if (!stockee) return stockee.err();
@@ -18,8 +16,6 @@ Resultat<Json> structureStockee(BaseDonnees& base) {
   }
   return structureParDefaut();
 }
-
-}  // namespace
 
 Resultat<std::string> construireSnapshot(BaseDonnees& base, const IdentiteInstantane& identite) {
   auto structure = structureStockee(base);

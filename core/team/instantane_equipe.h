@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/commun/json.h"
 #include "core/commun/resultat.h"
 
 namespace korvan {
@@ -20,6 +21,9 @@ struct IdentiteInstantane {
 // enregistrements entiers : le serveur vérifie les connexions), invitations (chacune avec
 // expire_le_ms), tables (les cinq modules sans les fiches de formation), tombstones}.
 // Les tables partent en texte tel que stocké : 25 000 fiches ne sont pas relues en objets.
+// La structure stockée posée sur les réglages par défaut (les défauts seuls sans rien stocké).
+Resultat<Json> structureStockee(BaseDonnees& base);
+
 Resultat<std::string> construireSnapshot(BaseDonnees& base, const IdentiteInstantane& identite);
 
 }  // namespace korvan

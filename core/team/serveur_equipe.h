@@ -21,6 +21,8 @@ class ServeurEquipe {
   virtual Json etat() = 0;
   // Remplace l'instantané servi ; {ok, revision}.
   virtual Resultat<Json> majSnapshot(std::string_view instantane) = 0;
+  // Applique au miroir seulement ce qui a changé (construireDelta) ; {ok, revision}.
+  virtual Resultat<Json> majDelta(const Json& delta) = 0;
   // Vide la file des changements acceptés : {mutations, comptes_maj, invitations_maj, sessions,
   // revision}. Chaque appel rend des changements qu'aucun autre ne rendra.
   virtual Json tirerMutations() = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <stdexcept>
 #include <limits>
 
 namespace korvan {
@@ -42,28 +43,8 @@ bool typeConvient(const Json& v, TypeArgument type) {
 
 void TableCommandes::enregistrer(Commande commande) {
   std::string nom = commande.nom;
-  commandes_.insert_or_assign(std::move(nom), std::move(commande));
-}
-
-bool TableCommandes::apres(std::string_view nom, std::function<void()> rappel) {
-  const auto it = commandes_.find(nom);
-  if (it == commandes_.end()) return false;
-  Commande& c = it->second;
-  if (c.executer) {
-    c.executer = [avant = std::move(c.executer), rappel](const Json& args) -> Resultat<Json> {
-      auto r = avant(args);
-      if (r) rappel();
-      return r;
-    };
-  }
-  if (c.executerTexte) {
-    c.executerTexte = [avant = std::move(c.executerTexte), rappel](const Json& args) -> Resultat<std::string> {
-      auto r = avant(args);
-      if (r) rappel();
-      return r;
-    };
-  }
-  return true;
+  if (commandes_.contains(nom)) throw std::logic_error("Commande déjà enregistrée : " + nom);
+  commandes_.emplace(std::move(nom), std::move(commande));
 }
 
 bool TableCommandes::contient(std::string_view nom) const { return commandes_.find(nom) != commandes_.end(); }

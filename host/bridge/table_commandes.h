@@ -52,12 +52,10 @@ struct Commande {
 
 class TableCommandes {
  public:
-  // Remplace une commande de même nom : la dernière inscription l'emporte.
+  // Un seul enregistrement par nom : un second est une faute de programmation, refusée par
+  // std::logic_error (« Commande déjà enregistrée : <nom> ») sans toucher à la première. Le
+  // programme s'arrête alors au démarrage, jamais avec une commande remplacée en silence.
   void enregistrer(Commande commande);
-
-  // Fait suivre une commande déjà enregistrée d'un rappel, appelé après chacune de ses
-  // réussites (un cycle d'échange après une écriture, par exemple). Faux si elle est inconnue.
-  bool apres(std::string_view nom, std::function<void()> rappel);
 
   bool contient(std::string_view nom) const;
   std::vector<std::string> noms() const;

@@ -73,5 +73,19 @@ TEST(TableCommandes, RefusEtPannesDesDeuxFormes) {
   EXPECT_EQ(illisible.err().code, CodeErreur::Interne);
 }
 
+// Un nom n'est enregistré qu'une fois : le second enregistrement est refusé et la première
+// commande reste celle qui répond.
+TEST(TableCommandes, UnSecondEnregistrementDuMemeNomEstRefuse) {
+  TableCommandes t = tableEssai();
+  try {
+    t.enregistrer({"objet", {}, [](const Json&) -> Resultat<Json> { return Json("remplaçante"); }});
+    ADD_FAILURE() << "second enregistrement accepté";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "Commande déjà enregistrée : objet");
+  }
+  EXPECT_EQ(t.appelerEnTexte("objet", Json{{"n", 4}}).valeur(), R"({"double":8,"é":"à"})");
+  EXPECT_EQ(t.noms().size(), 3u);
+}
+
 }  // namespace
 }  // namespace korvan

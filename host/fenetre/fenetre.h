@@ -1,7 +1,8 @@
 // La fenêtre unique de l'application : une vue web qui charge l'interface depuis les
-// ressources intégrées (schéma korvan://) et répond au pont de commandes. Une seule
-// implémentation aujourd'hui (WebKitGTK, fenetre_webkitgtk.cpp). executer() occupe le fil
-// principal jusqu'à la fermeture.
+// ressources intégrées (schéma korvan://) et répond au pont de commandes. Deux
+// implémentations : WebKitGTK (fenetre_webkitgtk.cpp, Linux) et le navigateur du poste sur le
+// mode « serve » (fenetre_navigateur.cpp, Windows). executer() occupe le fil principal
+// jusqu'à la fermeture.
 //
 // La fenêtre possède le pool de tâches où tournent les commandes. À la fermeture, avant de
 // rendre la main, elle arrête le pool (les demandes encore en file reçoivent une réponse
@@ -33,6 +34,8 @@ struct ConfigurationFenetre {
   // Fils du pool des commandes : assez pour qu'une dérivation de clé ou un gros document ne
   // retienne pas les autres commandes.
   unsigned filsCommandes = 8;
+  // Jeton du pont quand la page est servie en boucle locale (navigateur du poste).
+  std::string jeton;
 };
 
 class Fenetre {

@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
@@ -105,6 +106,9 @@ class FenetreWebKit final : public Fenetre {
   FenetreWebKit& operator=(const FenetreWebKit&) = delete;
 
   Resultat<void> executer() override {
+    // Le rendu par tampons DMA-BUF échoue sur bien des pilotes (et sous Xvfb) en laissant la
+    // page blanche ; la mémoire partagée marche partout. Une valeur déjà posée est respectée.
+    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
     GError* err = nullptr;
     if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &err)) {
       // Le texte de GTK (anglais) reste un diagnostic ; l'utilisateur lit une phrase française.

@@ -1,8 +1,5 @@
 #include "host/fichiers/commandes_fichiers.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -10,6 +7,7 @@
 #include "core/commun/aleatoire.h"
 #include "core/commun/erreur_systeme.h"
 #include "core/commun/hex.h"
+#include "core/commun/plateforme/systeme.h"
 #include "core/commun/base64.h"
 #include "host/fichiers/nom_dossier.h"
 
@@ -25,30 +23,15 @@ std::string descriptionSysteme(int code) { return descriptionErreurSysteme(code)
 // l'ancien, soit le nouveau en entier, jamais un mélange ni un fichier tronqué.
 Resultat<void> ecrireAtomiquement(const fs::path& cible, std::string_view octets) {
   const std::string suffixe = encoderHex(octetsAleatoires(8));
-  const fs::path temporaire = cible.parent_path() / ("." + cible.filename().string() + "." + suffixe + ".tmp");
-  const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return erreur(CodeErreur::Interne, "Écriture fichier impossible : " + descriptionSysteme(errno));
-  std::size_t ecrits = 0;
-  while (ecrits < octets.size()) {
-    const ssize_t n = ::write(fd, octets.data() + ecrits, octets.size() - ecrits);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      ::unlink(temporaire.c_str());
-      return erreur(CodeErreur::Interne, "Écriture fichier impossible : " + descriptionSysteme(code));
-    }
-    ecrits += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const int code = errno;
-    ::unlink(temporaire.c_str());
-    return erreur(CodeErreur::Interne, "Écriture fichier impossible : " + descriptionSysteme(code));
-  }
-  if (::rename(temporaire.c_str(), cible.c_str()) != 0) {
-    const int code = errno;
-    ::unlink(temporaire.c_str());
-    return erreur(CodeErreur::Interne, "Écriture fichier impossible : " + descriptionSysteme(code));
+  fs::path temporaire = cible.parent_path() / ".";
+  temporaire += cible.filename();
+  temporaire += "." + suffixe + ".tmp";
+  if (auto ecrit = systeme::ecrireFichierNeuf(temporaire, octets); !ecrit)
+    return erreur(CodeErreur::Interne, "Écriture fichier impossible : " + ecrit.message());
+  if (auto remplace = systeme::remplacerFichier(temporaire, cible); !remplace) {
+    std::error_code ec;
+    fs::remove(temporaire, ec);
+    return erreur(CodeErreur::Interne, "Écriture fichier impossible : " + remplace.message());
   }
   return {};
 }
@@ -68,7 +51,7 @@ Resultat<std::string> ecrireDansDocuments(const Plateforme& plateforme, std::str
   }
   const fs::path cible = cibleDossier / nom;
   if (auto ecrit = ecrireAtomiquement(cible, octets); !ecrit) return ecrit.err();
-  return cible.string();
+  return systeme::cheminUtf8(cible);
 }
 
 Resultat<std::string> enregistrerFichierLocal(const Plateforme& plateforme, std::string_view dossierApp,
@@ -77,7 +60,12 @@ Resultat<std::string> enregistrerFichierLocal(const Plateforme& plateforme, std:
   // Rien n'est créé (ni dossier ni fichier) quand le Base64 est refusé.
   auto octets = decoderBase64Strict(contenuBase64);
   if (!octets) return octets.err();
-  auto chemin = ecrireDansDocuments(plateforme, dossierApp, nomFichier, octets.valeur());
+  return enregistrerOctetsLocal(plateforme, dossierApp, nomFichier, octets.valeur(), ouvrirApres);
+}
+
+Resultat<std::string> enregistrerOctetsLocal(const Plateforme& plateforme, std::string_view dossierApp,
+                                             std::string_view nomFichier, std::string_view octets, bool ouvrirApres) {
+  auto chemin = ecrireDansDocuments(plateforme, dossierApp, nomFichier, octets);
   if (!chemin) return chemin.err();
   if (ouvrirApres) (void)plateforme.ouvrirAvecProgrammeParDefaut(chemin.valeur());
   return chemin;

@@ -22,6 +22,11 @@ inline constexpr std::string_view kSiteEditeur = "https://www.tavelor.cg/";
 Resultat<std::string> ecrireDansDocuments(const Plateforme& plateforme, std::string_view dossierApp,
                                           std::string_view nomFichier, std::string_view octets);
 
+// Comme ecrireDansDocuments, puis ouvre le fichier écrit par le programme par défaut quand
+// `ouvrirApres` (un échec de l'ouverture laisse le fichier écrit et n'est pas signalé).
+Resultat<std::string> enregistrerOctetsLocal(const Plateforme& plateforme, std::string_view dossierApp,
+                                             std::string_view nomFichier, std::string_view octets, bool ouvrirApres);
+
 // Écrit le contenu décodé dans <Documents>/<dossierApp nettoyé>/<nomFichier nettoyé> et
 // renvoie le chemin complet. Rien n'est écrit si le Base64 est refusé.
 Resultat<std::string> enregistrerFichierLocal(const Plateforme& plateforme, std::string_view dossierApp,

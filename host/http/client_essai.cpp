@@ -1,12 +1,6 @@
 #include "host/http/client_essai.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "host/plateforme/reseau.h"
 
 namespace korvan::essai {
 namespace {
@@ -22,34 +16,22 @@ bool memeNomSansCasse(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-ConnexionEssai::ConnexionEssai(std::uint16_t port) {
-  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) return;
-  sockaddr_in adresse{};
-  adresse.sin_family = AF_INET;
-  adresse.sin_port = htons(port);
-  adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd_, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-}
+ConnexionEssai::ConnexionEssai(std::uint16_t port) : fd_(reseau::connecterTcp("127.0.0.1", port)) {}
 
-ConnexionEssai::~ConnexionEssai() {
-  if (fd_ >= 0) ::close(fd_);
-}
+ConnexionEssai::~ConnexionEssai() { reseau::fermer(fd_); }
 
 bool ConnexionEssai::envoyer(std::string_view octets) {
   while (!octets.empty()) {
-    const ssize_t n = ::send(fd_, octets.data(), octets.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
+    const reseau::Morceau m{octets.data(), octets.size()};
+    const long n = reseau::envoyer(fd_, std::span(&m, 1));
+    if (n < 0 && reseau::estInterruption(reseau::derniereErreur())) continue;
     if (n <= 0) return false;
     octets.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
 }
 
-void ConnexionEssai::fermerEcriture() { ::shutdown(fd_, SHUT_WR); }
+void ConnexionEssai::fermerEcriture() { reseau::fermerEmission(fd_); }
 
 std::string ConnexionEssai::lireTout(std::chrono::milliseconds delai) {
   std::string recu;
@@ -59,12 +41,12 @@ std::string ConnexionEssai::lireTout(std::chrono::milliseconds delai) {
   for (;;) {
     const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
     if (reste.count() <= 0) break;
-    pollfd p{fd_, POLLIN, 0};
-    const int r = ::poll(&p, 1, static_cast<int>(reste.count()));
-    if (r < 0 && errno == EINTR) continue;
+    const Prise prises[] = {fd_};
+    std::uint8_t pretes[1] = {0};
+    const int r = reseau::attendreLecture(prises, pretes, static_cast<int>(reste.count()));
+    if (r < 0 && reseau::estInterruption(reseau::derniereErreur())) continue;
     if (r <= 0) break;
-    const ssize_t n = ::recv(fd_, tampon, sizeof tampon, 0);
-    if (n < 0 && errno == EINTR) continue;
+    const long n = reseau::recevoir(fd_, tampon, sizeof tampon, false);
     if (n <= 0) {  // fermeture propre ou RST
       fermee_par_serveur_ = true;
       break;

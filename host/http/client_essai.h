@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/plateforme/reseau.h"
+
 namespace korvan::essai {
 
 struct OptionsEnvoi {
@@ -46,7 +48,7 @@ class ConnexionEssai {
   ~ConnexionEssai();
   ConnexionEssai(const ConnexionEssai&) = delete;
   ConnexionEssai& operator=(const ConnexionEssai&) = delete;
-  bool connectee() const { return fd_ >= 0; }
+  bool connectee() const { return fd_ != kPriseAucune; }
   bool envoyer(std::string_view octets);
   void fermerEcriture();
   std::string lireTout(std::chrono::milliseconds delai);
@@ -55,7 +57,7 @@ class ConnexionEssai {
   bool fermeeParServeur() const { return fermee_par_serveur_; }
 
  private:
-  int fd_ = -1;
+  Prise fd_ = kPriseAucune;
   bool fermee_par_serveur_ = false;
 };
 

@@ -1,14 +1,9 @@
 #include "host/http/reponse.h"
 
-#include <sys/socket.h>
-#include <sys/uio.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstring>
+#include <span>
 
-#include "core/commun/erreur_systeme.h"
 
 namespace korvan {
 namespace {
@@ -53,6 +48,7 @@ std::string_view phraseRaison(int statut) noexcept {
   switch (statut) {
     case 200: return "OK";
     case 204: return "No Content";
+    case 304: return "Not Modified";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
@@ -75,7 +71,10 @@ std::string teteReponse(const ReponseHttp& reponse) {
   tete += contientFinDeLigne(reponse.typeContenu) ? std::string("application/octet-stream") : reponse.typeContenu;
   tete += "\r\nContent-Length: ";
   tete += std::to_string(reponse.tailleCorps());
-  tete += "\r\nCache-Control: no-store\r\nConnection: close\r\n";
+  tete += "\r\nCache-Control: ";
+  tete += contientFinDeLigne(reponse.cacheControl) || reponse.cacheControl.empty() ? std::string("no-store")
+                                                                                   : reponse.cacheControl;
+  tete += "\r\nConnection: close\r\n";
   for (const auto& [nom, valeur] : reponse.entetesSupplementaires) {
     if (nom.empty() || contientFinDeLigne(nom) || nom.find(':') != std::string::npos || contientFinDeLigne(valeur))
       continue;
@@ -88,12 +87,12 @@ std::string teteReponse(const ReponseHttp& reponse) {
   return tete;
 }
 
-Resultat<void> ecrireReponse(int fd, const ReponseHttp& reponse) {
+Resultat<void> ecrireReponse(Prise fd, const ReponseHttp& reponse) {
   const std::string tete = teteReponse(reponse);
-  std::vector<iovec> morceaux;
+  std::vector<reseau::Morceau> morceaux;
   morceaux.reserve(2 + reponse.suite.size());
   const auto ajouter = [&](const std::string& s) {
-    if (!s.empty()) morceaux.push_back({const_cast<char*>(s.data()), s.size()});
+    if (!s.empty()) morceaux.push_back({s.data(), s.size()});
   };
   ajouter(tete);
   ajouter(reponse.corps);
@@ -101,23 +100,20 @@ Resultat<void> ecrireReponse(int fd, const ReponseHttp& reponse) {
     if (m) ajouter(*m);
   std::size_t premier = 0;
   while (premier < morceaux.size()) {
-    msghdr message{};
-    message.msg_iov = morceaux.data() + premier;
-    message.msg_iovlen = std::min<std::size_t>(morceaux.size() - premier, IOV_MAX);
-    // MSG_NOSIGNAL : un pair parti ne doit pas tuer le processus par SIGPIPE.
-    const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+    const long n = reseau::envoyer(fd, std::span(morceaux).subspan(premier));
     if (n < 0) {
-      if (errno == EINTR) continue;
-      return erreur(CodeErreur::Interne, "Écriture de la réponse impossible : " + descriptionErreurSysteme(errno));
+      const int code = reseau::derniereErreur();
+      if (reseau::estInterruption(code)) continue;
+      return erreur(CodeErreur::Interne, "Écriture de la réponse impossible : " + reseau::descriptionErreur(code));
     }
     std::size_t reste = static_cast<std::size_t>(n);
-    while (premier < morceaux.size() && reste >= morceaux[premier].iov_len) {
-      reste -= morceaux[premier].iov_len;
+    while (premier < morceaux.size() && reste >= morceaux[premier].taille) {
+      reste -= morceaux[premier].taille;
       ++premier;
     }
     if (premier < morceaux.size()) {
-      morceaux[premier].iov_base = static_cast<char*>(morceaux[premier].iov_base) + reste;
-      morceaux[premier].iov_len -= reste;
+      morceaux[premier].donnees += reste;
+      morceaux[premier].taille -= reste;
     }
   }
   return {};

@@ -1,7 +1,7 @@
 // Réponse HTTP/1.1 construite entière en mémoire et envoyée avec sa longueur exacte :
 // ni découpage en morceaux, ni maintien de connexion. La tête est toujours
-//   HTTP/1.1 <code> <raison> / Content-Type / Content-Length / Cache-Control: no-store /
-//   Connection: close
+//   HTTP/1.1 <code> <raison> / Content-Type / Content-Length / Cache-Control (no-store sauf
+//   choix contraire) / Connection: close
 // puis, seulement si le propriétaire du serveur en ajoute, ses en-têtes supplémentaires.
 // Type valeur ; ecrireReponse() n'écrit que sur le descripteur reçu.
 #pragma once
@@ -14,6 +14,7 @@
 
 #include "core/commun/json.h"
 #include "core/commun/resultat.h"
+#include "host/plateforme/reseau.h"
 
 namespace korvan {
 
@@ -25,6 +26,8 @@ struct ReponseHttp {
   int statut = 200;
   std::string typeContenu{kTypeTexte};
   std::string corps;
+  // Valeur de Cache-Control ; un texte avec CR ou LF redevient « no-store ».
+  std::string cacheControl{"no-store"};
   // Ajoutés après « Connection: close », dans l'ordre. Un nom ou une valeur contenant
   // CR ou LF est écarté plutôt que d'ouvrir une injection d'en-tête.
   std::vector<std::pair<std::string, std::string>> entetesSupplementaires;
@@ -39,7 +42,7 @@ struct ReponseHttp {
   static ReponseHttp texte(int statut, std::string corps);
 };
 
-// 200 OK, 204 No Content, 400 Bad Request, 401 Unauthorized, 403 Forbidden, 404 Not Found,
+// 200 OK, 204 No Content, 304 Not Modified, 400 Bad Request, 401 Unauthorized, 403 Forbidden, 404 Not Found,
 // 405 Method Not Allowed, 409 Conflict, 429 Too Many Requests ; tout autre code :
 // Internal Server Error.
 std::string_view phraseRaison(int statut) noexcept;
@@ -49,6 +52,6 @@ std::string teteReponse(const ReponseHttp& reponse);
 
 // Écrit la tête puis le corps en entier (délai d'écriture déjà posé sur le socket).
 // Échec : le pair a fermé, ou le délai est dépassé.
-Resultat<void> ecrireReponse(int fd, const ReponseHttp& reponse);
+Resultat<void> ecrireReponse(Prise fd, const ReponseHttp& reponse);
 
 }  // namespace korvan

@@ -1,7 +1,6 @@
 #include "host/http/requete.h"
 
-#include <sys/socket.h>
-#include <sys/types.h>
+#include "host/plateforme/reseau.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -204,13 +203,9 @@ std::optional<RequeteHttp> lireRequete(const SourceOctets& source, const Limites
   return lecteur.prendre();
 }
 
-std::optional<RequeteHttp> lireRequete(int fd, const LimitesHttp& limites) {
+std::optional<RequeteHttp> lireRequete(Prise fd, const LimitesHttp& limites) {
   const SourceOctets source = [fd](char* tampon, std::size_t taille) -> long {
-    for (;;) {
-      const ssize_t n = ::recv(fd, tampon, taille, 0);
-      if (n < 0 && errno == EINTR) continue;
-      return static_cast<long>(n);
-    }
+    return reseau::recevoir(fd, tampon, taille, false);
   };
   return lireRequete(source, limites);
 }

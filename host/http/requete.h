@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/plateforme/reseau.h"
+
 namespace korvan {
 
 // Limites d'une connexion. Les valeurs par défaut sont celles du service ; les tests
@@ -107,6 +109,6 @@ using SourceOctets = std::function<long(char* tampon, std::size_t taille)>;
 std::optional<RequeteHttp> lireRequete(const SourceOctets& source, const LimitesHttp& limites);
 
 // Même lecture sur un descripteur de socket bloquant (délais déjà posés par l'appelant).
-std::optional<RequeteHttp> lireRequete(int fd, const LimitesHttp& limites);
+std::optional<RequeteHttp> lireRequete(Prise fd, const LimitesHttp& limites);
 
 }  // namespace korvan

@@ -1,10 +1,5 @@
 #include "host/http/serveur.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -66,19 +61,20 @@ int msAvant(Horloge::time_point echeance, Horloge::time_point maintenant) {
 }
 
 // Lit et jette ce que le client envoie encore, jusqu'à sa fermeture ou la fin du délai.
-void drainer(int fd, std::chrono::milliseconds delai) {
-  if (::shutdown(fd, SHUT_WR) != 0) return;
+void drainer(Prise fd, std::chrono::milliseconds delai) {
+  if (!reseau::fermerEmission(fd)) return;
   const auto limite = Horloge::now() + delai;
   char poubelle[4096];
   for (;;) {
     const int reste = msAvant(limite, Horloge::now());
     if (reste <= 0) return;
-    pollfd p{fd, POLLIN, 0};
-    const int r = ::poll(&p, 1, reste);
-    if (r < 0 && errno == EINTR) continue;
+    const Prise prises[] = {fd};
+    std::uint8_t pretes[1] = {0};
+    const int r = reseau::attendreLecture(prises, pretes, reste);
+    if (r < 0 && reseau::estInterruption(reseau::derniereErreur())) continue;
     if (r <= 0) return;
-    const ssize_t n = ::recv(fd, poubelle, sizeof poubelle, MSG_DONTWAIT);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    const long n = reseau::recevoir(fd, poubelle, sizeof poubelle, true);
+    if (n < 0 && reseau::estAttente(reseau::derniereErreur())) continue;
     if (n <= 0) return;
   }
 }
@@ -86,7 +82,7 @@ void drainer(int fd, std::chrono::milliseconds delai) {
 // Sur un fil de service. Le socket est fermé au retour, avant que la connexion ne soit
 // comptée finie.
 void servirConnexion(Partage& p, Travail travail) noexcept {
-  const int fd = travail.connexion.get();
+  const Prise fd = travail.connexion.get();
   const OptionsServeurHttp& options = p.options;
   // Aucune exception ne sort du fil (mémoire épuisée comprise) : la connexion est fermée.
   try {
@@ -168,31 +164,17 @@ struct EnLecture {
   }
 };
 
-// Adresse IP du pair en texte (IPv4 ou IPv6, sans port) ; vide si la famille est inconnue.
-std::string adresseDuPair(const sockaddr_storage& pair) {
-  char texte[INET6_ADDRSTRLEN] = {};
-  if (pair.ss_family == AF_INET) {
-    const auto* a = reinterpret_cast<const sockaddr_in*>(&pair);
-    if (::inet_ntop(AF_INET, &a->sin_addr, texte, sizeof texte) != nullptr) return texte;
-  } else if (pair.ss_family == AF_INET6) {
-    const auto* a = reinterpret_cast<const sockaddr_in6*>(&pair);
-    if (::inet_ntop(AF_INET6, &a->sin6_addr, texte, sizeof texte) != nullptr) return texte;
-  }
-  return {};
-}
-
 // Lit ce qui est arrivé sur une connexion prête, sans jamais attendre.
 void lireDisponible(EnLecture& l, std::vector<char>& bloc, Horloge::time_point maintenant) {
   for (int k = 0; k < kLecturesParTour && l.lecteur.etat() == LecteurRequete::Etat::EnCours; ++k) {
     const std::size_t demande = std::min(l.lecteur.aLire(), bloc.size());
-    const ssize_t n = ::recv(l.connexion.get(), bloc.data(), demande, MSG_DONTWAIT);
+    const long n = reseau::recevoir(l.connexion.get(), bloc.data(), demande, true);
     if (n > 0) {
       l.dernierOctet = maintenant;
       l.lecteur.ajouter(std::string_view(bloc.data(), std::min(static_cast<std::size_t>(n), demande)));
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n < 0 && reseau::estAttente(reseau::derniereErreur())) return;
     // Fermeture ou erreur du pair : tête incomplète rejetée, corps court gardé tel quel.
     l.lecteur.finDeFlux();
   }
@@ -242,7 +224,8 @@ void boucleEcoute(const std::shared_ptr<Partage>& partage, Descripteur ecoute) {
   const LimitesHttp& limites = options.limites;
   const std::size_t enAttenteMax = std::max<std::size_t>(1, options.connexionsEnAttenteMax);
   std::vector<EnLecture> lectures;  // dans l'ordre d'acceptation : la plus ancienne en tête
-  std::vector<pollfd> sondes;
+  std::vector<Prise> sondes;
+  std::vector<std::uint8_t> pretes;
   std::vector<char> bloc(std::max<std::size_t>(1, limites.tailleLecture));
   Horloge::time_point ecouteReprise{};  // après un échec d'acceptation
 
@@ -261,15 +244,16 @@ void boucleEcoute(const std::shared_ptr<Partage>& partage, Descripteur ecoute) {
       int attente = enMs(options.sondage);
       if (maintenant < ecouteReprise) attente = std::min(attente, msAvant(ecouteReprise, maintenant));
       sondes.clear();
-      if (accepter) sondes.push_back({ecoute.get(), POLLIN, 0});
+      if (accepter) sondes.push_back(ecoute.get());
       for (const auto& l : lectures) {
-        sondes.push_back({l.connexion.get(), POLLIN, 0});
+        sondes.push_back(l.connexion.get());
         attente = std::min(attente, msAvant(l.echeance(limites), maintenant));
       }
 
-      const int r = ::poll(sondes.data(), sondes.size(), attente);
+      pretes.assign(sondes.size(), 0);
+      const int r = reseau::attendreLecture(sondes, pretes, attente);
       if (r < 0) {
-        if (errno != EINTR) std::this_thread::sleep_for(options.pauseApresErreur);
+        if (!reseau::estInterruption(reseau::derniereErreur())) std::this_thread::sleep_for(options.pauseApresErreur);
         continue;
       }
       if (r == 0 || p.arret.load()) continue;
@@ -277,7 +261,7 @@ void boucleEcoute(const std::shared_ptr<Partage>& partage, Descripteur ecoute) {
 
       const std::size_t decalage = accepter ? 1 : 0;
       for (std::size_t i = 0; i < lectures.size(); ++i) {
-        if (sondes[i + decalage].revents == 0) continue;
+        if (!pretes[i + decalage]) continue;
         EnLecture& l = lectures[i];
         try {
           lireDisponible(l, bloc, maintenant);
@@ -289,23 +273,22 @@ void boucleEcoute(const std::shared_ptr<Partage>& partage, Descripteur ecoute) {
       retirerFinies(lectures);
       tenirBudget(p, lectures);
 
-      if (accepter && (sondes[0].revents & POLLIN) != 0) {
+      if (accepter && pretes[0]) {
         for (int k = 0; k < kAcceptationsParTour; ++k) {
           const std::size_t tenues = tailleFile(p) + lectures.size();
           if (tenues >= enAttenteMax && lectures.empty()) break;
-          sockaddr_storage pair{};
-          socklen_t longueurPair = sizeof pair;
-          const int fd = ::accept4(ecoute.get(), reinterpret_cast<sockaddr*>(&pair), &longueurPair,
-                                   SOCK_CLOEXEC | SOCK_NONBLOCK);
-          if (fd < 0) {
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
+          std::string adressePair;
+          const Prise fd = reseau::accepter(ecoute.get(), adressePair);
+          if (fd == kPriseAucune) {
+            const int code = reseau::derniereErreur();
+            if (!reseau::estAttente(code) && !reseau::estInterruption(code) && !reseau::estAbandon(code))
               ecouteReprise = Horloge::now() + options.pauseApresErreur;
             break;
           }
           Descripteur connexion(fd);
           // Place faite par la connexion en lecture la plus ancienne.
           if (tenues >= enAttenteMax) lectures.erase(lectures.begin());
-          lectures.push_back(EnLecture{std::move(connexion), adresseDuPair(pair), LecteurRequete(limites),
+          lectures.push_back(EnLecture{std::move(connexion), std::move(adressePair), LecteurRequete(limites),
                                        maintenant + limites.delaiRequete, maintenant});
         }
       }

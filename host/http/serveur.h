@@ -69,7 +69,7 @@ struct OptionsServeurHttp {
 // local écrit après avoir rendu son verrou. Une seule réponse par connexion.
 class EcrivainReponse {
  public:
-  explicit EcrivainReponse(int fd) noexcept : fd_(fd) {}
+  explicit EcrivainReponse(Prise fd) noexcept : fd_(fd) {}
   EcrivainReponse(const EcrivainReponse&) = delete;
   EcrivainReponse& operator=(const EcrivainReponse&) = delete;
 
@@ -78,7 +78,7 @@ class EcrivainReponse {
   bool envoyee() const noexcept { return envoyee_; }
 
  private:
-  int fd_;
+  Prise fd_;
   bool envoyee_ = false;
 };
 

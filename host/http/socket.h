@@ -9,13 +9,14 @@
 
 #include "core/commun/resultat.h"
 #include "host/http/requete.h"
+#include "host/plateforme/reseau.h"
 
 namespace korvan {
 
 class Descripteur {
  public:
   Descripteur() = default;
-  explicit Descripteur(int fd) noexcept : fd_(fd) {}
+  explicit Descripteur(Prise fd) noexcept : fd_(fd) {}
   ~Descripteur() { fermer(); }
   Descripteur(Descripteur&& autre) noexcept : fd_(autre.liberer()) {}
   Descripteur& operator=(Descripteur&& autre) noexcept {
@@ -28,17 +29,17 @@ class Descripteur {
   Descripteur(const Descripteur&) = delete;
   Descripteur& operator=(const Descripteur&) = delete;
 
-  int get() const noexcept { return fd_; }
-  bool valide() const noexcept { return fd_ >= 0; }
-  int liberer() noexcept {
-    const int fd = fd_;
-    fd_ = -1;
+  Prise get() const noexcept { return fd_; }
+  bool valide() const noexcept { return fd_ != kPriseAucune; }
+  Prise liberer() noexcept {
+    const Prise fd = fd_;
+    fd_ = kPriseAucune;
     return fd;
   }
   void fermer() noexcept;
 
  private:
-  int fd_ = -1;
+  Prise fd_ = kPriseAucune;
 };
 
 // Socket TCP lié à `ip`:`port` (IPv4 en notation pointée ; port 0 = choix du système) et en
@@ -48,12 +49,12 @@ class Descripteur {
 Resultat<Descripteur> lierEcoute(std::string_view ip, std::uint16_t port);
 
 // Port local effectivement lié ; message d'erreur : description du système.
-Resultat<std::uint16_t> portLocal(int fd);
+Resultat<std::uint16_t> portLocal(Prise fd);
 
 // Bascule O_NONBLOCK ; message d'erreur : description du système.
-Resultat<void> reglerNonBloquant(int fd, bool non_bloquant);
+Resultat<void> reglerNonBloquant(Prise fd, bool non_bloquant);
 
 // Connexion acceptée : mode bloquant et délais de lecture et d'écriture des limites.
-Resultat<void> configurerConnexion(int fd, const LimitesHttp& limites);
+Resultat<void> configurerConnexion(Prise fd, const LimitesHttp& limites);
 
 }  // namespace korvan

@@ -1,12 +1,5 @@
 #include "host/lan/adresse_locale.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
-
-#include <memory>
-
 namespace korvan {
 namespace {
 
@@ -24,23 +17,6 @@ bool estPrivee(std::uint32_t a) {
 }
 
 }  // namespace
-
-std::vector<InterfaceReseau> listerInterfaces() {
-  std::vector<InterfaceReseau> resultat;
-  ifaddrs* liste = nullptr;
-  if (::getifaddrs(&liste) != 0) return resultat;
-  const std::unique_ptr<ifaddrs, void (*)(ifaddrs*)> garde(liste, ::freeifaddrs);
-  for (const ifaddrs* i = liste; i != nullptr; i = i->ifa_next) {
-    if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
-    InterfaceReseau r;
-    r.nom = i->ifa_name != nullptr ? i->ifa_name : "";
-    r.ipv4 = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
-    r.active = (i->ifa_flags & IFF_UP) != 0;
-    r.boucle = (i->ifa_flags & IFF_LOOPBACK) != 0;
-    resultat.push_back(std::move(r));
-  }
-  return resultat;
-}
 
 std::string choisirAdresseLocale(const std::vector<InterfaceReseau>& interfaces) {
   const InterfaceReseau* premiere = nullptr;

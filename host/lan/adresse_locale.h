@@ -16,7 +16,7 @@ struct InterfaceReseau {
   bool boucle = false;     // IFF_LOOPBACK
 };
 
-// Adresses IPv4 des interfaces (getifaddrs), dans l'ordre du système ; vide en cas d'échec.
+// Adresses IPv4 des interfaces (getifaddrs, GetAdaptersAddresses : couture de plate-forme), dans l'ordre du système ; vide en cas d'échec.
 std::vector<InterfaceReseau> listerInterfaces();
 
 // Utilisable : interface active, pas de boucle locale, ni 127.x, ni 0.0.0.0, ni 169.254.x.

@@ -1,11 +1,17 @@
 #include "host/lan/api_wifi.h"
 
 #include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
+#include "core/accounts/compte.h"
 #include "core/commun/secret.h"
 #include "core/commun/texte.h"
 #include "core/commun/utf8.h"
 #include "core/store/regles_ecriture.h"
+#include "core/store/taille_fiche.h"
 #include "host/http/texte_http.h"
 #include "host/lan/detail/json_acces.h"
 
@@ -236,9 +242,61 @@ ReponseWifiPreparee connexion(const Json& corps, std::string_view adresse, EtatS
 }
 
 // ---- GET /api/wifi/snapshot ----------------------------------------------------------------
+// Valeur décimale de « depuis » dans la chaîne de requête ; rien si absente ou malformée.
+std::optional<std::uint64_t> revisionDemandee(std::string_view chaine) {
+  const std::string valeur = parametreRequete(chaine, "depuis");
+  if (valeur.empty() || valeur.size() > 19) return std::nullopt;
+  std::uint64_t n = 0;
+  for (const char c : valeur) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return n;
+}
+
+// {ok, revision, depuis, compte, fiches: {table: [fiche…]}, supprimees: {table: [id…]}, et
+// structure si elle a changé} : l'état présent de chaque fiche touchée après `depuis`.
+Json changementsDepuis(const EtatServeurWifi& etat, std::uint64_t depuis, Json compte) {
+  std::unordered_set<std::string> vues;
+  std::map<std::string, std::vector<std::string>> parTable;
+  for (auto it = etat.historique.rbegin(); it != etat.historique.rend() && it->revision > depuis; ++it) {
+    std::string cle = it->table;
+    cle += '\0';
+    cle += it->id;
+    if (vues.insert(std::move(cle)).second) parTable[it->table].push_back(it->id);
+  }
+  Json fiches = Json::object();
+  Json supprimees = Json::object();
+  for (const auto& [table, ids] : parTable) {
+    const auto t = etat.tables.find(table);
+    std::unordered_map<std::string_view, const Json*> presentes;
+    if (t != etat.tables.end() && t->is_array()) {
+      const std::unordered_set<std::string_view> voulues(ids.begin(), ids.end());
+      for (const Json& f : *t)
+        if (const std::string_view id = idDe(f); voulues.contains(id)) presentes.try_emplace(id, &f);
+    }
+    // Ordre de l'historique, le plus ancien d'abord.
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+      if (const auto p = presentes.find(*id); p != presentes.end()) fiches[table].push_back(*p->second);
+      else supprimees[table].push_back(*id);
+    }
+  }
+  Json r{{"ok", true}, {"revision", etat.revision}, {"depuis", depuis}, {"compte", std::move(compte)},
+         {"fiches", std::move(fiches)}, {"supprimees", std::move(supprimees)}};
+  if (etat.revisionStructure > depuis) r["structure"] = etat.structure;
+  return r;
+}
+
 ReponseWifiPreparee snapshot(const RequeteHttp& requete, EtatServeurWifi& etat, ContexteApiWifi& contexte) {
   auto auth = authentifier(etat, requete.jeton, contexte.maintenantMs());
   if (!auth.compte) return refus(401, auth.erreur);
+  // ?depuis=<révision> : rien, ou les seules fiches changées, quand l'historique remonte
+  // jusque-là ; sinon (révision inconnue, trop vieille ou d'un autre processus) tout.
+  if (const auto depuis = revisionDemandee(requete.chaineRequete)) {
+    if (*depuis == etat.revision) return succes(Json{{"ok", true}, {"revision", etat.revision}, {"inchange", true}});
+    if (*depuis >= etat.revisionPlancher && *depuis < etat.revision)
+      return succes(changementsDepuis(etat, *depuis, vuePubliqueCompte(*auth.compte)));
+  }
   Json tete{{"ok", true}, {"revision", etat.revision}, {"structure", etat.structure},
             {"compte", vuePubliqueCompte(*auth.compte)}};
   ReponseWifiPreparee r;
@@ -270,11 +328,11 @@ ReponseWifiPreparee mutation(const RequeteHttp& requete, const Json& corps, Etat
   const Json* force_membre = membre(corps, "force");
   const bool force = force_membre && force_membre->is_boolean() && force_membre->get<bool>();
 
-  // Le rôle d'abord : un lecteur ne rejoue même pas un changement déjà appliqué. Un rôle
-  // inconnu n'a aucun droit, comme sur le poste maître.
-  const bool peut_ecrire = role == "proprietaire" || role == "gestionnaire" || role == "operateur";
-  if (!peut_ecrire) return refus(403, "Rôle Lecteur : accès strictement en lecture seule.");
-  if (role == "operateur" && type == "delete")
+  // Le rôle d'abord : un lecteur ne rejoue même pas un changement déjà appliqué. Les droits
+  // sont ceux de la table des rôles du poste maître (un rôle inconnu n'en a aucun).
+  const DroitsRole droits = droitsDuRole(role);
+  if (!droits.peutEcrire) return refus(403, "Rôle Lecteur : accès strictement en lecture seule.");
+  if (type == "delete" && !droits.peutSupprimer)
     return refus(403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
   if (table.empty() || op_uuid.empty()) return refus(400, "Paramètres de mutation incomplets (table/op_uuid).");
   const auto idempotente = [&] { return succes(Json{{"ok", true}, {"idempotent", true}, {"revision", etat.revision}}); };
@@ -296,6 +354,8 @@ ReponseWifiPreparee mutation(const RequeteHttp& requete, const Json& corps, Etat
     etat.mutations.push_back(
         Json{{"op_uuid", op_uuid}, {"type", "delete"}, {"table", table}, {"id", id}, {"utilisateur", utilisateur}});
     etat.revision += 1;
+    noterChangementMiroir(etat, table, id);
+    reserverRevisions(etat);
     return accepter(Json{{"ok", true}, {"revision", etat.revision}}, etat, contexte);
   }
 
@@ -343,6 +403,9 @@ ReponseWifiPreparee mutation(const RequeteHttp& requete, const Json& corps, Etat
     record["cree_le"] = cree_le;
     record["modifie_le"] = maintenant;
     record["est_formation"] = false;
+    // Bornes du magasin du poste, sur la fiche telle qu'elle serait gardée : ce que le miroir
+    // accepte, le poste l'écrira, et aucune fiche ne gonfle les instantanés des autres.
+    if (auto trop = refusTailleFiche(record)) return refus(400, *trop);
     if (existe) *existant = record;
     else fiches.push_back(record);
     retirerTombstone(tombstones, table, *record_id);
@@ -351,6 +414,8 @@ ReponseWifiPreparee mutation(const RequeteHttp& requete, const Json& corps, Etat
     etat.mutations.push_back(Json{
         {"op_uuid", op_uuid}, {"type", "upsert"}, {"table", table}, {"record", record}, {"utilisateur", utilisateur}});
     etat.revision += 1;
+    noterChangementMiroir(etat, table, *record_id);
+    reserverRevisions(etat);
     return accepter(Json{{"ok", true}, {"record", std::move(record)}, {"revision", etat.revision}}, etat, contexte);
   }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/store/regles_ecriture.h"
+#include "core/store/taille_fiche.h"
 #include "host/lan/essai_wifi.h"
 
 namespace korvan {
@@ -948,13 +949,33 @@ TEST_F(ApiWifi, CorpsTropImbriqueRefuseEtServeurVivant) {
                 "Paramètres de mutation incomplets (table/op_uuid).");
   for (std::size_t i = 3; i < std::size(cas); ++i)
     attendreRefus(api("POST", cas[i].cible, cas[i].corps), 400, std::string(kMessageCorpsTropLourd));
-  // 64 niveaux passent (corps, fiche, 62 tableaux) ; rien n'a changé ; le serveur répond.
+  // 64 niveaux passent l'analyse du corps (corps, fiche, 62 tableaux), mais une fiche si
+  // profonde empoisonnerait chaque instantané : refusée par les bornes des fiches, rien n'a
+  // changé. À la borne des fiches, elle passe ; le serveur répond.
   const std::string limite = std::string(62, '[') + std::string(62, ']');
+  attendreRefus(muter(operateur, Json{{"op_uuid", "op-62"}, {"type", "upsert"}, {"table", "commandes"},
+                                      {"record", {{"id", "p62"}, {"x", *lireJson(limite)}}}}),
+                400, "Fiche refusée : valeurs imbriquées sur plus de 16 niveaux.");
+  const std::string admise = std::string(kProfondeurFicheMax - 1, '[') + std::string(kProfondeurFicheMax - 1, ']');
   const auto r = muter(operateur, Json{{"op_uuid", "op-ok"}, {"type", "upsert"}, {"table", "commandes"},
-                                       {"record", {{"id", "ok"}, {"x", *lireJson(limite)}}}});
+                                       {"record", {{"id", "ok"}, {"x", *lireJson(admise)}}}});
   EXPECT_EQ(r.statut, 200) << r.corps;
   EXPECT_EQ(api("GET", "/api/wifi/info").statut, 200);
   EXPECT_EQ(runtime_->tirerMutations()["mutations"].size(), 1u);
+}
+
+// Un champ de 3,9 Mo tient dans le corps admis (4 Mio) mais pas dans une fiche : refusé en
+// français, le miroir et la file restent tels quels.
+TEST_F(ApiWifi, UnChampTropLongEstRefuseSansRienEcrire) {
+  const std::string operateur = connecter("operateur1", '3');
+  const Json avant = etat([](EtatServeurWifi& e) { return e.tables; });
+  const auto revision = etat([](EtatServeurWifi& e) { return Json(e.revision); });
+  attendreRefus(muter(operateur, Json{{"op_uuid", "op-lourd"}, {"type", "upsert"}, {"table", "commandes"},
+                                      {"record", {{"id", "r1"}, {"notes", std::string(3'900'000, 'x')}}}}),
+                400, "Champ « notes » trop long : 3900000 caractères, au plus 20000.");
+  EXPECT_EQ(etat([](EtatServeurWifi& e) { return e.tables; }), avant);
+  EXPECT_EQ(etat([](EtatServeurWifi& e) { return Json(e.revision); }), revision);
+  EXPECT_TRUE(runtime_->tirerMutations()["mutations"].empty());
 }
 
 // ---- règles d'écriture communes avec le magasin ----------------------------------------------
@@ -1039,6 +1060,97 @@ TEST(ApiWifiDocument, AuthentifieeEtHorsVerrou) {
   EXPECT_EQ(r.statut, 200);
   EXPECT_EQ(r.type, "application/pdf");
   EXPECT_EQ(r.corps, "%PDF operateur1 {\"a\":1} 1");
+}
+
+// ---- Rafraîchissement « depuis » une révision ------------------------------------------------
+
+TEST_F(ApiWifi, SnapshotDepuisUneRevisionNeDonneQueCeQuiAChange) {
+  const std::string jeton = connecter("gestion", '1', hex('2'));
+  const std::uint64_t r0 = api("GET", "/api/wifi/snapshot", {}, jeton).json["revision"].get<std::uint64_t>();
+  const auto depuis = [&](const std::string& valeur) {
+    return api("GET", "/api/wifi/snapshot?depuis=" + valeur, {}, jeton);
+  };
+  const auto rien = depuis(std::to_string(r0));
+  EXPECT_EQ(rien.json, (Json{{"ok", true}, {"revision", r0}, {"inchange", true}}));
+  EXPECT_LT(rien.corps.size(), 64u);
+
+  // Un changement d'un collaborateur, puis un delta du poste.
+  ASSERT_EQ(muter(jeton, {{"op_uuid", "o1"}, {"type", "upsert"}, {"table", "stocks"}, {"record", {{"id", "s1"}}}}).statut,
+            200);
+  ASSERT_TRUE(runtime_->majDelta(Json{{"fiches", {{"commandes", Json::array({{{"id", "r2"}, {"client", "B"}}})}}},
+                                      {"retirees", {{"commandes", Json::array({"r1"})}}},
+                                      {"structure", {{"nomOrganisme", "Autre"}}}}));
+  const auto d = depuis(std::to_string(r0));
+  EXPECT_EQ(d.json["revision"], r0 + 2);
+  EXPECT_EQ(d.json["depuis"], r0);
+  EXPECT_FALSE(d.json.contains("tables"));
+  EXPECT_EQ(d.json["fiches"]["stocks"][0]["id"], "s1");
+  EXPECT_EQ(d.json["fiches"]["commandes"], Json::array({{{"id", "r2"}, {"client", "B"}}}));
+  EXPECT_EQ(d.json["supprimees"], (Json{{"commandes", Json::array({"r1"})}}));
+  EXPECT_EQ(d.json["structure"]["nomOrganisme"], "Autre");
+  EXPECT_EQ(d.json["compte"]["identifiant"], "gestion");
+  // Depuis la révision intermédiaire : seulement ce qui a suivi.
+  const auto d2 = depuis(std::to_string(r0 + 1));
+  EXPECT_FALSE(d2.json["fiches"].contains("stocks"));
+  EXPECT_TRUE(d2.json["fiches"].contains("commandes"));
+
+  // Révision à venir, illisible, ou d'avant le dernier instantané entier : tout.
+  for (const std::string& q : {std::to_string(r0 + 50), std::string("abc"), std::string("-1"), std::to_string(r0 - 1)})
+    EXPECT_TRUE(depuis(q).json.contains("tables")) << q;
+  ASSERT_TRUE(runtime_->majSnapshot(ecrireJson(snapshotEssai())));
+  EXPECT_TRUE(depuis(std::to_string(r0 + 2)).json.contains("tables")) << "miroir remplacé en entier depuis";
+}
+
+TEST_F(ApiWifi, UnDeltaDuPosteNEffacePasUnChangementPasEncoreTire) {
+  const std::string jeton = connecter("gestion", '1', hex('2'));
+  ASSERT_EQ(muter(jeton, {{"op_uuid", "o1"}, {"type", "upsert"}, {"table", "commandes"}, {"base_version", 5},
+                          {"record", {{"id", "r1"}, {"client", "Collab"}}}})
+                .statut,
+            200);
+  ASSERT_TRUE(runtime_->majDelta(
+      Json{{"fiches", {{"commandes", Json::array({{{"id", "r1"}, {"client", "Poste"}, {"version_enregistrement", 5}},
+                                                  {{"id", "r3"}, {"client", "Nouveau"}}})}}}}));
+  const Json miroir = etat([](EtatServeurWifi& e) { return e.tables["commandes"]; });
+  ASSERT_EQ(miroir.size(), 2u);
+  EXPECT_EQ(miroir[0]["client"], "Collab");
+  EXPECT_EQ(miroir[0]["version_enregistrement"], 6);
+  EXPECT_EQ(miroir[1]["client"], "Nouveau");
+  // Une fois tiré, le poste a le dernier mot.
+  (void)runtime_->tirerMutations();
+  ASSERT_TRUE(runtime_->majDelta(Json{{"fiches", {{"commandes", Json::array({{{"id", "r1"}, {"client", "Poste"}}})}}}}));
+  EXPECT_EQ(etat([](EtatServeurWifi& e) { return e.tables["commandes"][0]["client"]; }), "Poste");
+}
+
+// Réponses JSON et ressources compressées sur demande ; ressources nommées d'après leur
+// contenu gardées sans revalidation, page d'entrée revalidée par son étiquette.
+TEST_F(ApiWifi, CompressionEtCacheDesRessources) {
+  const std::string jeton = connecter("gestion", '1', hex('2'));
+  using Entetes = std::vector<std::pair<std::string, std::string>>;
+  const auto brut = [&](const std::string& cible, Entetes entetes) {
+    entetes.emplace_back("Authorization", "Bearer " + jeton);
+    auto r = essai::analyserReponse(essai::echanger(port_, essai::requete("GET", cible, {}, entetes)));
+    EXPECT_TRUE(r);
+    return *r;
+  };
+  const auto snap = brut("/api/wifi/snapshot", Entetes{{"Accept-Encoding", "gzip, deflate"}});
+  EXPECT_EQ(snap.statut, 200);
+  ASSERT_NE(snap.entete("Content-Encoding"), nullptr);
+  EXPECT_EQ(*snap.entete("Content-Encoding"), "gzip");
+  EXPECT_EQ(snap.corps.substr(0, 2), std::string("\x1f\x8b", 2));
+  EXPECT_EQ(brut("/api/wifi/snapshot", Entetes{}).entete("Content-Encoding"), nullptr);
+
+  const auto js = brut("/assets/app.js", Entetes{});
+  ASSERT_NE(js.entete("Cache-Control"), nullptr);
+  EXPECT_EQ(*js.entete("Cache-Control"), "public, max-age=31536000, immutable");
+  const auto page = brut("/", Entetes{});
+  EXPECT_EQ(*page.entete("Cache-Control"), "no-cache");
+  ASSERT_NE(page.entete("ETag"), nullptr);
+  const auto revalidee = brut("/", Entetes{{"If-None-Match", *page.entete("ETag")}});
+  EXPECT_EQ(revalidee.statut, 304);
+  EXPECT_TRUE(revalidee.corps.empty());
+  EXPECT_EQ(brut("/", Entetes{{"If-None-Match", "\"autre\""}}).statut, 200);
+  // Les réponses d'API restent jamais gardées.
+  EXPECT_EQ(*brut("/api/wifi/info", Entetes{}).entete("Cache-Control"), "no-store");
 }
 
 }  // namespace

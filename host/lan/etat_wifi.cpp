@@ -1,11 +1,12 @@
 #include "host/lan/etat_wifi.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/commun/aleatoire.h"
 #include "core/commun/secret.h"
@@ -66,15 +67,10 @@ const Json* compteParId(const Json& comptes, std::string_view id) {
   return nullptr;
 }
 
-}  // namespace
-
-void appliquerSnapshot(EtatServeurWifi& etat, const Json& snapshot) {
-  if (const std::string* t = texte(snapshot, "app_nom")) etat.app_nom = *t;
-  if (const std::string* t = texte(snapshot, "app_version")) etat.app_version = *t;
-  if (const std::string* t = texte(snapshot, "identifiant_paquet")) etat.identifiant_paquet = *t;
-  if (const Json* s = membre(snapshot, "structure"); s && s->is_object()) etat.structure = *s;
-
-  if (const Json* comptes = membre(snapshot, "comptes"); comptes && comptes->is_array()) {
+// Comptes et invitations d'un instantané ou d'un delta : chaque liste n'est prise que tant
+// que le serveur n'a pas lui-même changé la sienne (pas encore tirée par le poste).
+void appliquerComptesEtInvitations(EtatServeurWifi& etat, const Json& source) {
+  if (const Json* comptes = membre(source, "comptes"); comptes && comptes->is_array()) {
     // Une personnalisation de premier accès faite ici survit jusqu'au prochain tirage.
     if (!etat.comptesModifies) {
       etat.comptes = *comptes;
@@ -85,20 +81,134 @@ void appliquerSnapshot(EtatServeurWifi& etat, const Json& snapshot) {
       }
     }
   }
-  if (const Json* inv = membre(snapshot, "invitations"); inv && inv->is_array()) {
+  if (const Json* inv = membre(source, "invitations"); inv && inv->is_array()) {
     if (!etat.invitationsModifiees) etat.invitations = *inv;
   }
+}
+
+// Position des fiches d'un tableau du miroir par identifiant, construite une fois pour un lot.
+class IndexParId {
+ public:
+  explicit IndexParId(Json& fiches) : fiches_(fiches.get_ref<Json::array_t&>()) {
+    for (std::size_t i = 0; i < fiches_.size(); ++i) positions_.try_emplace(std::string(idDe(fiches_[i])), i);
+  }
+  void remplacerOuAjouter(const Json& fiche) {
+    const std::string id(idDe(fiche));
+    if (const auto it = positions_.find(id); it != positions_.end()) {
+      fiches_[it->second] = fiche;
+      return;
+    }
+    positions_.emplace(id, fiches_.size());
+    fiches_.push_back(fiche);
+  }
+
+ private:
+  Json::array_t& fiches_;
+  std::unordered_map<std::string, std::size_t> positions_;
+};
+
+}  // namespace
+
+void appliquerSnapshot(EtatServeurWifi& etat, const Json& snapshot) {
+  const std::uint64_t revision = etat.revision + 1;
+  if (const std::string* t = texte(snapshot, "app_nom")) etat.app_nom = *t;
+  if (const std::string* t = texte(snapshot, "app_version")) etat.app_version = *t;
+  if (const std::string* t = texte(snapshot, "identifiant_paquet")) etat.identifiant_paquet = *t;
+  if (const Json* s = membre(snapshot, "structure"); s && s->is_object()) {
+    etat.structure = *s;
+    etat.revisionStructure = revision;
+  }
+
+  appliquerComptesEtInvitations(etat, snapshot);
   if (const Json* tables = membre(snapshot, "tables"); tables && tables->is_object()) {
     Json miroir = *tables;
     for (const auto& changement : etat.mutations) rejouer(miroir, changement);
     etat.tables = std::move(miroir);
     etat.miroirModifie();
+    // Miroir remplacé en entier : l'historique ne sait plus rien de ce qui précède.
+    etat.historique.clear();
+    etat.revisionPlancher = revision;
   }
   if (const Json* t = membre(snapshot, "tombstones"); t && t->is_array()) {
     etat.tombstones = *t;
     etat.miroirModifie();
   }
+  etat.revision = revision;
+}
+
+void noterChangementMiroir(EtatServeurWifi& etat, std::string_view table, std::string_view id) {
+  etat.historique.push_back(ChangementMiroir{etat.revision, std::string(table), std::string(id)});
+  while (etat.historique.size() > kHistoriqueMiroirMax) {
+    etat.revisionPlancher = std::max(etat.revisionPlancher, etat.historique.front().revision);
+    etat.historique.pop_front();
+  }
+}
+
+void appliquerDelta(EtatServeurWifi& etat, const Json& delta) {
   etat.revision += 1;
+  appliquerComptesEtInvitations(etat, delta);
+  if (const Json* s = membre(delta, "structure"); s && s->is_object()) {
+    etat.structure = *s;
+    etat.revisionStructure = etat.revision;
+  }
+  if (const Json* t = membre(delta, "tombstones"); t && t->is_array()) {
+    etat.tombstones = *t;
+    etat.miroirModifie();
+  }
+  std::unordered_set<std::string> touchees;
+  const auto toucher = [&](const std::string& table, std::string_view id) {
+    std::string cle = table;
+    cle += '\0';
+    cle += id;
+    if (touchees.insert(std::move(cle)).second) noterChangementMiroir(etat, table, id);
+  };
+  if (const Json* fiches = membre(delta, "fiches"); fiches && fiches->is_object()) {
+    for (const auto& [table, liste] : fiches->items()) {
+      if (!liste.is_array() || table.empty()) continue;
+      Json& miroir = etat.tables[table];
+      if (!miroir.is_array()) miroir = Json::array();
+      IndexParId index(miroir);
+      for (const Json& fiche : liste) {
+        const std::string_view id = idDe(fiche);
+        if (!fiche.is_object() || id.empty()) continue;
+        index.remplacerOuAjouter(fiche);
+        toucher(table, id);
+      }
+    }
+  }
+  if (const Json* retirees = membre(delta, "retirees"); retirees && retirees->is_object()) {
+    for (const auto& [table, ids] : retirees->items()) {
+      auto it = etat.tables.find(table);
+      if (!ids.is_array()) continue;
+      std::unordered_set<std::string_view> aRetirer;
+      for (const Json& id : ids)
+        if (id.is_string() && !id.get_ref<const std::string&>().empty()) {
+          aRetirer.insert(id.get_ref<const std::string&>());
+          toucher(table, id.get_ref<const std::string&>());
+        }
+      if (it == etat.tables.end() || !it->is_array()) continue;
+      auto& liste = it->get_ref<Json::array_t&>();
+      std::erase_if(liste, [&](const Json& f) { return aRetirer.contains(idDe(f)); });
+    }
+  }
+  if (touchees.empty()) return;
+  // Les changements acceptés ici et pas encore tirés l'emportent, comme après un instantané.
+  for (const auto& changement : etat.mutations) {
+    const std::string* table = texte(changement, "table");
+    if (table == nullptr) continue;
+    const Json* record = membre(changement, "record");
+    std::string cle = *table;
+    cle += '\0';
+    cle += record ? idDe(*record) : idDe(changement);
+    if (touchees.contains(cle)) rejouer(etat.tables, changement);
+  }
+  etat.miroirModifie();
+}
+
+bool reserverRevisions(EtatServeurWifi& etat) {
+  if (etat.revision < etat.revisionReservee) return false;
+  etat.revisionReservee = etat.revision + kPasReservationRevision;
+  return true;
 }
 
 bool sessionVivante(const Json& session, std::uint64_t t) {
@@ -191,7 +301,12 @@ void fairePlaceSessionCompte(EtatServeurWifi& etat, std::string_view compte_id) 
 Json contenuFichierEtat(const EtatServeurWifi& etat, std::uint64_t t) {
   Json ids = Json::array();
   for (const auto& id : etat.opAppliques) ids.push_back(id);
-  return Json{{"sessions", sessionsVivantes(etat, t)}, {"applied_op_uuids", std::move(ids)}, {"revision", etat.revision}};
+  return Json{{"sessions", sessionsVivantes(etat, t)},
+              {"applied_op_uuids", std::move(ids)},
+              {"revision", etat.revision},
+              {"revision_reservee", std::max(etat.revisionReservee, etat.revision)},
+              {"port", etat.port},
+              {"ecrit_le_ms", t}};
 }
 
 void reprendreFichierEtat(EtatServeurWifi& etat, const Json& contenu, std::uint64_t t) {
@@ -201,7 +316,15 @@ void reprendreFichierEtat(EtatServeurWifi& etat, const Json& contenu, std::uint6
       if (estVrai(s, "revoquee")) continue;
       const auto expire = entierNonSigne(s, "expire_le_ms");
       if (!expire || *expire <= t) continue;
-      gardees.push_back(s);
+      // Le temps où le poste était arrêté (depuis l'écriture du fichier) n'est pas de
+      // l'inactivité de l'appareil : il n'a pas pu appeler. L'inactivité d'avant compte
+      // toujours, l'échéance des 24 heures aussi.
+      Json reprise = s;
+      const auto ecrit = entierNonSigne(contenu, "ecrit_le_ms");
+      const auto derniere = entierNonSigne(s, "derniere_activite_ms");
+      if (ecrit && derniere && *ecrit <= t && *derniere <= *ecrit)
+        reprise["derniere_activite_ms"] = t - (*ecrit - *derniere);
+      gardees.push_back(std::move(reprise));
     }
     etat.sessions = std::move(gardees);
   }
@@ -210,9 +333,21 @@ void reprendreFichierEtat(EtatServeurWifi& etat, const Json& contenu, std::uint6
     for (const auto& id : *ids)
       if (id.is_string()) etat.opAppliques.push_back(id.get<std::string>());
   }
-  if (const Json* r = membre(contenu, "revision")) {
-    if (const auto revision = entierNonSigne(*r); revision && *revision > etat.revision) etat.revision = *revision;
+  const std::uint64_t avant = etat.revision;
+  if (const auto revision = entierNonSigne(contenu, "revision"); revision && *revision > etat.revision)
+    etat.revision = *revision;
+  // La réserve d'un processus précédent seulement : ce processus-ci n'a encore rien réservé.
+  if (const auto reservee = entierNonSigne(contenu, "revision_reservee"); reservee && etat.revisionReservee == 0) {
+    etat.revisionReservee = *reservee;
+    etat.revision = std::max(etat.revision, *reservee);
   }
+  if (etat.revision != avant) {
+    // Un téléphone qui tient une révision du processus précédent reçoit l'instantané entier.
+    etat.historique.clear();
+    etat.revisionPlancher = etat.revision;
+  }
+  if (const auto port = entierNonSigne(contenu, "port"); port && *port > 0 && *port <= 65535)
+    etat.portPrefere = static_cast<std::uint16_t>(*port);
 }
 
 std::filesystem::path cheminFichierEtatWifi(const std::filesystem::path& donnees_locales,

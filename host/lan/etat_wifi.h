@@ -23,6 +23,20 @@ inline constexpr std::size_t kOpAppliquesMax = 1000;
 // Sessions vivantes d'un même compte ; la plus ancienne part quand une de plus s'ouvre.
 inline constexpr std::size_t kSessionsParCompteMax = 10;
 
+// Changements du miroir gardés pour répondre « depuis telle révision » aux téléphones ; au-delà,
+// un téléphone trop en retard reçoit l'instantané entier.
+inline constexpr std::size_t kHistoriqueMiroirMax = 10000;
+// Révisions réservées d'avance dans le fichier d'état : après un redémarrage, la révision
+// repart au-delà de tout ce que le processus précédent a pu annoncer.
+inline constexpr std::uint64_t kPasReservationRevision = 1000;
+
+// Une fiche du miroir changée (écrite ou retirée) à cette révision.
+struct ChangementMiroir {
+  std::uint64_t revision = 0;
+  std::string table;
+  std::string id;
+};
+
 struct EtatServeurWifi {
   std::string app_nom = "KORVAN";
   std::string app_version = "1.2.0";
@@ -41,6 +55,12 @@ struct EtatServeurWifi {
   bool comptesModifies = false;      // un compte changé par le serveur, pas encore tiré
   bool invitationsModifiees = false; // un statut d'invitation changé, pas encore tiré
   LimiteurConnexions limiteur;       // échecs de connexion par identifiant et par adresse
+  // Historique du miroir (révisions croissantes) : exact pour toute révision >= plancher.
+  std::deque<ChangementMiroir> historique;
+  std::uint64_t revisionPlancher = 0;
+  std::uint64_t revisionStructure = 0;   // dernière révision qui a changé `structure`
+  std::uint64_t revisionReservee = 0;    // borne écrite dans le fichier d'état
+  std::optional<std::uint16_t> portPrefere;  // port de la dernière écoute, lu dans le fichier
 
   // Textes JSON compacts de `tables` et `tombstones`, calculés à la demande et partagés avec
   // les réponses en cours d'envoi. Toute modification de l'un des deux doit appeler
@@ -57,6 +77,18 @@ struct EtatServeurWifi {
 // Applique un SnapshotWifi déjà analysé ; chaque membre n'est pris que s'il a le type attendu.
 // Le nouveau miroir reçoit le rejeu de la file non encore tirée ; la révision croît de un.
 void appliquerSnapshot(EtatServeurWifi& etat, const Json& snapshot);
+
+// Applique les changements poussés par le poste (construireDelta du cœur) : fiches écrites ou
+// retirées, listes entières remplacées (comptes et invitations sous les mêmes règles que
+// l'instantané), puis rejoue sur les fiches touchées la file non encore tirée. La révision croît
+// de un ; l'historique nomme chaque fiche touchée.
+void appliquerDelta(EtatServeurWifi& etat, const Json& delta);
+
+// Note une fiche changée à la révision courante (historique borné).
+void noterChangementMiroir(EtatServeurWifi& etat, std::string_view table, std::string_view id);
+
+// Relève la borne réservée quand la révision l'atteint ; vrai : le fichier d'état est à écrire.
+bool reserverRevisions(EtatServeurWifi& etat);
 
 // Session vivante à l'instant t (ms depuis 1970).
 bool sessionVivante(const Json& session, std::uint64_t t);
@@ -86,11 +118,13 @@ void fairePlaceSessionCompte(EtatServeurWifi& etat, std::string_view compte_id);
 void ajouterOpAppliquee(EtatServeurWifi& etat, std::string op_uuid);
 bool opDejaAppliquee(const EtatServeurWifi& etat, std::string_view op_uuid);
 
-// Contenu du fichier d'état : sessions vivantes à t, applied_op_uuids, revision. Une session
-// morte n'a plus rien à faire sur le disque.
+// Contenu du fichier d'état : sessions vivantes à t, applied_op_uuids, revision, plus la
+// révision réservée, le port de l'écoute et l'instant de l'écriture. Une session morte n'a plus rien à faire sur le disque.
 Json contenuFichierEtat(const EtatServeurWifi& etat, std::uint64_t t);
-// Reprise au démarrage : sessions ni révoquées ni expirées à t, op ids textuels, révision
-// relevée si plus grande. Les éléments de mauvais type sont ignorés.
+// Reprise au démarrage : sessions ni révoquées ni expirées à t (leur inactivité ne compte pas
+// le temps passé depuis l'écriture du fichier : le poste était arrêté), op ids textuels, révision
+// relevée si plus grande (jusqu'à la révision réservée), port préféré. Les éléments de mauvais
+// type sont ignorés. Une révision relevée rend l'historique muet sur ce qui précède.
 void reprendreFichierEtat(EtatServeurWifi& etat, const Json& contenu, std::uint64_t t);
 
 // Chemin du fichier d'état : <données locales>/KORVAN/<identifiant_paquet nettoyé>/wifi_state.json.

@@ -195,6 +195,19 @@ TEST(FichierEtat, AllerRetour) {
   EtatServeurWifi neuf;
   reprendreFichierEtat(neuf, *lireFichierEtatWifi(chemin), kT);
   EXPECT_EQ(neuf.revision, 41u);
+
+  // Relu dix minutes plus tard : la session vive l'est encore (le poste était arrêté), celle
+  // qui était déjà inactive à l'écriture le reste.
+  EtatServeurWifi avant;
+  avant.sessions = Json::array({{{"token", "a"}, {"expire_le_ms", kT + 86400000}, {"derniere_activite_ms", kT - 1000}},
+                                {{"token", "b"}, {"expire_le_ms", kT + 86400000}, {"derniere_activite_ms", kT - 400000}}});
+  Json ecrit = contenuFichierEtat(avant, kT);
+  ecrit["sessions"] = avant.sessions;
+  EtatServeurWifi plusTard;
+  reprendreFichierEtat(plusTard, ecrit, kT + 600000);
+  ASSERT_EQ(plusTard.sessions.size(), 2u);
+  EXPECT_TRUE(sessionVivante(plusTard.sessions[0], kT + 600000));
+  EXPECT_FALSE(sessionVivante(plusTard.sessions[1], kT + 600000));
 }
 
 TEST(FichierEtat, SeulesLesSessionsVivantesSontEcrites) {
@@ -209,7 +222,10 @@ TEST(FichierEtat, SeulesLesSessionsVivantesSontEcrites) {
   e.revision = 7;
   EXPECT_EQ(contenuFichierEtat(e, kT), (Json{{"sessions", Json::array({e.sessions[0]})},
                                             {"applied_op_uuids", Json::array({"op-1"})},
-                                            {"revision", 7}}));
+                                            {"revision", 7},
+                                            {"revision_reservee", 7},
+                                            {"port", 47820},
+                                            {"ecrit_le_ms", kT}}));
   EXPECT_EQ(e.sessions.size(), 4u);  // la mémoire n'est pas touchée
 }
 

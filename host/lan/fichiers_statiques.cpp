@@ -1,5 +1,7 @@
 #include "host/lan/fichiers_statiques.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -51,7 +53,46 @@ ReponseHttp page(const RechercheRessource& ressources, const std::filesystem::pa
   return r;
 }
 
+// FNV-1a 64 bits : stable d'un lancement à l'autre, assez pour distinguer deux versions.
+std::string empreinteOctets(std::string_view octets) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : octets) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string r(16, '0');
+  for (int i = 15; i >= 0; --i, h >>= 4) r[static_cast<std::size_t>(i)] = kHex[h & 0xf];
+  return r;
+}
+
+bool nommeEtiquette(std::string_view valeur, std::string_view etiquette) {
+  std::size_t pos = 0;
+  while (pos <= valeur.size()) {
+    const std::size_t fin = std::min(valeur.find(',', pos), valeur.size());
+    std::string_view e = valeur.substr(pos, fin - pos);
+    while (!e.empty() && e.front() == ' ') e.remove_prefix(1);
+    while (!e.empty() && e.back() == ' ') e.remove_suffix(1);
+    if (e.substr(0, 2) == "W/") e.remove_prefix(2);
+    if (e == etiquette || e == "*") return true;
+    pos = fin + 1;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string preparerCacheStatique(ReponseHttp& reponse, std::string_view chemin, const RequeteHttp& requete) {
+  if (reponse.statut != 200) return {};
+  const std::string etiquette = "\"" + empreinteOctets(reponse.corps) + "-" + std::to_string(reponse.corps.size()) + "\"";
+  reponse.entetesSupplementaires.emplace_back("ETag", etiquette);
+  reponse.cacheControl = chemin.rfind("/assets/", 0) == 0 ? "public, max-age=31536000, immutable" : "no-cache";
+  if (const std::string* si = requete.entete("if-none-match"); si && nommeEtiquette(*si, etiquette)) {
+    reponse.statut = 304;
+    reponse.corps.clear();
+  }
+  return etiquette;
+}
 
 std::string_view typeMediaFichier(std::string_view nom) {
   const std::string bas = minusculesAscii(nom);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "host/http/reponse.h"
+#include "host/http/requete.h"
 #include "host/ressources/ressources.h"
 
 namespace korvan {
@@ -24,6 +25,13 @@ inline constexpr std::string_view kMarqueurHoteWifi = R"(<meta name="korvan-wifi
 // Réponse pour un chemin déjà décodé.
 ReponseHttp servirFichierStatique(std::string_view chemin, const RechercheRessource& ressources,
                                   const std::filesystem::path& dossier_dist);
+
+// Cache d'une réponse statique réussie : une étiquette (ETag) tirée de ses octets ; les
+// ressources nommées d'après leur contenu (sous « /assets/ ») se gardent un an sans
+// revalidation (immutable), tout le reste (page d'entrée comprise) se revalide à chaque
+// chargement (no-cache) et reçoit 304 sans corps quand If-None-Match nomme son étiquette.
+// Renvoie l'étiquette (vide si la réponse n'est pas un succès).
+std::string preparerCacheStatique(ReponseHttp& reponse, std::string_view chemin, const RequeteHttp& requete);
 
 // Type d'un fichier lu dans le dossier de l'interface, d'après sa fin (sans égard à la casse).
 std::string_view typeMediaFichier(std::string_view nom);

@@ -16,7 +16,12 @@ bool avecCorpsJson(RouteWifi route) {
 }  // namespace
 
 Resultat<Descripteur> ouvrirEcouteWifi(std::string_view ip, std::uint16_t port,
-                                       const std::function<Resultat<Descripteur>(std::string_view, std::uint16_t)>& lier) {
+                                       const std::function<Resultat<Descripteur>(std::string_view, std::uint16_t)>& lier,
+                                       std::optional<std::uint16_t> prefere) {
+  if (prefere && *prefere != 0) {
+    auto ecoute = lier(ip, *prefere);
+    if (ecoute) return ecoute;
+  }
   const std::uint32_t premier = port == 0 ? kPortWifiDefaut : port;
   const std::uint32_t borne = std::min<std::uint32_t>(premier + 10, 65535);
   for (std::uint32_t i = premier; i < borne; ++i) {
@@ -96,7 +101,12 @@ Resultat<Json> WifiRuntime::demarrer(std::uint16_t port, std::string_view snapsh
   anciens_.erase(std::remove_if(anciens_.begin(), anciens_.end(), [](const auto& s) { return s->termine(); }),
                  anciens_.end());
 
-  auto ecoute = ouvrirEcouteWifi(options_.adresseEcoute, port, options_.lier);
+  std::optional<std::uint16_t> prefere;
+  {
+    std::lock_guard verrou(m_);
+    prefere = etat_.portPrefere;
+  }
+  auto ecoute = ouvrirEcouteWifi(options_.adresseEcoute, port, options_.lier, prefere);
   if (!ecoute) return erreur(CodeErreur::Interne, "Impossible d'ouvrir le port Wi-Fi local : " + ecoute.message());
   const auto port_lie = portLocal(ecoute->get());
   if (!port_lie) return erreur(CodeErreur::Interne, "Adresse locale indisponible : " + port_lie.message());
@@ -118,8 +128,18 @@ Resultat<Json> WifiRuntime::demarrer(std::uint16_t port, std::string_view snapsh
     return erreur(CodeErreur::Interne, "Impossible de démarrer le serveur Wi-Fi local : " + serveur.message());
   }
   serveur_ = std::move(serveur).valeur();
-  std::lock_guard verrou(m_);
-  return rapportEtatWifi(etat_, true, maintenantMs());
+  // Le port lié (et la révision réservée) sur le disque : le prochain lancement reprend ce port.
+  std::optional<EcritureEtatWifi> ecriture;
+  Json rapport;
+  {
+    std::lock_guard verrou(m_);
+    etat_.portPrefere = etat_.port;
+    reserverRevisions(etat_);
+    ecriture = instantaneEtat(etat_);
+    rapport = rapportEtatWifi(etat_, true, maintenantMs());
+  }
+  ecrireEtat(ecriture);
+  return rapport;
 }
 
 void WifiRuntime::arreter() {
@@ -146,9 +166,30 @@ Resultat<Json> WifiRuntime::majSnapshot(std::string_view snapshot_json) {
   // Analysé avant de prendre le verrou : un gros snapshot ne bloque pas les requêtes.
   auto snapshot = analyserJson(snapshot_json, kLimitesSnapshotWifi);
   if (!snapshot) return erreur(CodeErreur::Invalide, "Snapshot JSON invalide : " + snapshot.message());
-  std::lock_guard verrou(m_);
-  appliquerSnapshot(etat_, *snapshot);
-  return Json{{"ok", true}, {"revision", etat_.revision}};
+  std::optional<EcritureEtatWifi> ecriture;
+  Json resultat;
+  {
+    std::lock_guard verrou(m_);
+    appliquerSnapshot(etat_, *snapshot);
+    if (reserverRevisions(etat_)) ecriture = instantaneEtat(etat_);
+    resultat = Json{{"ok", true}, {"revision", etat_.revision}};
+  }
+  ecrireEtat(ecriture);
+  return resultat;
+}
+
+Resultat<Json> WifiRuntime::majDelta(const Json& delta) {
+  if (!delta.is_object()) return erreur(CodeErreur::Invalide, "Changements du poste invalides : objet attendu.");
+  std::optional<EcritureEtatWifi> ecriture;
+  Json resultat;
+  {
+    std::lock_guard verrou(m_);
+    appliquerDelta(etat_, delta);
+    if (reserverRevisions(etat_)) ecriture = instantaneEtat(etat_);
+    resultat = Json{{"ok", true}, {"revision", etat_.revision}};
+  }
+  ecrireEtat(ecriture);
+  return resultat;
 }
 
 Json WifiRuntime::tirerMutations() {
@@ -176,7 +217,12 @@ ReponseHttp WifiRuntime::repondre(const RequeteHttp& requete) {
   switch (route) {
     case RouteWifi::Options: return ReponseHttp::texte(204, "");
     case RouteWifi::MethodeRefusee: return ReponseHttp::texte(405, "Method Not Allowed");
-    case RouteWifi::Statique: return servirFichierStatique(requete.chemin, options_.ressources, options_.dossierDist);
+    case RouteWifi::Statique: {
+      ReponseHttp r = servirFichierStatique(requete.chemin, options_.ressources, options_.dossierDist);
+      const std::string etiquette = preparerCacheStatique(r, requete.chemin, requete);
+      compresserSiAccepte(r, requete, &gzipStatiques_, etiquette);
+      return r;
+    }
     case RouteWifi::Document: {
       Authentification auth;
       {
@@ -184,6 +230,20 @@ ReponseHttp WifiRuntime::repondre(const RequeteHttp& requete) {
         auth = authentifier(etat_, requete.jeton, maintenantMs());
       }
       if (!auth.compte) return refusApi(401, auth.erreur);
+      // Un rendu à la fois par session : un appareil ne remplit pas la file des rendus.
+      {
+        std::lock_guard verrou(rendus_);
+        if (!rendusEnCours_.insert(requete.jeton).second)
+          return refusApi(429, "Un document est déjà en préparation pour cet appareil : attendez qu'il soit prêt.");
+      }
+      struct Fin {
+        WifiRuntime& r;
+        const std::string& jeton;
+        ~Fin() {
+          std::lock_guard verrou(r.rendus_);
+          r.rendusEnCours_.erase(jeton);
+        }
+      } fin{*this, requete.jeton};
       return options_.document(*auth.compte, requete);  // rendu long : hors verrou
     }
     default: {
@@ -204,7 +264,10 @@ ReponseHttp WifiRuntime::repondre(const RequeteHttp& requete) {
       }
       if (!preparee.journal.empty()) std::fprintf(stderr, "%s\n", preparee.journal.c_str());
       ecrireEtat(preparee.ecriture);
-      return std::move(preparee).assembler();
+      ReponseHttp r = std::move(preparee).assembler();
+      // Hors verrou : la compression d'un gros instantané ne retient personne.
+      compresserSiAccepte(r, requete);
+      return r;
     }
   }
 }

@@ -16,9 +16,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "core/commun/json.h"
 #include "core/commun/resultat.h"
 #include "core/team/serveur_equipe.h"
+#include "host/http/compression.h"
 #include "host/http/serveur.h"
 #include "host/lan/adresse_locale.h"
 #include "host/lan/api_wifi.h"
@@ -38,9 +41,12 @@ namespace korvan {
 class Plateforme;
 
 inline constexpr std::uint16_t kPortWifiDefaut = 47820;
-// Snapshot poussé par le bureau : toute la base, d'où une taille admise bien plus grande que
-// celle d'une requête ; la profondeur reste bornée.
-inline constexpr LimitesJson kLimitesSnapshotWifi{256u * 1024u * 1024u, 64, 10000};
+// Snapshot poussé par le bureau : toute la base, construite par le cœur depuis le magasin
+// (jamais un texte venu de la page ni du réseau). Aucune borne de taille : elle doit tenir tout
+// ce que le magasin accepte, sinon quelques fiches à la borne suffiraient à bloquer chaque
+// poussée. Chaque fiche est bornée à l'entrée (core/store/taille_fiche.h), bien sous la
+// profondeur et le nombre de membres gardés ici.
+inline constexpr LimitesJson kLimitesSnapshotWifi{std::numeric_limits<std::size_t>::max(), 64, 10000};
 
 // Rendu d'un document pour un appareil collaborateur (POST /api/wifi/document) : reçoit la
 // copie du compte authentifié et la requête ; appelé hors verrou.
@@ -79,6 +85,7 @@ class WifiRuntime final : public ServeurEquipe, private ContexteApiWifi {
   void arreter() override;
   Json etat() override;
   Resultat<Json> majSnapshot(std::string_view snapshot_json) override;
+  Resultat<Json> majDelta(const Json& delta) override;
   Json tirerMutations() override;
   void revoquerSession(std::string_view jeton) override;
 
@@ -122,14 +129,21 @@ class WifiRuntime final : public ServeurEquipe, private ContexteApiWifi {
   std::mutex fichier_;  // protège numeroEcrit_ et le fichier d'état
   std::uint64_t numeroEcrit_ = 0;  // dernier instantané écrit (ou abandonné en échec)
 
+  CacheGzip gzipStatiques_;  // ressources de l'interface compressées, par étiquette
+  std::mutex rendus_;                        // protège rendusEnCours_
+  std::set<std::string> rendusEnCours_;      // jetons dont un document est en cours de rendu
+
   std::mutex controle_;  // sérialise demarrer/arreter (ouverture et arrêt des écoutes)
   std::unique_ptr<ServeurHttp> serveur_;
   std::vector<std::unique_ptr<ServeurHttp>> anciens_;  // arrêt demandé, fils pas encore finis
 };
 
-// Choix du port : `port` (0 = 47820) puis les suivants, 10 essais au plus sans dépasser
-// 65535, enfin un port choisi par le système. Échec : description du dernier refus.
+// Choix du port : le port de la dernière écoute s'il est connu et libre (l'adresse des
+// téléphones reste la même d'un lancement à l'autre), sinon `port` (0 = 47820) puis les
+// suivants, 10 essais au plus sans dépasser 65535, enfin un port choisi par le système.
+// Échec : description du dernier refus.
 Resultat<Descripteur> ouvrirEcouteWifi(std::string_view ip, std::uint16_t port,
-                                       const std::function<Resultat<Descripteur>(std::string_view, std::uint16_t)>& lier);
+                                       const std::function<Resultat<Descripteur>(std::string_view, std::uint16_t)>& lier,
+                                       std::optional<std::uint16_t> prefere = std::nullopt);
 
 }  // namespace korvan

@@ -1,13 +1,16 @@
-// Runtime et commandes du pont : arguments, choix du port, rapport, arrêt et reprise,
-// fichier d'état à travers un redémarrage.
+// Runtime du serveur, mené par le pont comme le fait le programme : arguments, choix du port,
+// rapport, arrêt et reprise, fichier d'état à travers un redémarrage. Le programme, lui,
+// n'enregistre que les commandes gardées par la session (host/commandes/commandes_reseau_equipe.h) ;
+// les commandes sans garde d'ici n'existent que dans cet essai.
 #include "host/lan/runtime_wifi.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <thread>
 
-#include "host/lan/commandes_wifi.h"
+#include "host/bridge/table_commandes.h"
 #include "host/lan/essai_wifi.h"
 
 namespace korvan {
@@ -23,6 +26,42 @@ Json snapshotMinimal() {
               {"comptes", Json::array({{{"id", "c1"}, {"identifiant", "op"}, {"role", "gestionnaire"},
                                         {"pin_hash_hex", std::string(64, '1')}, {"actif", true}}})},
               {"tables", {{"commandes", Json::array()}}}};
+}
+
+Json enTexte(const Json& valeur) { return Json(ecrireJson(valeur)); }
+
+// Les six opérations du runtime derrière la table du pont, sans garde ni cycle : les résultats
+// JSON rendus en texte, comme par les commandes du programme.
+void enregistrerCommandesServeur(TableCommandes& table, WifiRuntime& runtime) {
+  WifiRuntime* r = &runtime;
+  table.enregistrer({"demarrer_serveur_wifi",
+                     {{"port", TypeArgument::EntierU16}, {"snapshotJson", TypeArgument::Texte}},
+                     [r](const Json& args) -> Resultat<Json> {
+                       const auto port = args.at("port").get<std::uint16_t>();
+                       auto rapport = r->demarrer(port, args.at("snapshotJson").get_ref<const std::string&>());
+                       if (!rapport) return rapport.err();
+                       return enTexte(*rapport);
+                     }});
+  table.enregistrer({"arreter_serveur_wifi", {}, [r](const Json&) -> Resultat<Json> {
+                       r->arreter();
+                       return Json(nullptr);
+                     }});
+  table.enregistrer({"etat_serveur_wifi", {}, [r](const Json&) -> Resultat<Json> { return enTexte(r->etat()); }});
+  table.enregistrer({"maj_snapshot_wifi",
+                     {{"snapshotJson", TypeArgument::Texte}},
+                     [r](const Json& args) -> Resultat<Json> {
+                       auto resultat = r->majSnapshot(args.at("snapshotJson").get_ref<const std::string&>());
+                       if (!resultat) return resultat.err();
+                       return enTexte(*resultat);
+                     }});
+  table.enregistrer(
+      {"tirer_mutations_wifi", {}, [r](const Json&) -> Resultat<Json> { return enTexte(r->tirerMutations()); }});
+  table.enregistrer({"revoquer_session_wifi",
+                     {{"token", TypeArgument::Texte}},
+                     [r](const Json& args) -> Resultat<Json> {
+                       r->revoquerSession(args.at("token").get_ref<const std::string&>());
+                       return Json(nullptr);
+                     }});
 }
 
 Json lireTexte(const Resultat<Json>& r) {
@@ -44,7 +83,7 @@ class CommandesWifi : public ::testing::Test {
       return lier(ip, port);
     };
     runtime_ = std::make_unique<WifiRuntime>(std::move(options));
-    enregistrerCommandesWifi(table_, *runtime_);
+    enregistrerCommandesServeur(table_, *runtime_);
   }
   Resultat<Json> appeler(std::string_view nom, const Json& args = Json::object()) { return table_.appeler(nom, args); }
 
@@ -108,9 +147,10 @@ TEST_F(CommandesWifi, DemarrerRapporterArreter) {
   EXPECT_EQ(apres["actif"], false);
   EXPECT_EQ(apres["url_base"], "");
   EXPECT_EQ(apres["revision"], 2);
-  // L'écoute se ferme à la vérification suivante du fil d'acceptation.
+  // L'écoute se ferme à la vérification suivante du fil d'acceptation (30 ms) ; 30 s au plus,
+  // pour une machine chargée : la boucle s'arrête dès la fermeture.
   bool fermee = false;
-  for (int i = 0; i < 200 && !fermee; ++i) {
+  for (int i = 0; i < 3000 && !fermee; ++i) {
     essai::ConnexionEssai c(port);
     fermee = !c.connectee();
     if (!fermee) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -121,14 +161,6 @@ TEST_F(CommandesWifi, DemarrerRapporterArreter) {
   const Json relance = lireTexte(appeler("demarrer_serveur_wifi", {{"port", 0}, {"snapshotJson", "pas du json"}}));
   EXPECT_EQ(relance["actif"], true);
   EXPECT_EQ(relance["revision"], 2);  // snapshot illisible : ignoré au démarrage
-}
-
-// Serveur arrêté, l'adresse des liens d'invitation est déjà celle qu'il annoncerait.
-TEST_F(CommandesWifi, AdresseLocaleSansDemarrer) {
-  auto r = appeler("adresse_reseau_local");
-  ASSERT_TRUE(r.ok()) << r.message();
-  EXPECT_EQ(r.valeur(), (Json{{"ip", "10.1.2.3"}}));
-  EXPECT_EQ(liaisons_.load(), 0);
 }
 
 TEST_F(CommandesWifi, MajSnapshotEtTirage) {
@@ -203,7 +235,9 @@ TEST(RuntimeWifi, RepriseApresRedemarrage) {
   WifiRuntime b(essai::optionsEssai(horloge, donnees));
   const auto rapport = b.demarrer(0, ecrireJson(snapshotMinimal()));
   ASSERT_TRUE(rapport);
-  EXPECT_EQ((*rapport)["revision"], 2);  // max(1 du snapshot, 2 du fichier)
+  // Au-delà de tout ce que le processus précédent a pu annoncer : la révision réservée (1 au
+  // premier démarrage + 1000), jamais une révision qu'un téléphone tiendrait déjà.
+  EXPECT_EQ((*rapport)["revision"], 1 + kPasReservationRevision);
   ASSERT_EQ((*rapport)["sessions"].size(), 1u);
   EXPECT_EQ((*rapport)["sessions"][0]["token"], garde);
   const auto port = (*rapport)["port"].get<std::uint16_t>();
@@ -211,7 +245,7 @@ TEST(RuntimeWifi, RepriseApresRedemarrage) {
                                 ecrireJson(Json{{"op_uuid", "op-1"}, {"type", "upsert"}, {"table", "commandes"},
                                                 {"record", {{"id", "r1"}}}}),
                                 garde);
-  EXPECT_EQ(rejeu.json, (Json{{"ok", true}, {"idempotent", true}, {"revision", 2}}));
+  EXPECT_EQ(rejeu.json, (Json{{"ok", true}, {"idempotent", true}, {"revision", 1 + kPasReservationRevision}}));
   EXPECT_EQ(b.tirerMutations()["mutations"], Json::array());
 
   // Sessions échues entre-temps : non reprises.
@@ -220,6 +254,43 @@ TEST(RuntimeWifi, RepriseApresRedemarrage) {
   const auto r3 = c.demarrer(0, "{}");
   ASSERT_TRUE(r3);
   EXPECT_EQ(c.avecEtat([](EtatServeurWifi& e) { return e.sessions.size(); }), 0u);
+}
+
+// L'adresse des téléphones survit au redémarrage : le port lié la dernière fois est essayé
+// d'abord ; occupé, la suite habituelle reprend.
+TEST(RuntimeWifi, UnRedemarrageReprendLePortDeLaDerniereEcoute) {
+  HorlogeFixe horloge{kT0};
+  DossierTemporaire donnees;
+  std::uint16_t lie = 0;
+  {
+    WifiRuntime a(essai::optionsEssai(horloge, donnees));
+    const auto r = a.demarrer(0, "{}");
+    ASSERT_TRUE(r);
+    lie = (*r)["port"].get<std::uint16_t>();
+  }
+  std::vector<std::uint16_t> demandes;
+  auto options = essai::optionsEssai(horloge, donnees);
+  options.lier = [&](std::string_view ip, std::uint16_t p) {
+    demandes.push_back(p);
+    return lierEcoute(ip, p == lie ? lie : 0);
+  };
+  WifiRuntime b(std::move(options));
+  const auto r = b.demarrer(0, "{}");
+  ASSERT_TRUE(r) << r.message();
+  EXPECT_EQ(demandes, (std::vector<std::uint16_t>{lie}));
+  EXPECT_EQ((*r)["port"], lie);
+
+  std::vector<std::uint16_t> essayes;
+  const auto repli = ouvrirEcouteWifi(
+      "127.0.0.1", 0,
+      [&](std::string_view, std::uint16_t p) -> Resultat<Descripteur> {
+        essayes.push_back(p);
+        if (p == 47900) return erreur(CodeErreur::Interne, "Address already in use");
+        return lierEcoute("127.0.0.1", 0);
+      },
+      47900);
+  EXPECT_TRUE(repli.ok());
+  EXPECT_EQ(essayes, (std::vector<std::uint16_t>{47900, 47820}));
 }
 
 TEST(RuntimeWifi, SansDossierDeDonneesPasDeFichier) {
@@ -286,13 +357,16 @@ TEST(ChoixDuPort, ToutOccupeDonneLErreurComplete) {
   EXPECT_EQ(runtime.etat()["revision"], 1);  // le snapshot, lui, est appliqué
 }
 
-// Dix ports consécutifs réellement occupés sur 127.0.0.1.
+// Dix ports consécutifs réellement occupés sur 127.0.0.1. Cherchés sous la plage des ports
+// éphémères (32768 et au-delà sous Linux) : sur une machine qui mène beaucoup de connexions à la
+// fois, cette plage-là n'a presque jamais dix ports libres de suite.
 std::vector<Descripteur> occuperDixPorts(std::uint16_t& premier) {
-  for (int essai = 0; essai < 50; ++essai) {
-    auto base = lierEcoute("127.0.0.1", 0);
+  std::mt19937 hasard{std::random_device{}()};
+  std::uniform_int_distribution<int> depart(20000, 32000);
+  for (int essai = 0; essai < 200; ++essai) {
+    const auto p = static_cast<std::uint16_t>(depart(hasard));
+    auto base = lierEcoute("127.0.0.1", p);
     if (!base) continue;
-    const auto p = *portLocal(base->get());
-    if (p > 65500) continue;
     std::vector<Descripteur> tenus;
     tenus.push_back(std::move(base).valeur());
     for (std::uint16_t i = 1; i < 10; ++i) {

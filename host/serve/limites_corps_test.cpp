@@ -17,6 +17,8 @@ namespace korvan {
 namespace {
 
 constexpr std::size_t kCinqMio = 5u * 1024u * 1024u;
+// Plafond d'attente, jamais une pause : un essai qui réussit rend la main dès la réponse.
+constexpr std::chrono::milliseconds kDelaiMachineChargee{300000};
 
 TEST(LimitesCorps, ServeAccepteAuDelaDeQuatreMio) {
   TableCommandes table;
@@ -26,12 +28,17 @@ TEST(LimitesCorps, ServeAccepteAuDelaDeQuatreMio) {
   auto ecoute = lierEcoute("127.0.0.1", 0);
   ASSERT_TRUE(ecoute.ok()) << ecoute.message();
   const auto port = portLocal(ecoute.valeur().get()).valeur();
+  // Les limites de taille du mode « serve », avec des délais qu'une machine chargée ne peut pas
+  // atteindre : 40 Mio lus et analysés sous les sanitizers prennent des dizaines de secondes
+  // quand la machine est prise par d'autres suites, et seule la taille est éprouvée ici.
+  OptionsServeurHttp options = optionsServeurServe();
+  options.limites.delaiLecture = kDelaiMachineChargee;
+  options.limites.delaiRequete = kDelaiMachineChargee;
   auto contexte = std::make_shared<const ContexteServe>(
       ContexteServe{table, "jeton", port, [](std::string_view) { return std::optional<RessourceDecompressee>(); }});
   auto serveur = ServeurHttp::demarrer(
       std::move(ecoute).valeur(),
-      gestionnaireSimple([contexte](const RequeteHttp& r) { return repondreServe(r, *contexte); }),
-      optionsServeurServe());
+      gestionnaireSimple([contexte](const RequeteHttp& r) { return repondreServe(r, *contexte); }), options);
   ASSERT_TRUE(serveur.ok()) << serveur.message();
   for (const std::size_t taille : {std::size_t{1000}, kCinqMio, std::size_t{40u * 1024u * 1024u}}) {
     SCOPED_TRACE(taille);
@@ -41,7 +48,7 @@ TEST(LimitesCorps, ServeAccepteAuDelaDeQuatreMio) {
     const std::string requete = "POST /__korvan/commande/longueur HTTP/1.1\r\nHost: 127.0.0.1:" +
                                 std::to_string(port) + "\r\nX-Korvan-Jeton: jeton\r\nContent-Length: " +
                                 std::to_string(corps.size()) + "\r\n\r\n" + corps;
-    const auto brut = essai::echanger(port, requete, {true, std::chrono::milliseconds(30000)});
+    const auto brut = essai::echanger(port, requete, {true, kDelaiMachineChargee});
     const auto r = essai::analyserReponse(brut);
     ASSERT_TRUE(r) << brut.size();
     EXPECT_EQ(r->statut, 200);
@@ -69,8 +76,7 @@ TEST(LimitesCorps, ApiDuReseauLocalGardeQuatreMio) {
     const std::string corps =
         R"({"identifiant":"op","pin_hash_hex":")" + pin + R"(","remplissage":")" + std::string(taille, 'z') + "\"}";
     // Délai large : la machine des essais peut être chargée.
-    const auto brut = essai::echanger(port, essai::requete("POST", "/api/wifi/login", corps),
-                                      {true, std::chrono::milliseconds(30000)});
+    const auto brut = essai::echanger(port, essai::requete("POST", "/api/wifi/login", corps), {true, kDelaiMachineChargee});
     const auto r = essai::analyserReponse(brut);
     ASSERT_TRUE(r) << brut.size();
     EXPECT_EQ(r->statut, statut) << r->corps;

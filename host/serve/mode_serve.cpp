@@ -1,15 +1,14 @@
 #include "host/serve/mode_serve.h"
 
-#include <csignal>
-#include <memory>
 #include <cstdio>
-#include <pthread.h>
+#include <memory>
 
 #include "core/commun/aleatoire.h"
 #include "core/commun/hex.h"
 #include "core/commun/secret.h"
 #include "host/http/serveur.h"
 #include "host/identite.h"
+#include "host/plateforme/arret.h"
 
 namespace korvan {
 namespace {
@@ -89,14 +88,9 @@ ReponseHttp repondreServe(const RequeteHttp& requete, const ContexteServe& conte
   return reponse;
 }
 
-Resultat<void> executerModeServe(const TableCommandes& commandes, std::uint16_t port, const std::string& jeton) {
-  // Les signaux d'arrêt sont attendus ici par sigwait ; bloqués avant de créer tout fil.
-  sigset_t signaux;
-  sigemptyset(&signaux);
-  sigaddset(&signaux, SIGINT);
-  sigaddset(&signaux, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signaux, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
+Resultat<void> executerModeServe(const TableCommandes& commandes, std::uint16_t port, const std::string& jeton,
+                                 const std::function<void(const std::string&)>& quandPret) {
+  preparerAttenteArret();
 
   // Le port est connu avant le premier fil de connexion : le contexte reste en lecture seule.
   auto ecoute = lierEcoute("127.0.0.1", port);
@@ -111,11 +105,12 @@ Resultat<void> executerModeServe(const TableCommandes& commandes, std::uint16_t 
       gestionnaireSimple([contexte](const RequeteHttp& r) { return repondreServe(r, *contexte); }),
       optionsServeurServe());
   if (!serveur) return erreur(CodeErreur::Interne, "Démarrage du serveur impossible : " + serveur.message());
-  std::printf("http://127.0.0.1:%u/#jeton=%s\n", static_cast<unsigned>(contexte->port), jeton.c_str());
+  const std::string adresse = "http://127.0.0.1:" + std::to_string(contexte->port) + "/#jeton=" + jeton;
+  std::printf("%s\n", adresse.c_str());
   std::fflush(stdout);
+  if (quandPret) quandPret(adresse);
 
-  int recu = 0;
-  sigwait(&signaux, &recu);
+  attendreDemandeArret();
   serveur.valeur()->arreter();
   return {};
 }

@@ -45,7 +45,9 @@ ReponseHttp repondreServe(const RequeteHttp& requete, const ContexteServe& conte
 std::string jetonServe(const std::optional<std::string>& impose);
 
 // Lie 127.0.0.1:<port> (0 : choix du système), écrit la ligne d'adresse sur la sortie
-// standard, puis sert jusqu'à SIGINT ou SIGTERM. Erreur : écoute impossible.
-Resultat<void> executerModeServe(const TableCommandes& commandes, std::uint16_t port, const std::string& jeton);
+// standard (puis la passe à `quandPret` s'il est donné : ouverture dans le navigateur), puis
+// sert jusqu'à la demande d'arrêt (SIGINT, SIGTERM, Ctrl+C). Erreur : écoute impossible.
+Resultat<void> executerModeServe(const TableCommandes& commandes, std::uint16_t port, const std::string& jeton,
+                                 const std::function<void(const std::string&)>& quandPret = {});
 
 }  // namespace korvan

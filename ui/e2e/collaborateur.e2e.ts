@@ -17,6 +17,7 @@ import { chromium, type Browser, type BrowserContext, type Page } from 'playwrig
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { FICHIER_BASE } from '@e2e/outils/base-essai';
 import { commandeReussie } from '@e2e/outils/commandes';
+import { attendreEchanges } from '@e2e/outils/echanges';
 import { releverErreurs, DRAPEAUX_CHROMIUM } from '@e2e/outils/navigateur';
 import { attendreTexte, creerProprietaire, TAILLES, texte } from '@e2e/outils/parcours';
 import { lancerServeur, type ServeurKorvan } from '@e2e/outils/serveur-korvan';
@@ -250,7 +251,7 @@ describe('téléphone du collaborateur sur le réseau local', () => {
     expect(await fileStockee(page)).toEqual([]);
     await poste.getByText('Lit double acajou').first().waitFor({ timeout: 5000 });
     // Quelques échanges de plus : chaque fiche reste écrite une fois, créée une fois au journal.
-    await page.waitForTimeout(4500);
+    await attendreEchanges(page, '/api/wifi/snapshot', 2);
     for (const d of ['Table basse wengé', 'Lit double acajou']) await expect(nombreOuvrages(d)).resolves.toBe('1');
     for (const op of enFile) {
       await expect(sql(`SELECT count(*) FROM catalogue_ouvrages WHERE json_extract(donnees, '$.op_uuid') = '${op}'`)).resolves.toBe('1');
@@ -380,7 +381,7 @@ describe('téléphone du collaborateur sur le réseau local', () => {
       // Rechargée, la nouvelle page ne réimporte rien : le fragment a été ôté de l'adresse.
       await p.reload();
       await p.getByTestId('banniere-wifi-secondaire').waitFor();
-      await p.waitForTimeout(4500);
+      await attendreEchanges(p, '/api/wifi/snapshot', 2);
       expect(await fileStockee(p)).toEqual([]);
       await expect(nombreOuvrages('Armoire trois portes')).resolves.toBe('1');
     } finally {

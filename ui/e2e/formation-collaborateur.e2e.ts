@@ -153,14 +153,16 @@ describe('formation sur le téléphone d’un collaborateur', () => {
     await page.getByTestId('certificat-module1').click();
     await page.getByRole('dialog', { name: 'Titre officiel KORVAN' }).waitFor();
     await page.getByTestId('telecharger-titre-pdf').click();
-    await attendreTexte(messageFormation(page), /^Poste injoignable : /);
+    // Le message de l'aperçu est dans sa boîte, là où l'on regarde.
+    const messageApercu = page.getByTestId('message-apercu-titre');
+    await attendreTexte(messageApercu, /^Poste injoignable : /);
 
     await telephone.setOffline(false);
     const [telechargement] = await Promise.all([page.waitForEvent('download'), page.getByTestId('telecharger-titre-pdf').click()]);
     expect(telechargement.suggestedFilename()).toBe(`Certificat-KORVAN-${reference}.pdf`);
     const fichier = path.join(dossierTelechargements, telechargement.suggestedFilename());
     await telechargement.saveAs(fichier);
-    await attendreTexte(messageFormation(page), `Fichier « Certificat-KORVAN-${reference}.pdf » téléchargé.`);
+    await attendreTexte(messageApercu, `Fichier « Certificat-KORVAN-${reference}.pdf » téléchargé.`);
     const texte = (await executer('pdftotext', [fichier, '-'])).stdout.replace(/\s+/g, ' ');
     expect(texte).toContain('Awa Mbemba-Ngoulou');
     expect(texte).toContain(`Réf. : ${reference}`);

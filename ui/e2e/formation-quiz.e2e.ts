@@ -110,7 +110,8 @@ describe('formation', () => {
     await capturer(page, 'formation-1280-apercu');
     await page.getByTestId('telecharger-titre-pdf').click();
     const attendu = path.join(profil, 'Documents', 'KORVAN Tavelor', `Certificat-KORVAN-${reference}.pdf`);
-    await attendreTexte(messageFormation(page), `Fichier enregistré dans : ${attendu}`);
+    // Dans la boîte de l'aperçu, où l'on regarde, et non derrière son voile.
+    await attendreTexte(apercu.getByTestId('message-apercu-titre'), `Fichier enregistré dans : ${attendu}`);
     expect(await readdir(path.dirname(attendu))).toEqual([`Certificat-KORVAN-${reference}.pdf`]);
     const texte = (await executer('pdftotext', [attendu, '-'])).stdout.replace(/\s+/g, ' ');
     expect(texte).toContain(LECTRICE.nomComplet);

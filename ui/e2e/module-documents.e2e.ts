@@ -6,7 +6,7 @@ import { copyFile, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { TAILLES } from '@e2e/outils/parcours';
+import { TAILLES, attendreTexte } from '@e2e/outils/parcours';
 import {
   BUREAU,
   capturer,
@@ -122,7 +122,7 @@ describe('documents A4 d’un module', () => {
   async function ouvrirFiche(numero: string) {
     const { page } = banc;
     await page.getByTestId('recherche-module1').fill(numero);
-    await ouvrirFicheLigne(page, page.getByTestId('liste-module1').locator('.groupe-lignes [role="row"]').first());
+    await ouvrirFicheLigne(page, page.getByTestId('liste-module1').locator('.corps-liste [role="row"]').first());
     await page.getByTestId('fiche-module1').waitFor();
   }
 
@@ -164,7 +164,7 @@ describe('documents A4 d’un module', () => {
     await page.getByText(/^Fichier enregistré dans : .*fiche-vierge-module1-landscape\.pdf \(Paysage \(A4 horizontal\)\)$/).waitFor();
     const texte = await texteDuPdf(path.join(dossier, 'fiche-vierge-module1-landscape.pdf'));
     expect(texte).toContain('FICHE DE SAISIE VIERGE');
-    expect(texte).toMatch(/Repère\s+N° commande/);
+    expect(texte).toMatch(/Repère\s+Date commande/);
     expect(texte).toContain('Réf. app');
     // pdftotext serre les espaces : « [ ] » peut sortir « [] ».
     expect(texte).toMatch(/^\s*1\s+\[ ?\]\s*$/m);
@@ -172,14 +172,15 @@ describe('documents A4 d’un module', () => {
     expect(info).toMatch(/Page size:\s+841\.89 x 595\.2/);
   });
 
-  it('prévisualise 17 fiches en portrait sur 2 pages, les totaux sur la page 2 seulement ; le zoom s’arrête à 200 %', async () => {
+  it('prévisualise 17 fiches en paysage, coupées comme le PDF, les totaux sur la dernière page seulement ; le zoom s’arrête à 200 %', async () => {
     const { page } = banc;
-    await (await outil(page, 'orientation-liste-portrait')).click();
+    await (await outil(page, 'orientation-liste-landscape')).click();
     await capturer(page, 'documents-liste-1280');
     await (await outil(page, 'apercu-module1')).click();
     await page.getByTestId('apercu-a4').waitFor();
+    // 17 rangées, les totaux et la signature ne tiennent pas sur une page paysage.
     expect(await page.getByTestId('doc-page-ind').textContent()).toBe('Page 1 / 2');
-    expect(await page.getByTestId('apercu-feuille-a4').getAttribute('data-orientation')).toBe('portrait');
+    expect(await page.getByTestId('apercu-feuille-a4').getAttribute('data-orientation')).toBe('landscape');
     expect(await page.getByTestId('apercu-ligne-totaux').count()).toBe(0);
     expect(await page.getByTestId('apercu-signature').count()).toBe(0);
     await page.screenshot({ path: process.env.KORVAN_CAPTURES ? path.join(process.env.KORVAN_CAPTURES, 'documents-apercu-1280.png') : undefined });
@@ -196,7 +197,7 @@ describe('documents A4 d’un module', () => {
 
     // « Imprimer » de l'aperçu : la même liste, coupée comme l'aperçu.
     await page.getByTestId('apercu-imprimer').click();
-    await page.getByText("Aperçu d'impression A4 envoyé vers l'imprimante. (Portrait (A4 vertical))").first().waitFor();
+    await page.getByText("Aperçu d'impression A4 envoyé vers l'imprimante. (Paysage (A4 horizontal))").first().waitFor();
     const [liste] = await impressions(banc);
     expect(liste?.tables).toBe(2);
     expect(liste?.html).toContain('Page 2 / 2');
@@ -206,6 +207,7 @@ describe('documents A4 d’un module', () => {
     expect(Number.parseInt((await page.getByTestId('doc-zoom-pct').textContent()) ?? '', 10)).toBeLessThanOrEqual(100);
     await page.getByTestId('fermer-apercu').click();
     await page.getByTestId('apercu-a4').waitFor({ state: 'detached' });
+    await (await outil(page, 'orientation-liste-portrait')).click();
   });
 
   it('exporte la sélection visible dans l’ordre de la liste', async () => {
@@ -271,8 +273,8 @@ describe('documents A4 d’un module', () => {
   it('sur téléphone : la fiche, ses boutons et l’aperçu « PDF interne »', async () => {
     const { page } = banc;
     await page.setViewportSize(TAILLES.etroit);
-    await page.getByTestId('pdf-module1').waitFor();
-    expect(await page.getByTestId('pdf-module1').textContent()).toBe('PDF interne');
+    // Le libellé suit la largeur une fois la page redessinée : attendu, pas lu sur-le-champ.
+    await attendreTexte(page.getByTestId('pdf-module1'), 'PDF interne');
     await capturer(page, 'documents-fiche-360');
     await page.getByTestId('pdf-module1').click();
     await page.getByTestId('apercu-a4').waitFor();

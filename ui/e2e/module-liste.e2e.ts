@@ -196,8 +196,19 @@ describe.each([
     );
     await ouvrirModule(page, 'module2');
     await page.getByTestId('liste-module2').waitFor();
-    const ligne = lignes(page, 'module2').nth(40);
+    // Seules les lignes proches de la partie visible sont dessinées : on défile jusqu'à la 41e.
+    await page.waitForFunction(
+      () => {
+        if (document.querySelector('[data-testid="liste-module2"] [aria-rowindex="42"]')) return true;
+        window.scrollBy(0, 400);
+        return false;
+      },
+      undefined,
+      { polling: 100 },
+    );
+    const ligne = page.getByTestId('liste-module2').locator('[aria-rowindex="42"]');
     await ligne.scrollIntoViewIfNeeded();
+    const texteLigne = await ligne.textContent();
     const avant = await page.evaluate(() => window.scrollY);
     expect(avant).toBeGreaterThan(800);
     await ouvrirFicheLigne(page, ligne);
@@ -206,6 +217,8 @@ describe.each([
     await page.getByTestId('btn-retour-vue-module').click();
     await page.getByTestId('liste-module2').waitFor();
     expect(Math.abs((await page.evaluate(() => window.scrollY)) - avant)).toBeLessThanOrEqual(2);
+    // Et la même ligne au même endroit.
+    expect(await page.getByTestId('liste-module2').locator('[aria-rowindex="42"]').textContent()).toBe(texteLigne);
   });
 
   it('ne relève aucune erreur de page', () => {

@@ -215,7 +215,7 @@ describe('tableaux des listes', () => {
         await table.waitFor();
         // Les exemples et la fiche longue sont là.
         await table.getByText('EXEMPLE', { exact: true }).first().waitFor();
-        await table.locator('.groupe-lignes [role="row"]', { hasText: String(Object.values(fiche)[0]) }).waitFor();
+        await table.locator('.corps-liste [role="row"]', { hasText: String(Object.values(fiche)[0]) }).waitFor();
         await capturer(page, `${largeur}-${theme}-${id}`);
         const releve = await mesurerTableau(page, id, INSECABLES[id] ?? []);
         fautes.push(...releve.fautes.map((f) => `${id} : ${f}`));

@@ -84,7 +84,7 @@ describe('paramètres et sauvegarde chiffrée', () => {
     const gros = Buffer.alloc(2 * 1024 * 1024);
     PNG_1X1.copy(gros);
     await page.getByTestId('fichier-signature').setInputFiles({ name: 'signature.png', mimeType: 'image/png', buffer: gros });
-    await attendreTexte(message(page), 'Impossible de charger ce fichier image.');
+    await attendreTexte(message(page), 'Image trop volumineuse : 1 Mo au plus.');
     const avant = await commande<Record<string, unknown>>(banc, 'lire_structure');
     expect(avant.signatureDataUrl).toBeUndefined();
     expect(avant.apposerSignature).toBe(false);

@@ -16,6 +16,7 @@ import { lancerNavigateur, releverErreurs, type Navigateur } from '@e2e/outils/n
 import { attendreTexte, creerProprietaire, ouvrirOnglet, texte } from '@e2e/outils/parcours';
 import { lancerServeur, type ServeurKorvan } from '@e2e/outils/serveur-korvan';
 import { FICHIER_BASE } from '@e2e/outils/base-essai';
+import { attendreEchanges, cheminCommande } from '@e2e/outils/echanges';
 
 const JETON = 'jeton-e2e-reseau-local-0123456789';
 let serveur: ServeurKorvan;
@@ -125,8 +126,8 @@ describe('réseau local, côté poste', () => {
     await expect(page.getByTestId('appareil-awa').count()).resolves.toBe(0);
     expect((await api(urlBase, '/api/wifi/snapshot', undefined, jeton)).statut).toBe(401);
     await expect(sql("SELECT count(*) FROM journal WHERE json_extract(donnees, '$.action') = 'REVOCATION_APPAREIL_WIFI'")).resolves.toBe('1');
-    // Le cycle suivant ne la ramène pas.
-    await page.waitForTimeout(2500);
+    // Le cycle suivant ne la ramène pas : deux relectures complètes de l'état du serveur.
+    await attendreEchanges(page, cheminCommande('etat_serveur_wifi'), 2);
     await expect(page.getByTestId('appareil-awa').count()).resolves.toBe(0);
 
     await page.getByTestId('btn-toggle-wifi').click();

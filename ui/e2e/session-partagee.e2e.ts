@@ -77,6 +77,14 @@ describe('session verrouillée par un autre onglet', () => {
 
   it('retour à l’accueil après le verrou d’un autre onglet : écran de déverrouillage', async () => {
     const { page } = banc;
+    // La session rouverte au test précédent relance ses lectures d'avance, qui seraient refusées
+    // avant le geste essayé : une page rechargée les refait toutes (comptées depuis son chargement)
+    // et le second onglet attend qu'elles soient faites.
+    let lues = lecturesAvance;
+    page.once('load', () => { lues = lecturesAvance; });
+    await page.reload();
+    await page.getByTestId('accueil').waitFor();
+    await attendreLecturesAvance(lues + 5);
     await page.getByTestId('nav-aide').click();
     await page.getByTestId('ecran-aide').waitFor();
     const autre = await ouvrirSecondOnglet();

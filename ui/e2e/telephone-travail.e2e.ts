@@ -35,8 +35,8 @@ function textesCoupes(page: Page, selecteur: string, boite: boolean): Promise<st
         const bas = new Set<number>();
         const parcours = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
         for (let n = parcours.nextNode(); n; n = parcours.nextNode()) {
-          // Le badge « EX » se tient au-dessus du code, sur sa propre ligne.
-          if (n.parentElement?.closest('.badge-exemple')) continue;
+          // Les badges « EX » et « Stock bas » se tiennent au-dessus du code, chacun sur sa ligne.
+          if (n.parentElement?.closest('.badge-exemple, .badge-stock-bas')) continue;
           const plage = document.createRange();
           plage.selectNodeContents(n);
           for (const r of Array.from(plage.getClientRects())) if (r.width > 0) bas.add(Math.round(r.bottom));

@@ -22,6 +22,41 @@ void filet(cairo_t* cr, double x1, double y1, double x2, double y2, double epais
   cairo_stroke(cr);
 }
 
+namespace {
+
+bool estBlanc(char32_t c) { return c == ' ' || c == '\n' || c == 0x200B || c == 0x00A0 || c == 0x202F; }
+
+// Aucune coupure dans chaque suite de caractères sans blanc (les coupures invisibles posées
+// dans les mots géants restent permises).
+void interdireCoupuresDansLesMots(PangoLayout* l, std::string_view texte) {
+  PangoAttrList* liste = pango_attr_list_new();
+  std::size_t pos = 0, debutMot = 0;
+  bool dansMot = false;
+  const auto fermer = [&](std::size_t fin) {
+    if (!dansMot) return;
+    PangoAttribute* a = pango_attr_allow_breaks_new(FALSE);
+    a->start_index = static_cast<guint>(debutMot);
+    a->end_index = static_cast<guint>(fin);
+    pango_attr_list_insert(liste, a);
+    dansMot = false;
+  };
+  while (pos < texte.size()) {
+    const std::size_t debut = pos;
+    const char32_t c = lireCodePoint(texte, pos);
+    if (estBlanc(c)) {
+      fermer(debut);
+    } else if (!dansMot) {
+      dansMot = true;
+      debutMot = debut;
+    }
+  }
+  fermer(texte.size());
+  pango_layout_set_attributes(l, liste);
+  pango_attr_list_unref(liste);
+}
+
+}  // namespace
+
 // Un mot de 19 000 caractères prenait plus de 10 s à pango sans ces coupures.
 std::string avecCoupures(std::string_view texte) {
   constexpr std::size_t kLongueurMot = 32;
@@ -32,8 +67,7 @@ std::string avecCoupures(std::string_view texte) {
   while (pos < texte.size()) {
     const std::size_t debut = pos;
     const char32_t c = lireCodePoint(texte, pos);
-    const bool blanc = c == ' ' || c == '\n' || c == 0x200B || c == 0x00A0 || c == 0x202F;
-    mot = blanc ? 0 : mot + 1;
+    mot = estBlanc(c) ? 0 : mot + 1;
     if (mot > kLongueurMot) {
       r += "\u200B";
       mot = 1;
@@ -57,6 +91,7 @@ Layout miseEnForme(PangoContext* ctx, std::string_view texte, const StyleTexte& 
   if (style.interligne > 0) pango_layout_set_line_spacing(l.get(), static_cast<float>(style.interligne));
   const std::string coupe = avecCoupures(texte);
   pango_layout_set_text(l.get(), coupe.data(), static_cast<int>(coupe.size()));
+  if (style.motsInsecables) interdireCoupuresDansLesMots(l.get(), coupe);
   return l;
 }
 

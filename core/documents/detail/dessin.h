@@ -38,6 +38,9 @@ struct StyleTexte {
   bool italique = false;
   PangoAlignment alignement = PANGO_ALIGN_LEFT;
   double interligne = 0;  // facteur de hauteur de ligne (1.5…) ; 0 : celle de la police
+  // Jamais de coupure à l'intérieur d'un mot (un code « CMD-ZTR-003 » reste entier, même à
+  // son tiret) : un mot plus large que la colonne déborde, à l'appelant de réduire la taille.
+  bool motsInsecables = false;
 };
 
 // Coupures invisibles (U+200B) tous les 32 caractères d'un mot : pango coupe sinon un mot
@@ -45,7 +48,8 @@ struct StyleTexte {
 std::string avecCoupures(std::string_view texte);
 
 // Texte posé tel quel (jamais de balisage : « < » et « & » s'impriment), coupé aux mots puis,
-// pour un mot plus long que la colonne, entre deux caractères. Gras = Roboto Medium.
+// pour un mot plus long que la colonne, entre deux caractères (sauf `motsInsecables`).
+// Gras = Roboto Medium.
 Layout miseEnForme(PangoContext* ctx, std::string_view texte, const StyleTexte& style, double largeur);
 double hauteurTexte(PangoLayout* l);
 double largeurTexte(PangoLayout* l);

@@ -5,9 +5,13 @@
 // convertissent les exceptions.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -17,12 +21,14 @@
 #include <utility>
 #include <vector>
 
+#include "core/commun/aleatoire.h"
 #include "core/commun/horloge.h"
 #include "core/commun/json.h"
 #include "core/commun/resultat.h"
 #include "core/store/base_donnees.h"
 #include "core/store/detail/schema.h"
 #include "core/store/detail/sqlite.h"
+#include "core/store/detail/suivi_changements.h"
 #include "core/store/detail/verrou_fichier.h"
 #include "core/store/journal.h"
 
@@ -85,7 +91,12 @@ std::vector<Json> lireListeTombstones(Connexion& cnx);
 
 struct BaseDonnees::Etat {
   Etat(std::filesystem::path c, Horloge& h, detail::VerrouFichier v, std::unique_ptr<detail::Connexion> cx)
-      : chemin(std::move(c)), horloge(h), verrou(std::move(v)), cnx(std::move(cx)), lecture(chemin) {}
+      : chemin(std::move(c)),
+        horloge(h),
+        verrou(std::move(v)),
+        cnx(std::move(cx)),
+        lecture(chemin),
+        epoque(uuidV4()) {}
 
   std::filesystem::path chemin;
   Horloge& horloge;
@@ -93,6 +104,19 @@ struct BaseDonnees::Etat {
   std::unique_ptr<detail::Connexion> cnx;    // écriture, fermée en dernier (point de contrôle WAL)
   std::mutex mutex;                          // celui de l'écriture seulement
   detail::PoolLecture lecture;
+  // Clés écrites par les transactions validées ; ecrire et supprimer y notent la leur, les
+  // effacements en masse notent leur table.
+  detail::SuiviChangements suivi;
+  // Tirée à l'ouverture : deux vies du programme ne donnent jamais la même révision de table.
+  std::string epoque;
+
+  // Écritures validées : compteur lu sans verrou, observateurs appelés hors du mutex
+  // d'écriture, sous le leur (un abonnement résilié attend la fin d'un appel en cours).
+  std::atomic<std::uint64_t> revision{0};
+  std::mutex observateursMutex;
+  std::map<std::uint64_t, std::function<void(std::uint64_t)>> observateurs;
+  std::uint64_t prochainAbonnement = 0;
+  void signalerEcriture(std::uint64_t nouvelle);
 
   std::string maintenantIso() const { return isoDepuisMs(horloge.maintenantMs()); }
 
@@ -157,12 +181,24 @@ auto convertirEchecs(std::string_view contexte, bool ecriture, F&& f) -> Resulta
   }
 }
 
-// Exécute `f` sous le mutex d'écriture.
+// Exécute `f` sous le mutex d'écriture ; une transaction validée par `f` qui a changé des
+// lignes avance la révision, et les observateurs l'apprennent une fois le mutex rendu.
 template <class F>
 auto proteger(BaseDonnees::Etat& etat, std::string_view contexte, bool ecriture, F&& f)
     -> Resultat<decltype(f())> {
-  std::lock_guard verrou(etat.mutex);
-  return convertirEchecs(contexte, ecriture, std::forward<F>(f));
+  std::uint64_t nouvelle = 0;
+  auto r = [&] {
+    std::lock_guard verrou(etat.mutex);
+    const std::uint64_t avant = etat.cnx->validationsAvecChangement();
+    auto issue = convertirEchecs(contexte, ecriture, std::forward<F>(f));
+    if (etat.cnx->validationsAvecChangement() != avant) nouvelle = etat.revision.fetch_add(1) + 1;
+    // Les clés notées pendant l'opération sont publiées sous ce numéro, ou oubliées sans
+    // validation.
+    etat.suivi.terminer(nouvelle);
+    return issue;
+  }();
+  if (nouvelle != 0) etat.signalerEcriture(nouvelle);
+  return r;
 }
 
 // Exécute `f(connexion)` sur une connexion de lecture empruntée, sans le mutex d'écriture.

@@ -1,6 +1,6 @@
 #include "core/store/detail/instant.h"
 
-#include <ctime>
+#include <chrono>
 
 namespace korvan::detail {
 namespace {
@@ -25,15 +25,11 @@ std::optional<std::int64_t> msDepuisIso(std::string_view s) {
       !chiffres(s, 14, 2, mi) || !chiffres(s, 17, 2, se) || !chiffres(s, 20, 3, ms))
     return std::nullopt;
   if (mois < 1 || mois > 12 || jour < 1 || jour > 31 || h > 23 || mi > 59 || se > 59) return std::nullopt;
-  std::tm tm{};
-  tm.tm_year = an - 1900;
-  tm.tm_mon = mois - 1;
-  tm.tm_mday = jour;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = se;
-  const std::time_t t = timegm(&tm);
-  return static_cast<std::int64_t>(t) * 1000 + ms;
+  // Même normalisation que timegm (31 février → 3 mars), sans dépendre du système.
+  using namespace std::chrono;
+  const sys_days date{year{an} / month{static_cast<unsigned>(mois)} / day{static_cast<unsigned>(jour)}};
+  const std::int64_t secondes = static_cast<std::int64_t>(date.time_since_epoch().count()) * 86400 + h * 3600 + mi * 60 + se;
+  return secondes * 1000 + ms;
 }
 
 }  // namespace korvan::detail

@@ -6,7 +6,15 @@
 
 #include <string>
 
+#include "core/store/journal.h"
+
 namespace korvan::detail {
+
+class Connexion;
+
+// Parcourt toute la chaîne sur `cnx` (la base ouverte, ou le fichier d'une copie). Lève
+// ErreurSqlite.
+VerificationJournal verifierChaine(Connexion& cnx);
 
 // horodatage et hash_courant de la dernière entrée.
 const std::string& sqlDerniereEntree();
@@ -14,5 +22,8 @@ const std::string& sqlDerniereEntree();
 const std::string& sqlEntreesRecentes();
 // Les sept textes hachés et hash_courant de toutes les entrées, dans l'ordre de la chaîne.
 const std::string& sqlParcoursChaine();
+// Vérification par étapes : le début de la chaîne, puis sa suite après une entrée.
+const std::string& sqlDebutChaine();
+const std::string& sqlSuiteChaine();
 
 }  // namespace korvan::detail

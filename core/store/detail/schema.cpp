@@ -55,6 +55,11 @@ std::string expressionChamp(std::string_view champ) {
   return "json_extract(" + std::string(kColonneDonnees) + ", '$." + std::string(champ) + "')";
 }
 
+std::string expressionCleModification() {
+  const std::string d(kColonneDonnees);
+  return "CASE json_type(" + d + ", '$.modifie_le') WHEN 'text' THEN " + expressionChamp("modifie_le") + " ELSE '' END";
+}
+
 std::vector<std::string> instructionsCreation() {
   std::vector<std::string> sql;
   for (const auto& t : tablesDuSchema()) {
@@ -63,6 +68,10 @@ std::vector<std::string> instructionsCreation() {
     for (const auto& champ : t.index) {
       sql.push_back("CREATE INDEX IF NOT EXISTS idx_" + t.nom + "_" + champ + " ON " + t.nom + " (" +
                     expressionChamp(champ) + ")");
+    }
+    if (t.module != nullptr) {
+      sql.push_back("CREATE INDEX IF NOT EXISTS idx_" + t.nom + "_modifie_le ON " + t.nom + " ((" +
+                    expressionCleModification() + ") DESC)");
     }
   }
   return sql;

@@ -33,6 +33,11 @@ const DefinitionTable* trouverTable(std::string_view nom);
 // être identique partout pour que SQLite reconnaisse l'index.
 std::string expressionChamp(std::string_view champ);
 
+// Clé de l'ordre des listes d'un module : `modifie_le` en texte (absent ou d'un autre type :
+// texte vide). Chaque table de module a un index décroissant sur cette expression
+// (idx_<table>_modifie_le), qui sert la liste dans son ordre sans la trier et la lit par pages.
+std::string expressionCleModification();
+
 // Instructions de création (tables et index), toutes « IF NOT EXISTS ».
 std::vector<std::string> instructionsCreation();
 

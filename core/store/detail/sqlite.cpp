@@ -98,7 +98,10 @@ void Connexion::lever(int code) const {
   throw ErreurSqlite(code, message != nullptr ? message : sqlite3_errstr(code));
 }
 
-Transaction::Transaction(Connexion& cnx) : cnx_(cnx) { cnx_.requete("BEGIN IMMEDIATE").executer(); }
+Transaction::Transaction(Connexion& cnx) : cnx_(cnx) {
+  cnx_.requete("BEGIN IMMEDIATE").executer();
+  changementsAuDebut_ = sqlite3_total_changes64(cnx_.brut());
+}
 
 Transaction::~Transaction() {
   // Après un COMMIT manqué, SQLite peut avoir déjà tout annulé : ne rien annuler deux fois.
@@ -110,6 +113,8 @@ Transaction::~Transaction() {
 void Transaction::valider() {
   cnx_.requete("COMMIT").executer();
   terminee_ = true;
+  // Une transaction qui n'a rien changé (opération déjà appliquée) n'est pas une écriture.
+  if (sqlite3_total_changes64(cnx_.brut()) != changementsAuDebut_) ++cnx_.validations_;
 }
 
 }  // namespace korvan::detail

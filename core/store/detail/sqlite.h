@@ -75,6 +75,8 @@ class Connexion {
   Connexion& operator=(const Connexion&) = delete;
 
   sqlite3* brut() const noexcept { return db_.get(); }
+  // Transactions validées (Transaction::valider) qui ont changé au moins une ligne.
+  std::uint64_t validationsAvecChangement() const noexcept { return validations_; }
 
   // Requête tirée du cache (préparée au premier usage). Le texte SQL ne vient jamais de
   // valeurs : seulement de constantes et de noms validés du schéma.
@@ -93,8 +95,10 @@ class Connexion {
   };
   PtrRequete preparer(const std::string& sql);
 
+  friend class Transaction;
   PtrSqlite db_;
   std::map<std::string, EntreeCache, std::less<>> cache_;
+  std::uint64_t validations_ = 0;
 };
 
 // Transaction d'écriture (BEGIN IMMEDIATE) : annulée à la destruction si valider() n'a pas
@@ -110,6 +114,7 @@ class Transaction {
 
  private:
   Connexion& cnx_;
+  sqlite3_int64 changementsAuDebut_ = 0;
   bool terminee_ = false;
 };
 

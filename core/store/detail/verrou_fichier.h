@@ -1,9 +1,10 @@
-// Verrou exclusif d'instance : un fichier voisin de la base, verrouillé (flock) tant que la
+// Verrou exclusif d'instance : un fichier voisin de la base, verrouillé (flock, LockFileEx) tant que la
 // base est ouverte, pour qu'une seconde instance du programme soit refusée au lieu d'écrire
 // en même temps. Le noyau libère le verrou à la mort du processus, même par SIGKILL.
 // Objet à propriétaire unique, non partagé entre fils.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 #include "core/commun/resultat.h"
@@ -22,8 +23,8 @@ class VerrouFichier {
   ~VerrouFichier();
 
  private:
-  explicit VerrouFichier(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit VerrouFichier(std::intptr_t poignee) : poignee_(poignee) {}
+  std::intptr_t poignee_ = -1;
 };
 
 }  // namespace korvan::detail

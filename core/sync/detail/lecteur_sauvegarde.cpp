@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commun/hex.h"
 #include "core/commun/utf8.h"
 
 namespace korvan::detail {
@@ -203,17 +204,11 @@ class Analyseur {
     return true;
   }
 
-  static int hexa(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
   bool quatreHexa(char32_t& v) {
     if (fin_ - p_ < 4) return false;
     v = 0;
     for (int i = 0; i < 4; ++i) {
-      const int h = hexa(p_[i]);
+      const int h = valeurHex(p_[i]);
       if (h < 0) return false;
       v = v * 16 + static_cast<char32_t>(h);
     }

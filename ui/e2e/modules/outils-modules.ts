@@ -97,7 +97,7 @@ export async function ouvrirModule(page: Page, id: string): Promise<void> {
 
 /** Lignes de données du tableau de la liste (en-tête et totaux exclus). */
 export function lignes(page: Page, id: string): Locator {
-  return page.getByTestId(`liste-${id}`).locator('.groupe-lignes [role="row"]');
+  return page.getByTestId(`liste-${id}`).locator('.corps-liste [role="row"]');
 }
 
 export async function texteCompte(page: Page, id: string): Promise<string> {
@@ -125,8 +125,6 @@ export async function capturer(page: Page, nom: string): Promise<void> {
   const dossier = process.env.KORVAN_CAPTURES;
   if (!dossier) return;
   // En haut de page : l'en-tête collant ne se dessine pas au milieu d'une capture pleine page.
-  // Et toutes les lignes dessinées : hors de l'écran, le navigateur ne les peint pas.
   await page.evaluate(() => window.scrollTo(0, 0));
-  await page.addStyleTag({ content: '.groupe-lignes { content-visibility: visible !important; }' });
   await page.screenshot({ path: path.join(dossier, `${nom}.png`), fullPage: true });
 }

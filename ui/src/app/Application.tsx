@@ -5,6 +5,7 @@
 // client du réseau local (session, tables partagées, boucle de 4 000 ms, inactivité de 5 min).
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Coquille, type ModeSecondaireCoquille, type ProprietesCoquille } from '@/app/Coquille';
+import { creerSourceCollaborateur } from '@/app/appareil/source-collaborateur';
 import { EnTeteSimple } from '@/app/chrome/EnTete';
 import { executerDemarrage, type ResultatDemarrage } from '@/app/demarrage/sequence-demarrage';
 import { useClavierVirtuel } from '@/app/hooks/useClavierVirtuel';
@@ -14,14 +15,14 @@ import { useReglagesFormulaire, useTheme } from '@/app/hooks/usePresentation';
 import { choisirSurface } from '@/app/navigation/surface';
 import type { CodeEcran } from '@/app/navigation/table-ecrans';
 import type { IndicesPage } from '@/features/demarrage/domain/detection-secondaire';
-import { dependancesExportWifi } from '@/features/collaborateur/api/documents-wifi';
 import { creerAppareilPage, type AppareilCollaborateur } from '@/features/collaborateur/appareil-page';
 import { BlocFileEnAttente } from '@/features/collaborateur/components/BlocFileEnAttente';
+import { nouvelUuid } from '@/features/collaborateur/crypto/empreinte';
 import { EcranRejoindreEquipe } from '@/features/collaborateur/components/EcranRejoindreEquipe';
 import { MESSAGES_SECONDAIRE } from '@/features/collaborateur/domain/controleur-secondaire';
 import { compteursDesTables, useBoucleSecondaire, useEtatSecondaire } from '@/features/collaborateur/hooks/useAppareilCollaborateur';
+import { fichesFormationAppareil } from '@/features/formation/api/acces-page';
 import { LIMITE_INACTIVITE_APPAREIL_MS } from '@/features/session/domain/controleur-verrou';
-import { enregistrerFichierLocal } from '@/shared/fichiers/fichiers-page';
 import { modulesAtelier } from '@/shared/modules/modules-atelier';
 import { EcranCreationProprietaire } from '@/features/session/components/EcranCreationProprietaire';
 import { EcranDeverrouillage } from '@/features/session/components/EcranDeverrouillage';
@@ -32,6 +33,7 @@ import { STRUCTURE_DEFAUT, type Compte, type Structure } from '@/shared/comptes/
 import type { CompteursAccueil } from '@/shared/donnees/formes';
 import type { ReponseInfoWifi } from '@/shared/donnees/info-wifi';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
+import { creerDocumentPoste } from '@/shared/reseau-local/document-poste';
 import { NOM_PRODUIT } from '@/shared/produit';
 import type { Stockage } from '@/shared/stockage/stockage';
 
@@ -185,18 +187,36 @@ export function Application({
   });
   useBoucleSecondaire(controleur, surface === 'coquille');
 
+  // PDF rendus par le poste pour la session de l'appareil (un 401 la finit).
+  const documentPoste = useMemo(
+    () => appareil && creerDocumentPoste(appareil.client, { jeton: () => appareil.controleur.lire().jeton, finir: (m, j) => appareil.controleur.finirSession(m, j) }),
+    [appareil],
+  );
   const modeSecondaire = useMemo<ModeSecondaireCoquille | undefined>(() => {
-    if (!appareil || !etatSecondaire) return undefined;
+    if (!appareil || !etatSecondaire || !documentPoste) return undefined;
     const c = appareil.controleur;
     return {
       etat: etatSecondaire,
       synchroniser: () => void c.synchroniser(),
       deconnecter: () => c.deconnecter(MESSAGES_SECONDAIRE.deconnexion),
-      soumettreChangement: c.soumettreChangement,
-      resoudreConflit: c.resoudreConflit,
-      exportPdf: () => dependancesExportWifi(c, appareil.client, enregistrerFichierLocal),
+      documentPoste,
     };
-  }, [appareil, etatSecondaire]);
+  }, [appareil, etatSecondaire, documentPoste]);
+
+  // Sur l'appareil d'un collaborateur, les écrans lisent et écrivent par sa propre source.
+  const sourceAppareil = useMemo(
+    () =>
+      appareil
+        ? creerSourceCollaborateur({
+            client: appareil.controleur,
+            page: source,
+            formation: fichesFormationAppareil,
+            maintenant: () => new Date(),
+            nouvelUuid: () => nouvelUuid(),
+          })
+        : source,
+    [appareil, source],
+  );
 
   switch (surface) {
     case 'chargement':
@@ -274,7 +294,7 @@ export function Application({
     case 'coquille': {
       // Ce que la coquille reçoit de même sur le poste et sur l'appareil d'un collaborateur.
       const communes = {
-        source,
+        source: sourceAppareil,
         definirStructure: setStructure,
         theme,
         basculerTheme,
@@ -307,6 +327,9 @@ export function Application({
           compteurs={compteurs}
           rafraichirCompteurs={rafraichirCompteurs}
           verrouiller={() => verrouiller('manuel')}
+          surCompteModifie={(compte) =>
+            setSession((s) => ({ ...s, compte, comptes: s.comptes.map((c) => (c.id === compte.id ? compte : c)) }))
+          }
         />
       );
     }

@@ -4,11 +4,14 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Coquille, demanderRetour, type ModeSecondaireCoquille, type ProprietesCoquille } from '@/app/Coquille';
+import { creerSourceCollaborateur } from '@/app/appareil/source-collaborateur';
 import { compteEssai, sourceFactice } from '@/app/essais/source-factice';
 import type { EtatSecondaire } from '@/features/collaborateur/domain/controleur-secondaire';
 import { STRUCTURE_DEFAUT } from '@/shared/comptes/compte';
+import { magasinMemoire } from '@/shared/donnees/magasin-memoire';
 import type { ConflitSync } from '@/shared/donnees/synchronisation';
 import { modulesAtelier } from '@/shared/modules/modules-atelier';
+import { reussi } from '@/shared/resultat';
 
 const TABLE = modulesAtelier()[0]!.table;
 const conflit = (id: string): ConflitSync => ({ id, table: TABLE, local: { id, nom_client: 'ici' }, distant: { id, nom_client: 'poste', version_enregistrement: 3 }, source: 'wifi' });
@@ -32,12 +35,24 @@ function monter(e: EtatSecondaire) {
     etat: e,
     synchroniser: vi.fn(),
     deconnecter: vi.fn(),
-    soumettreChangement: vi.fn(async () => ({ ok: true })),
-    resoudreConflit: vi.fn(async () => ({ ok: true as const, valeur: { resolu: true, message: '', conflits: [] } })),
-    exportPdf: vi.fn(),
+    documentPoste: vi.fn(),
   };
+  // Le client de l'appareil, sous sa source de données.
+  const client = {
+    lire: () => e,
+    abonner: () => () => undefined,
+    soumettreChangement: vi.fn(async () => reussi(null)),
+    resoudreConflit: vi.fn(async () => reussi({ resolu: true, message: '', conflits: [] })),
+  };
+  const source = creerSourceCollaborateur({
+    client,
+    page: sourceFactice().source,
+    formation: magasinMemoire(),
+    maintenant: () => new Date(),
+    nouvelUuid: () => 'uuid',
+  });
   const proprietes: ProprietesCoquille = {
-    source: sourceFactice().source,
+    source,
     compte: { ...e.compte!, nom_complet: 'Awa Mbemba' },
     structure: e.structure,
     definirStructure: vi.fn(),
@@ -53,7 +68,7 @@ function monter(e: EtatSecondaire) {
     secondaire,
   };
   const rendu = render(<Coquille {...proprietes} />);
-  return { secondaire, proprietes, rendu };
+  return { secondaire, client, proprietes, rendu };
 }
 
 beforeEach(() => {
@@ -100,8 +115,8 @@ describe('coquille d’un appareil collaborateur', () => {
   });
 
   it('le choix passe par le client de l’appareil', async () => {
-    const { secondaire } = monter(etat({ conflits: [conflit('f1')] }));
+    const { client } = monter(etat({ conflits: [conflit('f1')] }));
     await act(async () => fireEvent.click(screen.getByTestId('conflit-garder-local')));
-    expect(secondaire.resoudreConflit).toHaveBeenCalledWith(TABLE, 'f1', 'local');
+    expect(client.resoudreConflit).toHaveBeenCalledWith(TABLE, 'f1', 'local');
   });
 });

@@ -3,10 +3,14 @@
 // équipe, formation) se branchent ici sans toucher au reste de la coquille.
 import { useMemo, type ReactElement } from 'react';
 import { EcranAccueil } from '@/features/accueil/components/EcranAccueil';
+import { EcranCreances } from '@/features/creances/components/EcranCreances';
+import { ouvrirCarte, ouvrirCommande, type Ouvreurs } from '@/app/navigation/ouvertures-accueil';
+import { enregistrerFichierLocal, ouvrirUrlExterne } from '@/shared/fichiers/fichiers-page';
+import { dependancesExportWifi } from '@/features/collaborateur/api/documents-wifi';
 import { EcranAide } from '@/features/aide/components/EcranAide';
 import { EcranAPropos } from '@/features/apropos/components/EcranAPropos';
 import { EcranEquipe } from '@/features/equipe/components/EcranEquipe';
-import { accesFormationPage, fichesFormationAppareil } from '@/features/formation/api/acces-page';
+import { accesFormationPage } from '@/features/formation/api/acces-page';
 import { EcranFormation } from '@/features/formation/components/EcranFormation';
 import { EcranJournal } from '@/features/journal/components/EcranJournal';
 import { EcranModule as EcranModuleMetier } from '@/features/modules/components/EcranModule';
@@ -19,12 +23,12 @@ import type { DroitsRole } from '@/shared/comptes/droits';
 import type { CompteursAccueil } from '@/shared/donnees/formes';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { EDITEUR } from '@/shared/editeur/editeur';
+import type { DocumentPoste } from '@/shared/reseau-local/document-poste';
+import type { TablesRecues } from '@/features/accueil/hooks/useTablesArgent';
 import type { ConfigModule } from '@/shared/modules/types';
 import type { ConflitSync } from '@/shared/donnees/synchronisation';
 import type { AnnonceSync } from '@/features/synchronisation/hooks/usePaquetSync';
-import type { MutationExterne } from '@/features/modules/api/ecriture-fiches';
 import type { DependancesDocumentsEcran } from '@/features/modules/hooks/documents-page';
-import type { TablesExternes } from '@/features/modules/hooks/useFichesModule';
 
 // Ce que la coquille donne à chaque écran.
 export interface ProprietesEcran {
@@ -63,6 +67,8 @@ export interface ProprietesEcran {
   // Enregistre la structure (courante aussitôt) ; le message des paramètres devient la
   // confirmation en cas de succès, l'erreur du cœur sinon. Rend vrai si le cœur l'a gardée.
   enregistrerStructure: (structure: Structure, confirmation: string) => Promise<boolean>;
+  // Change le nom complet du compte de la session ; le message des paramètres dit l'issue.
+  changerNomComplet: (nom: string) => Promise<boolean>;
   definirMessageParametres: (message: string, erreur?: boolean) => void;
   // Ouvre la boîte de la sauvegarde chiffrée (export, ou restauration du texte d'un fichier).
   ouvrirSauvegarde: (demande: DemandeSauvegarde) => void;
@@ -71,10 +77,14 @@ export interface ProprietesEcran {
   surPaquetImporte: (conflits: ConflitSync[]) => void;
   // Message de la boîte des conflits pour la ligne de message de l'écran Équipe.
   messageSync: AnnonceSync | null;
-  // Appareil collaborateur seulement : tables reçues du poste, changements soumis, PDF du poste.
-  tablesExternes?: TablesExternes;
-  mutationExterne?: MutationExterne;
-  documentsModule?: Partial<DependancesDocumentsEcran>;
+  // Conflits de paquet reportés, et la réouverture de leur boîte (écran Équipe).
+  conflitsReportes?: number | undefined;
+  rouvrirConflits?: (() => void) | undefined;
+  // Appareil collaborateur seulement : PDF (documents, titres) rendus par le poste.
+  documentPoste?: DocumentPoste;
+  // Appareil collaborateur seulement : tables reçues du poste, que l'accueil (argent de
+  // l'atelier) et les créances lisent encore en propre (les modules lisent la source).
+  tablesExternes?: TablesRecues;
 }
 
 export type RenduEcran = (p: ProprietesEcran) => ReactElement;
@@ -86,13 +96,17 @@ const ecranAVenir = (ecran: CodeEcran): Rendu =>
     return <section className="ecran-a-venir" data-testid={`ecran-${ecran}`} />;
   };
 
+// Documents des modules sur l'appareil d'un collaborateur : PDF du poste, enregistrés par la page.
+function documentsPoste(document: DocumentPoste | undefined): Partial<DependancesDocumentsEcran> | undefined {
+  return document && { exportPdf: () => dependancesExportWifi(document, enregistrerFichierLocal) };
+}
+
 // Montage du moteur des modules (liste, formulaire, fiche) : le module courant est p.module.
 function EcranModule(p: ProprietesEcran) {
   return (
     <EcranModuleMetier
       module={p.module}
-      // Appareil collaborateur en mode formation : fiches d'entraînement dans son navigateur.
-      acces={p.secondaire && p.modeFormation ? fichesFormationAppareil : p.source}
+      acces={p.source}
       role={p.compte.role}
       devise={p.structure.devise}
       paysCode={p.structure.paysCode}
@@ -103,9 +117,7 @@ function EcranModule(p: ProprietesEcran) {
       surFormulaireModifie={p.signalerFormulaireModifie}
       surDonneesChangees={p.signalerDonneesModifiees}
       surEntrainement={p.formerSurModule}
-      tablesExternes={p.tablesExternes}
-      mutationExterne={p.mutationExterne}
-      documents={p.documentsModule}
+      documents={documentsPoste(p.documentPoste)}
     />
   );
 }
@@ -113,7 +125,7 @@ function EcranModule(p: ProprietesEcran) {
 // Formation : l'apprenant est le nom complet du compte de la session ; ses résultats vivent dans
 // le cœur sur le poste, dans le navigateur sur l'appareil d'un collaborateur.
 function EcranFormationMonte(p: ProprietesEcran) {
-  const acces = useMemo(() => accesFormationPage(p.secondaire, p.source), [p.secondaire, p.source]);
+  const acces = useMemo(() => accesFormationPage(p.documentPoste, p.source), [p.documentPoste, p.source]);
   // S'entraîner : mode formation allumé, puis le module ouvert.
   const entrainer = (id: string) => {
     p.formerSurModule(id);
@@ -121,6 +133,12 @@ function EcranFormationMonte(p: ProprietesEcran) {
   };
   return <EcranFormation modules={p.modules} apprenant={p.compte.nom_complet} acces={acces} surEntrainement={entrainer} />;
 }
+
+const ouvreurs = (p: ProprietesEcran): Ouvreurs => ({
+  modules: p.modules,
+  ouvrirModule: p.ouvrirModule,
+  ouvrirCreances: () => p.ouvrirEcran('creances'),
+});
 
 export const ECRANS: Readonly<Record<CodeEcran, Rendu>> = {
   accueil: (p) => (
@@ -137,6 +155,20 @@ export const ECRANS: Readonly<Record<CodeEcran, Rendu>> = {
       ouvrirModule={p.ouvrirModule}
       ouvrirAide={() => p.ouvrirEcran('aide')}
       rafraichirCompteurs={p.rafraichirCompteurs}
+      tablesExternes={p.tablesExternes}
+      ouvrirCarte={(cible) => ouvrirCarte(ouvreurs(p), cible)}
+      ouvrirCommande={(id) => ouvrirCommande(ouvreurs(p), id)}
+    />
+  ),
+  creances: (p) => (
+    <EcranCreances
+      source={p.source}
+      tablesExternes={p.tablesExternes}
+      structure={p.structure}
+      peutEcrire={p.droits.peutEcrire}
+      secondaire={p.secondaire}
+      ouvrirLien={ouvrirUrlExterne}
+      ouvrirCommande={(id) => ouvrirCommande(ouvreurs(p), id)}
     />
   ),
   module: (p) => <EcranModule {...p} />,
@@ -146,6 +178,8 @@ export const ECRANS: Readonly<Record<CodeEcran, Rendu>> = {
       structure={p.structure}
       definirStructure={p.definirStructure}
       enregistrerStructure={p.enregistrerStructure}
+      compte={p.compte}
+      changerNomComplet={p.changerNomComplet}
       telephone={p.telephone}
       reglagesFormulaire={p.reglagesFormulaire}
       definirReglagesFormulaire={p.definirReglagesFormulaire}
@@ -154,10 +188,19 @@ export const ECRANS: Readonly<Record<CodeEcran, Rendu>> = {
       definirMessage={p.definirMessageParametres}
       rafraichirCompteurs={p.rafraichirCompteurs}
       ouvrirSauvegarde={p.ouvrirSauvegarde}
+      signalerFormulaireModifie={p.signalerFormulaireModifie}
     />
   ),
   equipe: (p) => (
-    <EcranEquipe source={p.source} compte={p.compte} structure={p.structure} surPaquetImporte={p.surPaquetImporte} messageExterne={p.messageSync} />
+    <EcranEquipe
+      source={p.source}
+      compte={p.compte}
+      structure={p.structure}
+      surPaquetImporte={p.surPaquetImporte}
+      messageExterne={p.messageSync}
+      conflitsReportes={p.conflitsReportes ?? 0}
+      rouvrirConflits={p.rouvrirConflits}
+    />
   ),
   journal: (p) => <EcranJournal source={p.source} />,
   formation: (p) => <EcranFormationMonte {...p} />,

@@ -65,7 +65,7 @@ describe('executerDemarrage', () => {
 
   it('état du serveur lu quand la commande répond', async () => {
     const { source } = sourceFactice({ comptes: [proprio], session: { compte: proprio, verrouille: false, raison: '' } });
-    source.etatServeurWifi.mockResolvedValueOnce({ ok: true, valeur: { actif: true, ip: '192.168.1.5', port: 47820, url_base: 'http://192.168.1.5:47820', sessions: [], revision: 3, changements: 0 } });
+    source.etatServeurWifi.mockResolvedValueOnce({ ok: true, valeur: { actif: true, ip: '192.168.1.5', port: 47820, url_base: 'http://192.168.1.5:47820', sessions: [], revision: 3, changements: 0, erreur_echange: '' } });
     source.compteursAccueil.mockResolvedValueOnce({ ok: false, message: 'x' });
     const r = await executerDemarrage(entrees(source, POSTE, { 'korvan-session-uid': 'p1' }));
     expect(source.compteursAccueil).toHaveBeenCalledTimes(1);

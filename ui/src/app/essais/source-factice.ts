@@ -9,7 +9,9 @@ import { magasinMemoire } from '@/shared/donnees/magasin-memoire';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { echoue, reussi, type Resultat } from '@/shared/resultat';
 import { PAYS } from '@/shared/comptes/pays';
+import { modulesAtelier } from '@/shared/modules/modules-atelier';
 import type { ResultatExport, ResultatRestauration } from '@/shared/donnees/sauvegarde';
+import type { EtatCopies } from '@/shared/donnees/copies';
 import type { CompteEquipe, InvitationEquipe, ReponseEquipe, SaisieCollaborateur } from '@/shared/donnees/equipe';
 import type { BilanImportSync, ChoixConflit, ConflitSync, IssueResolutionSync, ResultatExportSync } from '@/shared/donnees/synchronisation';
 
@@ -33,6 +35,9 @@ export interface EtatFactice {
   conflitsSync: ConflitSync[];
   // Paquets « écrits » par l'export : chemin → texte du fichier.
   paquetsSync: Map<string, string>;
+  relances: Map<string, string>;
+  // Copies de sécurité automatiques : l'état que rend le cœur ; une copie demandée réussit.
+  copies: EtatCopies;
 }
 
 export const PAQUET_INVALIDE = 'Fichier de synchronisation invalide.';
@@ -74,6 +79,19 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
     maintenantMs: Date.UTC(2026, 2, 1, 10, 0, 0),
     conflitsSync: [],
     paquetsSync: new Map(),
+    relances: new Map(),
+    copies: {
+      regle: false,
+      dossier: '',
+      dossierParDefaut: '/Documents/KORVAN Tavelor/Copies de sécurité',
+      enCours: false,
+      progression: 0,
+      etape: '',
+      derniere: null,
+      derniereReussie: null,
+      alerte: false,
+      raison: '',
+    },
     ...initial,
   };
   const ouverte = () => etat.session.compte !== null && !etat.session.verrouille;
@@ -143,20 +161,41 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
       etat.structure = s;
       return ok(s);
     }),
+    // Comme le cœur : rogné, jamais vide, gardé sur le compte de la session.
+    changerNomComplet: vi.fn(async (nom: string) => {
+      const courant = etat.session.compte;
+      if (courant === null) return ko<Compte>(SANS_SESSION);
+      if (nom.trim() === '') return ko<Compte>('Le nom complet est obligatoire.');
+      const compte = { ...courant, nom_complet: nom.trim() };
+      etat.comptes = etat.comptes.map((c) => (c.id === compte.id ? compte : c));
+      etat.session = { ...etat.session, compte };
+      return ok(compte);
+    }),
     // Comme le cœur : aucune donnée tant que la session n'est pas ouverte.
     compteursAccueil: vi.fn(async () => {
       if (etat.session.compte === null) return ko<Record<string, number>>(SANS_SESSION);
       if (etat.session.verrouille) return ko<Record<string, number>>(SESSION_VERROUILLEE);
       return ok({ ...etat.compteurs });
     }),
+    // Comme le cœur : trois exemples (`est_exemple` vrai) par module, effacés seuls.
     genererExemples: vi.fn(async () => {
       if (!ouverte() || !droitsDuRole(etat.session.compte?.role).peutEcrire) return ko<number>('Rôle Lecteur : création refusée.');
+      for (const module of modulesAtelier()) {
+        const liste = magasin.tables.get(module.table) ?? [];
+        for (let i = 1; i <= 3; i++) liste.push({ id: `exemple-${module.id}-${liste.length + 1}`, est_exemple: true, est_formation: false, version_enregistrement: 1 });
+        magasin.tables.set(module.table, liste);
+      }
       etat.compteurs = { module1: 3, module2: 3, module3: 3, module4: 3, module5: 3, total: 15 };
       return ok(15);
     }),
     effacerExemples: vi.fn(async () => {
       if (!ouverte() || !droitsDuRole(etat.session.compte?.role).peutGererParametres) return ko<number>(REFUS_PARAMETRES);
-      const n = etat.compteurs.total ?? 0;
+      let n = 0;
+      for (const [table, fiches] of magasin.tables) {
+        const restent = fiches.filter((f) => f.est_exemple !== true);
+        n += fiches.length - restent.length;
+        magasin.tables.set(table, restent);
+      }
       etat.compteurs = { module1: 0, module2: 0, module3: 0, module4: 0, module5: 0, total: 0 };
       return ok(n);
     }),
@@ -177,12 +216,41 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
       const fiches = etat.compteurs.total ?? 0;
       return ok({ tables: 5, fiches, structure: { ...sauvegarde.structure }, message: `Sauvegarde restaurée : 5 module(s), ${fiches} fiche(s).` });
     }),
+    etatCopies: vi.fn(async () => (ouverte() ? ok({ ...etat.copies }) : ko<EtatCopies>(SANS_SESSION))),
+    reglerCopies: vi.fn(async (dossier: string, phrase: string) => {
+      if (!ouverte() || !droitsDuRole(etat.session.compte?.role).peutGererParametres) return ko<EtatCopies>(REFUS_PARAMETRES);
+      if ([...phrase].length < 6) return ko<EtatCopies>('La phrase des copies doit contenir au moins 6 caractères.');
+      etat.copies = { ...etat.copies, regle: true, dossier };
+      return ok({ ...etat.copies });
+    }),
+    copierMaintenant: vi.fn(async () => {
+      if (!ouverte() || !droitsDuRole(etat.session.compte?.role).peutGererParametres) return ko<EtatCopies>(REFUS_PARAMETRES);
+      if (!etat.copies.regle) return ko<EtatCopies>('Les copies de sécurité automatiques ne sont pas encore réglées.');
+      const bilan = { ok: true, instant: new Date(etat.maintenantMs).toISOString(), dossier: etat.copies.dossier, fichier: 'ztr-copie.korvan-copie', raison: '' };
+      etat.copies = { ...etat.copies, derniere: bilan, derniereReussie: bilan, alerte: false, raison: '' };
+      return ok({ ...etat.copies });
+    }),
     lireJournalRecent: vi.fn(async () =>
       ouverte() && droitsDuRole(etat.session.compte?.role).peutVoirAudit
         ? ok(etat.journal)
         : ko<EntreeJournal[]>("Votre rôle ne permet pas de consulter le journal d'audit."),
     ),
     verifierJournal: vi.fn(async () => ok({ intact: true as const, total: etat.journal.length })),
+    // Comme le cœur : fiches hors formation réduites aux champs demandés (absent : null).
+    lireChampsModule: vi.fn(async (table: string, champs: readonly string[]) => {
+      const lues = await magasin.lireTable(table, false);
+      if (!lues.ok) return lues;
+      return ok(lues.valeur.map((f) => Object.fromEntries([['id', f.id], ...champs.map((c) => [c, f[c] ?? null])])));
+    }),
+    // Comme le cœur : relance réservée aux rôles qui écrivent, d'une commande stockée.
+    journaliserRelance: vi.fn(async (id: string) => {
+      if (!ouverte() || !droitsDuRole(etat.session.compte?.role).peutEcrire) return ko<string>('Rôle Lecteur : écriture refusée.');
+      if (!(magasin.tables.get('commandes_menuiserie') ?? []).some((f) => f.id === id)) return ko<string>('Commande introuvable : elle a peut-être été supprimée.');
+      const horodatage = new Date(Date.UTC(2026, 11, 19, 9, etat.relances.size)).toISOString();
+      etat.relances.set(id, horodatage);
+      return ok(horodatage);
+    }),
+    dernieresRelances: vi.fn(async () => ok(Object.fromEntries(etat.relances))),
     etatServeurWifi: vi.fn(async () => ko<EtatServeurWifi>('Commande inconnue : etat_serveur_wifi')),
     demarrerServeurWifi: vi.fn(async () => ko<EtatServeurWifi>('Commande inconnue : demarrer_serveur_wifi')),
     arreterServeurWifi: vi.fn(async () => ko<true>('Commande inconnue : arreter_serveur_wifi')),

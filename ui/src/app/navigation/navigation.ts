@@ -58,8 +58,9 @@ export function ecranAutorise(ecran: CodeEcran, droits: DroitsRole, secondaire: 
 }
 
 // La garde des modifications non enregistrées doit-elle retenir la navigation ?
+// Le formulaire d'un module, ou l'identité des paramètres tapée et non enregistrée.
 export function doitProtegerFormulaire(etat: EtatNavigation): boolean {
-  return etat.ecran === 'module' && etat.formulaireModifie;
+  return (etat.ecran === 'module' || etat.ecran === 'parametres') && etat.formulaireModifie;
 }
 
 export function ouvrirModule(etat: EtatNavigation, moduleId: string): EtatNavigation {

@@ -1,6 +1,6 @@
 // Table des écrans de la coquille : seuls ces quatre réglages comptent pour la navigation et
 // le chrome.
-export const CODES_ECRAN = ['accueil', 'module', 'parametres', 'equipe', 'journal', 'formation', 'aide', 'apropos'] as const;
+export const CODES_ECRAN = ['accueil', 'module', 'parametres', 'equipe', 'journal', 'formation', 'aide', 'apropos', 'creances'] as const;
 export type CodeEcran = (typeof CODES_ECRAN)[number];
 
 export interface DefinitionEcran {
@@ -28,6 +28,7 @@ export const TABLE_ECRANS: Readonly<Record<CodeEcran, DefinitionEcran>> = Object
   formation: def('formation', 'Formation hors ligne', true, false, true),
   aide: def('aide', 'Aide interactive', true, false, true),
   apropos: def('apropos', 'À propos', true, false, true),
+  creances: def('creances', 'Créances clients', true, false, true),
 });
 
 export function estCodeEcran(v: unknown): v is CodeEcran {

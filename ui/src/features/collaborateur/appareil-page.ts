@@ -1,7 +1,7 @@
 // Raccordement du client d'un appareil collaborateur à la page réelle : fetch de la page,
 // stockages, verrou du rejeu (Web Locks ou bail), dérivateur d'empreintes, description de
 // l'appareil. Créé une seule fois, quand la détection conclut à un appareil collaborateur.
-import { creerClientWifi, type ClientWifi } from '@/features/collaborateur/api/client-wifi';
+import { creerClientWifi, type ClientWifi } from '@/shared/reseau-local/client-wifi';
 import { derivateurDeLaPage, nouvelUuid, selAleatoire, type Derivateur } from '@/features/collaborateur/crypto/empreinte';
 import { descriptionAppareil } from '@/features/collaborateur/domain/appareil';
 import { ControleurSecondaire } from '@/features/collaborateur/domain/controleur-secondaire';

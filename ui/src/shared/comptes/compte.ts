@@ -33,6 +33,9 @@ export interface Structure {
   logoDataUrl?: string;
   signatureDataUrl?: string;
   cachetDataUrl?: string;
+  // Identifiants légaux, facultatifs : imprimés sous le nom dans l'en-tête des documents.
+  niu?: string;
+  rccm?: string;
   [membre: string]: unknown;
 }
 

@@ -49,6 +49,12 @@ export interface DemandeDocumentA4 {
   largeursColonnes?: string[];
   signable: boolean;
   orientation: Orientation;
+  // Rangées du corps par page, dans l'ordre : l'aperçu, l'impression et le PDF coupent là.
+  rangeesParPage?: number[];
+  // Hauteur minimale d'une rangée du corps, en points (fiche vierge : de quoi écrire à la main).
+  hauteurMinRangeePt?: number;
+  // Paragraphe imprimé sous le tableau (somme arrêtée en toutes lettres).
+  mentionFinale?: string;
 }
 
 /** Fiche (une seule fiche) ou liste : la sorte d'un document de module. */

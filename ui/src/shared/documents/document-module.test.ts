@@ -211,9 +211,47 @@ describe('liste', () => {
     expect(d.ligneTotaux).toBeUndefined();
   });
 
-  it('paysage : les totaux couvrent aussi les colonnes montant ajoutées', () => {
+  it('paysage : le prix unitaire ajouté n’est jamais additionné', () => {
     const d = documentModule(parametres({ sorte: 'liste', orientation: 'landscape', fiches: [COMMANDE_1, COMMANDE_2] }));
-    expect(d.ligneTotaux).toEqual(['TOTAL (2)', '', '', '', '', '580 000 FCFA', '', '', '325 000 FCFA']);
+    expect(d.entetes[8]).toBe('Prix unitaire ouvrage');
+    expect(d.lignes[1]?.[8]).toBe('85 000 FCFA');
+    expect(d.ligneTotaux).toEqual(['TOTAL (2)', '', '', '', '', '580 000 FCFA', '', '', '']);
+  });
+
+  it.each<[string, string, Fiche[], string[] | undefined]>([
+    // Un catalogue n'a que des montants à l'unité : pas de ligne de totaux.
+    ['catalogue', 'module2', [
+      { id: '1', code_ouvrage: 'CAT-1', cout_revient: 60000, prix_unitaire: 95000, marge_unitaire: 35000 },
+      { id: '2', code_ouvrage: 'CAT-2', cout_revient: 10000, prix_unitaire: 15000, marge_unitaire: 5000 },
+    ], undefined],
+    ['stock : la valeur du stock seule', 'module3', [
+      { id: '1', code_matiere: 'STO-1', stock_actuel: 10, prix_unitaire: 4000, valeur_stock: 40000 },
+      { id: '2', code_matiere: 'STO-2', stock_actuel: 3, prix_unitaire: 2000, valeur_stock: 6000 },
+    ], ['TOTAL (2)', '', '', '', '', '46 000 FCFA']],
+    // Le solde compte les sorties même quand leur colonne n'est pas imprimée.
+    ['caisse : entrées et solde', 'module5', [
+      { id: '1', numero_piece: 'CAI-1', montant_entree: 300000, montant_sortie: 0 },
+      { id: '2', numero_piece: 'CAI-2', montant_entree: 0, montant_sortie: 65000 },
+      { id: '3', numero_piece: 'CAI-3', montant_entree: '20000', montant_sortie: 'x' },
+    ], ['TOTAL (3)', '', '', '', 'Solde : 255 000 FCFA', '320 000 FCFA']],
+  ])('totaux, %s', (_, id, fiches, attendu) => {
+    const d = documentModule(parametres({ module: module(id), sorte: 'liste', fiches }));
+    expect(d.ligneTotaux).toEqual(attendu);
+  });
+
+  it('caisse en paysage : entrées, sorties et solde négatif', () => {
+    const fiches: Fiche[] = [
+      { id: '1', montant_entree: 10000, montant_sortie: 0 },
+      { id: '2', montant_entree: 0, montant_sortie: 65000 },
+    ];
+    const d = documentModule(parametres({ module: module('module5'), sorte: 'liste', orientation: 'landscape', fiches }));
+    expect(d.entetes.slice(4, 7)).toEqual(['Mode paiement', 'Entrée caisse', 'Sortie / Dépense']);
+    expect(d.ligneTotaux).toEqual(['TOTAL (2)', '', '', '', 'Solde : -55 000 FCFA', '10 000 FCFA', '65 000 FCFA', '']);
+  });
+
+  it('la marge d’un ouvrage est montrée en montant dans la liste', () => {
+    const d = documentModule(parametres({ module: module('module2'), sorte: 'liste', fiches: [{ id: '1', marge_unitaire: 35000 }] }));
+    expect(d.lignes[0]?.[5]).toBe('35 000 FCFA');
   });
 
   it('une liste d’une seule fiche porte sa référence ; « signable » peut être refusé', () => {
@@ -237,5 +275,26 @@ describe('structure portée par la demande', () => {
       villeSignature: 'Brazzaville', signataireTitre: '', signataireNom: '', signataireFonction: 'Le Responsable',
       apposerSignature: false, apposerCachet: true,
     });
+  });
+});
+
+describe('somme arrêtée et identifiants légaux', () => {
+  const reglages = { alignement: REGLAGES } as const;
+  it('la fiche de commande et le reçu de caisse finissent par la somme en toutes lettres', () => {
+    const commande = documentModule(parametres({ ...reglages, module: module('module1'), fiches: [COMMANDE_1], sorte: 'fiche' }));
+    expect(commande.mentionFinale).toBe('Arrêté le présent document à la somme de deux cent quarante mille (240 000) francs CFA.');
+    const depense: Fiche = { id: 'c', numero_piece: 'CAI-1', montant_entree: 0, montant_sortie: 65000 };
+    const recu = documentModule(parametres({ ...reglages, module: module('module5'), fiches: [depense], sorte: 'fiche', structure: { ...STRUCTURE, devise: 'CDF' } }));
+    expect(recu.mentionFinale).toBe('Arrêté le présent document à la somme de soixante-cinq mille (65 000) francs congolais.');
+    expect(documentModule(parametres({ ...reglages, module: module('module3'), fiches: [{ id: 's' }], sorte: 'fiche' })).mentionFinale).toBeUndefined();
+    expect(documentModule(parametres({ ...reglages, module: module('module1'), fiches: [COMMANDE_1, COMMANDE_2], sorte: 'liste' })).mentionFinale).toBeUndefined();
+  });
+
+  it('NIU et RCCM suivent les lignes sous le nom, dans chaque document', () => {
+    const structure: Structure = { ...STRUCTURE, niveaux: ['Menuiserie générale'], niu: 'M2005110000123A', rccm: 'CG-BZV-01-2020-B12-00123' };
+    for (const sorte of ['fiche', 'liste'] as const) {
+      const d = documentModule(parametres({ ...reglages, module: module('module1'), fiches: [COMMANDE_1], sorte, structure }));
+      expect(d.structure.niveaux).toEqual(['Menuiserie générale', 'NIU : M2005110000123A', 'RCCM : CG-BZV-01-2020-B12-00123']);
+    }
   });
 });

@@ -12,9 +12,11 @@ import type {
 } from '@/shared/documents/demande-document';
 import { GEOMETRIES_A4 } from '@/shared/documents/geometrie-a4';
 import { structureDocument } from '@/shared/documents/structure-document';
+import { sommeArretee } from '@/shared/documents/somme-arretee';
+import { phraseArrete } from '@/shared/documents/somme-en-lettres';
 import type { Fiche } from '@/shared/donnees/fiche';
 import { formaterDateJJMMAAAA } from '@/shared/modules/generateurs';
-import { deviseOuDefaut, estColonneMontant, formaterMontant } from '@/shared/modules/montant';
+import { deviseOuDefaut, estColonneCumulable, estColonneMontant, formaterMontant } from '@/shared/modules/montant';
 import { versNombre } from '@/shared/modules/nombre';
 import { texteStocke } from '@/shared/modules/texte-valeur';
 import type { ChampModule, ConfigModule } from '@/shared/modules/types';
@@ -74,6 +76,12 @@ function valeurFiche(champ: ChampModule, v: unknown, devise: string): string {
   return t === '' ? '—' : t;
 }
 
+// Commande et reçu de caisse finissent par la somme arrêtée en toutes lettres.
+function mentionSomme(module: ConfigModule, fiche: Fiche, devise: string): { mentionFinale?: string } {
+  const somme = sommeArretee(module, fiche);
+  return somme === null ? {} : { mentionFinale: phraseArrete(somme, devise) };
+}
+
 function demandeFiche(p: ParametresDocumentModule, fiche: Fiche): DemandeDocumentA4 {
   const devise = deviseOuDefaut(p.structure.devise);
   const paires = p.module.champs.map((c) => [c.libelle, valeurFiche(c, valeur(fiche, c.cle), devise)] as const);
@@ -84,6 +92,7 @@ function demandeFiche(p: ParametresDocumentModule, fiche: Fiche): DemandeDocumen
     structure: structureDocument(p.structure),
     signable: p.signable ?? true,
     orientation: p.orientation,
+    ...mentionSomme(p.module, fiche, devise),
   };
   if (p.orientation === 'portrait') {
     return {
@@ -158,20 +167,49 @@ function demandeListe(p: ParametresDocumentModule): DemandeDocumentA4 {
   };
 
   const k = p.fiches.length;
-  if (k >= 2 && montants.some(Boolean)) {
+  const cumulables = champs.map((c) => estColonneCumulable(c));
+  if (k >= 2 && cumulables.some(Boolean)) {
     // La première cellule porte le libellé, même si sa colonne est un montant.
-    demande.ligneTotaux = cles.map((cle, i) => {
+    const totaux = cles.map((cle, i) => {
       if (i === 0) return `TOTAL (${k})`;
-      if (!montants[i]) return '';
+      if (!cumulables[i]) return '';
       const somme = p.fiches.reduce((s, f) => s + versNombre(valeur(f, cle)), 0);
       return formaterMontant(somme, devise);
     });
+    const solde = soldeCaisse(p.module, p.fiches);
+    if (solde !== null) placerSolde(totaux, cumulables, `Solde : ${formaterMontant(solde, devise)}`);
+    demande.ligneTotaux = totaux;
   }
   if (k === 1) {
     const seule = p.fiches[0];
     if (seule) demande.reference = referenceFiche(p.module, seule);
   }
   return demande;
+}
+
+const CLE_ENTREE = 'montant_entree';
+const CLE_SORTIE = 'montant_sortie';
+
+/**
+ * Solde d'un livre de caisse (entrées − sorties des fiches, que les deux colonnes soient
+ * imprimées ou non), ou null pour un module qui n'a pas ces deux champs.
+ */
+export function soldeCaisse(module: ConfigModule, fiches: readonly Fiche[]): number | null {
+  if (!trouverChamp(module, CLE_ENTREE) || !trouverChamp(module, CLE_SORTIE)) return null;
+  return fiches.reduce((s, f) => s + versNombre(valeur(f, CLE_ENTREE)) - versNombre(valeur(f, CLE_SORTIE)), 0);
+}
+
+// Le solde va dans la cellule vide la plus proche avant le premier total, sinon à la suite
+// du libellé « TOTAL (k) ».
+function placerSolde(totaux: string[], cumulables: readonly boolean[], texte: string): void {
+  const premier = cumulables.findIndex((c, i) => c && i > 0);
+  for (let i = (premier < 0 ? totaux.length : premier) - 1; i > 0; i--) {
+    if (totaux[i] === '') {
+      totaux[i] = texte;
+      return;
+    }
+  }
+  totaux[0] = `${totaux[0] ?? ''} · ${texte}`;
 }
 
 /** La fiche quand la sorte est « fiche » avec exactement un enregistrement, sinon la liste. */

@@ -14,8 +14,8 @@ const objet = (v: unknown): Record<string, unknown> => (v !== null && typeof v =
 
 export async function rendrePdfBase64(pont: Pont, demande: DemandeDocumentA4): Promise<Resultat<string>> {
   const r = await pont.appeler<unknown>('rendre_document_pdf', { demande });
-  if (!r.ok) return echoue(r.erreur);
-  const base64 = objet(r.resultat).base64;
+  if (!r.ok) return r;
+  const base64 = objet(r.valeur).base64;
   return typeof base64 === 'string' && base64 !== '' ? reussi(base64) : echoue(REPONSE_INATTENDUE);
 }
 
@@ -30,8 +30,8 @@ export async function enregistrerDocumentPdf(
   ouvrirApres: boolean,
 ): Promise<IssueExportPdf> {
   const r = await pont.appeler<unknown>('enregistrer_document_pdf', { demande, nomFichier, ouvrirApres });
-  if (!r.ok) return { ok: false, construction: true, message: r.erreur };
-  const { ok, chemin, message } = objet(r.resultat);
+  if (!r.ok) return { ok: false, construction: true, message: r.message };
+  const { ok, chemin, message } = objet(r.valeur);
   if (typeof ok !== 'boolean' || typeof message !== 'string') return { ok: false, construction: true, message: REPONSE_INATTENDUE };
   return ok && typeof chemin === 'string' && chemin !== ''
     ? { ok: true, chemin, message }

@@ -4,6 +4,7 @@
 import type { DemandeDocumentA4, Orientation } from '@/shared/documents/demande-document';
 import { messageErreurExport, messageExport } from '@/shared/documents/messages-documents';
 import { avecExtensionPdf } from '@/shared/documents/noms-fichiers';
+import { decoupageDocument } from '@/shared/documents/pagination-document';
 import type { DemandeEnregistrement, ResultatEnregistrement } from '@/shared/fichiers/enregistrer-fichier';
 import { messageErreur } from '@/shared/message-erreur';
 import type { Resultat } from '@/shared/resultat';
@@ -30,6 +31,8 @@ export async function exporterPdf(
   nomFichier: string,
   ouvrirApres = false,
 ): Promise<IssueExportPdf> {
+  // Le PDF coupe ses pages là où l'aperçu les coupe.
+  demande = { ...demande, rangeesParPage: decoupageDocument(demande) };
   if (deps.rendreEtEnregistrer) {
     try {
       return await deps.rendreEtEnregistrer(demande, avecExtensionPdf(nomFichier), ouvrirApres);

@@ -3,6 +3,7 @@ import { STRUCTURE_DEFAUT, type Structure } from '@/shared/comptes/compte';
 import type { DemandeDocumentA4 } from '@/shared/documents/demande-document';
 import type { DependancesExportPdf } from '@/shared/documents/exporter-pdf';
 import { demandeFicheVierge, ficheVierge, orientationFicheVierge } from '@/shared/documents/fiche-vierge';
+import { estimerRangeesParPage } from '@/shared/documents/pagination-document';
 import { trouverModule } from '@/shared/modules/modules-atelier';
 import type { ConfigModule } from '@/shared/modules/types';
 import { echoue, reussi } from '@/shared/resultat';
@@ -13,13 +14,18 @@ const MODULE1 = trouverModule('module1') as ConfigModule;
 
 describe('demande de fiche vierge', () => {
   it.each([
-    ['portrait', 12, ['Repère', 'N° commande / devis', 'Date commande', 'Date livraison / pose', 'Client particulier / Chantier', "Type d'ouvrage bois", 'Reporté', 'Réf. app']],
-    // 8 champs non calculés : « Total commande » (calcule) est sauté.
-    ['landscape', 10, ['Repère', 'N° commande / devis', 'Date commande', 'Date livraison / pose', 'Client particulier / Chantier', "Type d'ouvrage bois", 'Essence / Matériau', 'Nb pièces', 'Prix unitaire ouvrage', 'Reporté', 'Réf. app']],
-  ] as const)('%s : %i rangées, en-têtes', (orientation, rangees, entetes) => {
+    // Les montants et quantités d'abord ; jamais le code numéroté (« Réf. app ») ni un calcul.
+    ['portrait', ['Repère', 'Client particulier / Chantier', "Type d'ouvrage bois", 'Nb pièces', 'Prix unitaire ouvrage', 'Avance reçue', 'Reporté', 'Réf. app']],
+    ['landscape', ['Repère', 'Date commande', 'Client particulier / Chantier', "Type d'ouvrage bois", 'Essence / Matériau', 'Nb pièces', 'Prix unitaire ouvrage', 'Avance reçue', 'Paiement', 'Reporté', 'Réf. app']],
+  ] as const)('%s : les champs utiles, des rangées à écrire à la main qui remplissent une page', (orientation, entetes) => {
     const d = demandeFicheVierge(MODULE1, STRUCTURE, orientation, MAINTENANT);
     expect(d.entetes).toEqual(entetes);
-    expect(d.lignes).toHaveLength(rangees);
+    expect(d.hauteurMinRangeePt).toBeGreaterThanOrEqual((9 / 25.4) * 72);
+    // Une page pleine : une rangée de plus en ferait deux.
+    expect(estimerRangeesParPage(d)).toEqual([d.lignes.length]);
+    const plus = { ...d, lignes: [...d.lignes, [...(d.lignes[0] ?? [])]] };
+    expect(estimerRangeesParPage(plus)).toHaveLength(2);
+    expect(d.lignes.length).toBeGreaterThanOrEqual(orientation === 'portrait' ? 18 : 11);
     d.lignes.forEach((ligne, i) => {
       expect(ligne).toEqual([String(i + 1), ...Array(entetes.length - 3).fill(''), '[ ]', '']);
     });
@@ -29,8 +35,17 @@ describe('demande de fiche vierge', () => {
     });
     expect(d.alignements).toEqual(Array(entetes.length).fill('left'));
     expect(d.reference).toBeUndefined();
-    expect(d.largeursColonnes).toBeUndefined();
+    const largeurs = (d.largeursColonnes ?? []).map((l) => Number.parseFloat(l));
+    expect(largeurs).toHaveLength(entetes.length);
+    expect(largeurs.reduce((s, v) => s + v, 0)).toBeCloseTo(100, 0);
     expect(d.ligneTotaux).toBeUndefined();
+  });
+
+  it.each([
+    ['module3', ['Repère', 'Bois / Vernis / Quincaillerie', 'Famille', 'Quantité / Planches', 'Seuil alerte', 'Prix achat unitaire', 'Reporté', 'Réf. app']],
+    ['module5', ['Repère', 'Type opération', 'Motif & ouvrage', 'Mode paiement', 'Entrée caisse', 'Sortie / Dépense', 'Reporté', 'Réf. app']],
+  ])('%s en portrait', (id, entetes) => {
+    expect(demandeFicheVierge(trouverModule(id) as ConfigModule, STRUCTURE, 'portrait', MAINTENANT).entetes).toEqual(entetes);
   });
 
   it('un module aux seuls champs calculés : trois colonnes', () => {
@@ -41,6 +56,7 @@ describe('demande de fiche vierge', () => {
     const d = demandeFicheVierge(m, STRUCTURE, 'portrait', MAINTENANT);
     expect(d.entetes).toEqual(['Repère', 'Reporté', 'Réf. app']);
     expect(d.lignes[11]).toEqual(['12', '[ ]', '']);
+    expect(d.largeursColonnes).toBeUndefined();
   });
 });
 

@@ -2,13 +2,15 @@
 // drapeau l'active : le rendu serait le même, et une demande voyage sur le réseau local.
 import type { Structure } from '@/shared/comptes/compte';
 import type { StructureDocument } from '@/shared/documents/demande-document';
+import { lignesIdentifiantsLegaux } from '@/shared/documents/identifiants-legaux';
 
 const texte = (v: unknown): string => (typeof v === 'string' ? v : '');
 
 export function structureDocument(s: Structure): StructureDocument {
   const doc: StructureDocument = {
     nomOrganisme: texte(s.nomOrganisme),
-    niveaux: Array.isArray(s.niveaux) ? s.niveaux.filter((n): n is string => typeof n === 'string') : [],
+    // NIU et RCCM suivent les lignes sous le nom : le moteur de rendu les imprime comme elles.
+    niveaux: [...(Array.isArray(s.niveaux) ? s.niveaux.filter((n): n is string => typeof n === 'string') : []), ...lignesIdentifiantsLegaux(s)],
     mentionsDroite: texte(s.mentionsDroite),
     afficherLogo: s.afficherLogo === true,
     villeSignature: texte(s.villeSignature),

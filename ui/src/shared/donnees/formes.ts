@@ -91,6 +91,19 @@ export function lireVerificationJournal(v: unknown): VerificationJournal | null 
   return null;
 }
 
+// Une étape de la vérification par étapes : le bilan jusqu'ici et la reprise, à rendre telle
+// quelle au cœur pour continuer (null quand tout est lu).
+export interface EtapeVerificationJournal {
+  verification: VerificationJournal;
+  reprise: Readonly<Record<string, unknown>> | null;
+}
+
+export function lireEtapeVerificationJournal(v: unknown): EtapeVerificationJournal | null {
+  const verification = lireVerificationJournal(v);
+  if (!verification || !estObjet(v) || !(v.reprise === null || estObjet(v.reprise))) return null;
+  return { verification, reprise: v.reprise };
+}
+
 export interface EtatServeurWifi {
   actif: boolean;
   ip: string;
@@ -100,6 +113,8 @@ export interface EtatServeurWifi {
   revision: number;
   // Écritures venues du réseau depuis le démarrage du poste : quand il bouge, les listes se relisent.
   changements: number;
+  // Échec du dernier cycle d'échange (poussée ou écriture), en français ; vide s'il a abouti.
+  erreur_echange: string;
 }
 
 export const ETAT_SERVEUR_INITIAL: Readonly<EtatServeurWifi> = Object.freeze({
@@ -110,6 +125,7 @@ export const ETAT_SERVEUR_INITIAL: Readonly<EtatServeurWifi> = Object.freeze({
   sessions: [],
   revision: 0,
   changements: 0,
+  erreur_echange: '',
 });
 
 // La commande rend l'état du serveur en texte JSON ; les membres illisibles prennent l'état
@@ -137,5 +153,6 @@ export function lireEtatServeurWifi(v: unknown): EtatServeurWifi | null {
     sessions: Array.isArray(objet.sessions) ? objet.sessions : [],
     revision: typeof objet.revision === 'number' ? objet.revision : i.revision,
     changements: typeof objet.changements === 'number' ? objet.changements : i.changements,
+    erreur_echange: typeof objet.erreur_echange === 'string' ? objet.erreur_echange : i.erreur_echange,
   };
 }

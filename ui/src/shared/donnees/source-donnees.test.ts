@@ -1,10 +1,10 @@
 import { describe, expect, it, vi } from 'vitest';
-import { creerSourcePont, lireAdresseIpv4, MESSAGE_SESSION_VERROUILLEE, TAILLE_MAX_LOT } from '@/shared/donnees/source-donnees';
+import { creerSourcePont, ETAPE_VERIFICATION_JOURNAL, lireAdresseIpv4, MESSAGE_SESSION_VERROUILLEE, TAILLE_MAX_LOT, TAILLE_PAGE_LECTURE } from '@/shared/donnees/source-donnees';
 import { lireCompteurs, lireEntreesJournal, lireEtatServeurWifi, lireVerificationJournal } from '@/shared/donnees/formes';
-import type { Pont, ReponsePont } from '@/shared/pont/pont';
+import type { Pont } from '@/shared/pont/pont';
 import type { Resultat } from '@/shared/resultat';
 
-function pontRepondant(reponse: ReponsePont<unknown>) {
+function pontRepondant(reponse: Resultat<unknown>) {
   const appeler = vi.fn(async () => reponse);
   return { pont: { present: () => true, appeler } as unknown as Pont, appeler };
 }
@@ -20,7 +20,7 @@ describe('creerSourcePont', () => {
     ['compteursAccueil', [], 'compteurs_accueil', {}],
     ['genererExemples', [], 'generer_exemples', {}],
     ['lireJournalRecent', [], 'lire_journal_recent', {}],
-    ['verifierJournal', [], 'verifier_journal', {}],
+    ['verifierJournal', [], 'verifier_journal', { limite: ETAPE_VERIFICATION_JOURNAL }],
     ['etatServeurWifi', [], 'etat_serveur_wifi', {}],
     ['comptesEquipe', [], 'liste_comptes', {}],
     ['listeInvitations', [], 'liste_invitations', {}],
@@ -34,7 +34,7 @@ describe('creerSourcePont', () => {
     ['definirActifCollaborateur', ['c1', false], 'definir_actif_collaborateur', { compteId: 'c1', actif: false }],
     ['validerCodeInvitation', ['012345'], 'valider_code_invitation', { code: '012345' }],
     ['qrCodeSvg', ['http://h/x', 200], 'qr_code_svg', { texte: 'http://h/x', taille: 200 }],
-    ['lireTable', ['stocks', true], 'lire_table_module', { table: 'stocks', formation: true }],
+    ['lireTable', ['stocks', true], 'lire_table_module', { table: 'stocks', formation: true, limite: TAILLE_PAGE_LECTURE }],
     ['enregistrerFiche', ['stocks', { a: 1 }, false], 'enregistrer_fiche', { table: 'stocks', fiche: { a: 1 }, formation: false }],
     ['enregistrerFiches', ['stocks', [{ a: 1 }], true], 'enregistrer_fiches', { table: 'stocks', fiches: [{ a: 1 }], formation: true }],
     ['supprimerFiches', ['stocks', ['x']], 'supprimer_fiches', { table: 'stocks', ids: ['x'] }],
@@ -44,7 +44,7 @@ describe('creerSourcePont', () => {
     ['resoudreConflitSync', ['stocks', 'f1', 'local'], 'resoudre_conflit_sync', { table: 'stocks', id: 'f1', choix: 'local' }],
     ['reporterConflitsSync', [], 'reporter_conflits_sync', {}],
   ] as const)('%s appelle %s', async (methode, args, commande, attendus) => {
-    const { pont, appeler } = pontRepondant({ ok: false, erreur: 'refusé' });
+    const { pont, appeler } = pontRepondant({ ok: false, message: 'refusé' });
     const source = creerSourcePont(pont);
     const r = await (source[methode] as (...a: unknown[]) => Promise<Resultat<unknown>>)(...args);
     expect(appeler).toHaveBeenCalledWith(commande, attendus);
@@ -52,24 +52,70 @@ describe('creerSourcePont', () => {
     expect(r).toEqual({ ok: false, message: 'refusé' });
   });
 
+  it('lit une table page après page, chaque fiche une fois, et échoue sur une page refusée ou mal formée', async () => {
+    // Trois pages ; « b » écrite entre deux lectures reparaît dans la deuxième.
+    const pages: Record<string, unknown> = {
+      '': { fiches: [{ id: 'a' }, { id: 'b' }], suite: '2|x' },
+      '2|x': { fiches: [{ id: 'b' }, { id: 'c' }], suite: '5|y' },
+      '5|y': { fiches: [{ id: 'd' }], suite: null },
+    };
+    const appeler = vi.fn(async (_c: string, args: Record<string, unknown>) => ({ ok: true, valeur: pages[String(args.apres ?? '')] }));
+    const source = creerSourcePont({ present: () => true, appeler } as unknown as Pont);
+    expect(await source.lireTable('stocks', false)).toEqual({ ok: true, valeur: [{ id: 'a' }, { id: 'b' }, { id: 'c' }, { id: 'd' }] });
+    expect(appeler.mock.calls.map((c) => c[1].apres)).toEqual([undefined, '2|x', '5|y']);
+
+    // Révision : portée par la première page, rendue au cœur pour ne rien relire d'inchangé.
+    pages[''] = { fiches: [{ id: 'a' }], suite: null, revision: 'e:7' };
+    expect(await source.lireTableSiChangee?.('stocks', false, null)).toEqual({ ok: true, valeur: { inchangee: false, fiches: [{ id: 'a' }], revision: 'e:7' } });
+    const inchange = vi.fn(async () => ({ ok: true, valeur: { inchange: true, revision: 'e:7' } }));
+    const source2 = creerSourcePont({ present: () => true, appeler: inchange } as unknown as Pont);
+    expect(await source2.lireTableSiChangee?.('stocks', true, 'e:7')).toEqual({ ok: true, valeur: { inchangee: true } });
+    expect(inchange).toHaveBeenCalledWith('lire_table_module', { table: 'stocks', formation: true, limite: TAILLE_PAGE_LECTURE, siRevision: 'e:7' });
+
+    pages[''] = { fiches: [{ id: 'a' }, { id: 'b' }], suite: '2|x' };
+    pages['5|y'] = { fiches: 'non', suite: null };
+    expect(await source.lireTable('stocks', false)).toEqual({ ok: false, message: "Réponse inattendue du cœur de l'application à « lire_table_module »." });
+  });
+
+  it('vérifie le journal par étapes, reprise rendue telle quelle, progression annoncée après chaque étape', async () => {
+    const etapes = [
+      { intact: true, total: 100_000, reprise: { index: 100_000, jeton: 'a' } },
+      { intact: false, total: 200_000, anomalieIndex: 150_000, reprise: { index: 200_000, jeton: 'b' } },
+      { intact: false, total: 230_000, anomalieIndex: 150_000, reprise: null },
+    ];
+    const appeler = vi.fn(async () => ({ ok: true, valeur: etapes[appeler.mock.calls.length - 1] }));
+    const source = creerSourcePont({ present: () => true, appeler } as unknown as Pont);
+    const vues: number[] = [];
+    expect(await source.verifierJournal((n) => vues.push(n))).toEqual({ ok: true, valeur: { intact: false, total: 230_000, anomalieIndex: 150_000 } });
+    expect(vues).toEqual([100_000, 200_000]);
+    expect((appeler.mock.calls as unknown[][]).map((c) => c[1])).toEqual([
+      { limite: ETAPE_VERIFICATION_JOURNAL },
+      { limite: ETAPE_VERIFICATION_JOURNAL, reprise: { index: 100_000, jeton: 'a' } },
+      { limite: ETAPE_VERIFICATION_JOURNAL, reprise: { index: 200_000, jeton: 'b' } },
+    ]);
+    // Une étape sans reprise lisible : réponse inattendue.
+    const mal = creerSourcePont(pontRepondant({ ok: true, valeur: { intact: true, total: 3, reprise: 'x' } }).pont);
+    expect(await mal.verifierJournal()).toEqual({ ok: false, message: "Réponse inattendue du cœur de l'application à « verifier_journal »." });
+  });
+
   it('une réponse de forme inattendue devient un échec lisible', async () => {
-    const source = creerSourcePont(pontRepondant({ ok: true, resultat: { verrouille: 'non' } }).pont);
+    const source = creerSourcePont(pontRepondant({ ok: true, valeur: { verrouille: 'non' } }).pont);
     expect(await source.deverrouiller('x', '123456')).toEqual({ ok: false, message: "Réponse inattendue du cœur de l'application à « deverrouiller »." });
   });
 
   it('lit la session, le nombre d’exemples et la structure enregistrée', async () => {
-    expect(await creerSourcePont(pontRepondant({ ok: true, resultat: session }).pont).verrouiller('manuel')).toMatchObject({ ok: true, valeur: { verrouille: false } });
-    expect(await creerSourcePont(pontRepondant({ ok: true, resultat: { nb: 15 } }).pont).genererExemples()).toEqual({ ok: true, valeur: 15 });
-    const r = await creerSourcePont(pontRepondant({ ok: true, resultat: { structure: { nomOrganisme: 'Atelier' } } }).pont).enregistrerStructure({} as never);
+    expect(await creerSourcePont(pontRepondant({ ok: true, valeur: session }).pont).verrouiller('manuel')).toMatchObject({ ok: true, valeur: { verrouille: false } });
+    expect(await creerSourcePont(pontRepondant({ ok: true, valeur: { nb: 15 } }).pont).genererExemples()).toEqual({ ok: true, valeur: 15 });
+    const r = await creerSourcePont(pontRepondant({ ok: true, valeur: { structure: { nomOrganisme: 'Atelier' } } }).pont).enregistrerStructure({} as never);
     expect(r).toMatchObject({ ok: true, valeur: { nomOrganisme: 'Atelier', villeSignature: 'Brazzaville' } });
   });
 
   it('fiches : objets seuls gardés, nombre supprimé du cœur ou, à défaut, celui des ids', async () => {
-    const lire = creerSourcePont(pontRepondant({ ok: true, resultat: [{ id: 'a' }, 3, null, ['b']] }).pont);
+    const lire = creerSourcePont(pontRepondant({ ok: true, valeur: { fiches: [{ id: 'a' }, 3, null, ['b']], suite: null } }).pont);
     expect(await lire.lireTable('stocks', false)).toEqual({ ok: true, valeur: [{ id: 'a' }] });
-    expect(await creerSourcePont(pontRepondant({ ok: true, resultat: { nb: 1 } }).pont).supprimerFiches('t', ['a', 'b'])).toEqual({ ok: true, valeur: 1 });
-    expect(await creerSourcePont(pontRepondant({ ok: true, resultat: null }).pont).supprimerFiches('t', ['a', 'b'])).toEqual({ ok: true, valeur: 2 });
-    expect(await creerSourcePont(pontRepondant({ ok: true, resultat: [] }).pont).enregistrerFiche('t', {}, false)).toMatchObject({ ok: false });
+    expect(await creerSourcePont(pontRepondant({ ok: true, valeur: { nb: 1 } }).pont).supprimerFiches('t', ['a', 'b'])).toEqual({ ok: true, valeur: 1 });
+    expect(await creerSourcePont(pontRepondant({ ok: true, valeur: null }).pont).supprimerFiches('t', ['a', 'b'])).toEqual({ ok: true, valeur: 2 });
+    expect(await creerSourcePont(pontRepondant({ ok: true, valeur: [] }).pont).enregistrerFiche('t', {}, false)).toMatchObject({ ok: false });
   });
 
   it.each([
@@ -77,19 +123,19 @@ describe('creerSourcePont', () => {
     ['une entrée de moins', { resultats: [{ fiche: { id: 'a' } }] }, { ok: false, message: "Réponse inattendue du cœur de l'application à « enregistrer_fiches »." }],
     ['une entrée sans fiche ni erreur', { resultats: [{ fiche: { id: 'a' } }, { erreur: 3 }] }, { ok: false, message: "Réponse inattendue du cœur de l'application à « enregistrer_fiches »." }],
   ])('écriture par lots : %s', async (_cas, resultat, attendu) => {
-    const source = creerSourcePont(pontRepondant({ ok: true, resultat }).pont);
+    const source = creerSourcePont(pontRepondant({ ok: true, valeur: resultat }).pont);
     expect(await source.enregistrerFiches('t', [{ n: 1 }, { n: 2 }], false)).toEqual(attendu);
   });
 
   it('écriture par lots : un lot trop grand n’est pas envoyé', async () => {
-    const { pont, appeler } = pontRepondant({ ok: true, resultat: { resultats: [] } });
+    const { pont, appeler } = pontRepondant({ ok: true, valeur: { resultats: [] } });
     const r = await creerSourcePont(pont).enregistrerFiches('t', Array.from({ length: TAILLE_MAX_LOT + 1 }, () => ({})), false);
     expect(r.ok).toBe(false);
     expect(appeler).not.toHaveBeenCalled();
   });
 
   it('créer le Propriétaire transmet les valeurs brutes', async () => {
-    const { pont, appeler } = pontRepondant({ ok: true, resultat: { compte, structure: {}, session } });
+    const { pont, appeler } = pontRepondant({ ok: true, valeur: { compte, structure: {}, session } });
     const saisie = { identifiant: 'Patron', pin: '123456', paysCode: 'CG', nomOrganisme: ' ', villeSignature: '', signataireNom: '', signataireFonction: '' };
     const r = await creerSourcePont(pont).creerProprietaire(saisie);
     expect(appeler).toHaveBeenCalledWith('creer_proprietaire', saisie);
@@ -123,7 +169,7 @@ describe('formes des réponses', () => {
   });
 
   it('état du serveur : texte JSON, membres illisibles remplacés', () => {
-    expect(lireEtatServeurWifi('{"actif":true,"port":"x","sessions":{}}')).toEqual({ actif: true, ip: '127.0.0.1', port: 47820, url_base: '', sessions: [], revision: 0, changements: 0 });
+    expect(lireEtatServeurWifi('{"actif":true,"port":"x","sessions":{}}')).toEqual({ actif: true, ip: '127.0.0.1', port: 47820, url_base: '', sessions: [], revision: 0, changements: 0, erreur_echange: '' });
     expect(lireEtatServeurWifi('{"actif":true,"changements":12}')?.changements).toBe(12);
     expect(lireEtatServeurWifi('pas du json')).toBeNull();
     expect(lireEtatServeurWifi('[]')).toBeNull();
@@ -132,14 +178,14 @@ describe('formes des réponses', () => {
 
 describe('veille du verrouillage', () => {
   it.each([
-    ['lecture d’une table', { ok: false, erreur: MESSAGE_SESSION_VERROUILLEE }, (s: ReturnType<typeof creerSourcePont>) => s.lireTable('stocks', false), [MESSAGE_SESSION_VERROUILLEE]],
-    ['enregistrement', { ok: false, erreur: MESSAGE_SESSION_VERROUILLEE }, (s: ReturnType<typeof creerSourcePont>) => s.enregistrerFiche('stocks', {}, false), [MESSAGE_SESSION_VERROUILLEE]],
-    ['écriture par lots', { ok: false, erreur: MESSAGE_SESSION_VERROUILLEE }, (s: ReturnType<typeof creerSourcePont>) => s.enregistrerFiches('stocks', [{}], false), [MESSAGE_SESSION_VERROUILLEE]],
-    ['compteurs', { ok: false, erreur: MESSAGE_SESSION_VERROUILLEE }, (s: ReturnType<typeof creerSourcePont>) => s.compteursAccueil(), [MESSAGE_SESSION_VERROUILLEE]],
+    ['lecture d’une table', { ok: false, message: MESSAGE_SESSION_VERROUILLEE }, (s: ReturnType<typeof creerSourcePont>) => s.lireTable('stocks', false), [MESSAGE_SESSION_VERROUILLEE]],
+    ['enregistrement', { ok: false, message: MESSAGE_SESSION_VERROUILLEE }, (s: ReturnType<typeof creerSourcePont>) => s.enregistrerFiche('stocks', {}, false), [MESSAGE_SESSION_VERROUILLEE]],
+    ['écriture par lots', { ok: false, message: MESSAGE_SESSION_VERROUILLEE }, (s: ReturnType<typeof creerSourcePont>) => s.enregistrerFiches('stocks', [{}], false), [MESSAGE_SESSION_VERROUILLEE]],
+    ['compteurs', { ok: false, message: MESSAGE_SESSION_VERROUILLEE }, (s: ReturnType<typeof creerSourcePont>) => s.compteursAccueil(), [MESSAGE_SESSION_VERROUILLEE]],
     // Un autre refus, même voisin, ne verrouille pas la fenêtre.
-    ['refus de rôle', { ok: false, erreur: 'Rôle Lecteur : enregistrement refusé (lecture seule).' }, (s: ReturnType<typeof creerSourcePont>) => s.enregistrerFiche('stocks', {}, false), []],
-    ['message voisin', { ok: false, erreur: 'Session verrouillée manuellement.' }, (s: ReturnType<typeof creerSourcePont>) => s.lireTable('stocks', false), []],
-    ['réussite', { ok: true, resultat: [] }, (s: ReturnType<typeof creerSourcePont>) => s.lireTable('stocks', false), []],
+    ['refus de rôle', { ok: false, message: 'Rôle Lecteur : enregistrement refusé (lecture seule).' }, (s: ReturnType<typeof creerSourcePont>) => s.enregistrerFiche('stocks', {}, false), []],
+    ['message voisin', { ok: false, message: 'Session verrouillée manuellement.' }, (s: ReturnType<typeof creerSourcePont>) => s.lireTable('stocks', false), []],
+    ['réussite', { ok: true, valeur: [] }, (s: ReturnType<typeof creerSourcePont>) => s.lireTable('stocks', false), []],
   ] as const)('%s', async (_cas, reponse, appel, attendus) => {
     const source = creerSourcePont(pontRepondant(reponse).pont);
     const vus: string[] = [];
@@ -147,11 +193,11 @@ describe('veille du verrouillage', () => {
     const r = await appel(source);
     expect(vus).toEqual(attendus);
     // Le résultat de l'écran reste celui du cœur.
-    if (!reponse.ok) expect(r).toEqual({ ok: false, message: reponse.erreur });
+    if (!reponse.ok) expect(r).toEqual({ ok: false, message: reponse.message });
   });
 
   it('désinscription : plus d’appel ; present reste synchrone', async () => {
-    const source = creerSourcePont(pontRepondant({ ok: false, erreur: MESSAGE_SESSION_VERROUILLEE }).pont);
+    const source = creerSourcePont(pontRepondant({ ok: false, message: MESSAGE_SESSION_VERROUILLEE }).pont);
     const ecouteur = vi.fn();
     const fin = source.observerVerrouillage!(ecouteur);
     await source.genererExemples();

@@ -1,7 +1,7 @@
 // La seule couche d'accès aux données que voient les écrans : sur le poste, elle parle au cœur
 // par le pont ; un appareil collaborateur en donnera une autre réalisation (API du réseau local).
 // Chaque réponse est vérifiée ; un échec revient en `Resultat` portant le message français du cœur.
-import { lireComptes, lireSessionCoeur, fusionnerStructure, type Compte, type SessionCoeur, type Structure } from '@/shared/comptes/compte';
+import { lireCompte, lireComptes, lireSessionCoeur, fusionnerStructure, type Compte, type SessionCoeur, type Structure } from '@/shared/comptes/compte';
 import {
   lireCompteurs,
   lireCreationProprietaire,
@@ -9,7 +9,7 @@ import {
   lireEtatDemarrage,
   lireEtatServeurWifi,
   valeurDepuisTexteJson,
-  lireVerificationJournal,
+  lireEtapeVerificationJournal,
   type CompteursAccueil,
   type CreationProprietaire,
   type EntreeJournal,
@@ -29,6 +29,7 @@ import {
   type SaisieCollaborateur,
 } from '@/shared/donnees/equipe';
 import { lireResultatExport, lireResultatRestauration, type ResultatExport, type ResultatRestauration } from '@/shared/donnees/sauvegarde';
+import { lireEtatCopies, type EtatCopies } from '@/shared/donnees/copies';
 import {
   lireBilanImportSync,
   lireConflits,
@@ -61,12 +62,36 @@ export interface SaisieProprietaire {
 // Nombre d'entrées au plus d'une écriture par lots (une transaction du magasin).
 export const TAILLE_MAX_LOT = 1000;
 
-// Les fiches des modules : la vue étroite que reçoit l'écran de module.
+// Fiches par page de lecture d'une table : une table de 50 000 fiches arrive en pages de ~3 Mo,
+// chacune lue sans tâche longue, au lieu d'une réponse de 35 Mo.
+export const TAILLE_PAGE_LECTURE = 4000;
+
+// Entrées du journal vérifiées par étape (~1 s) : un journal d'un million d'entrées montre sa
+// progression dix fois.
+export const ETAPE_VERIFICATION_JOURNAL = 100_000;
+
+// Lecture d'une table qui peut n'avoir pas changé depuis la lecture précédente.
+export type LectureTable = { inchangee: true } | { inchangee: false; fiches: Fiche[]; revision: string };
+
+// Les fiches des modules : la vue étroite que reçoit l'écran de module. Le poste la réalise sur
+// le cœur ; l'appareil d'un collaborateur sur les tables reçues du poste et sa file d'attente.
+// Un échec peut porter sa cause : « conflit » (à arbitrer dans la boîte des conflits),
+// « horsLigne » (écriture mise en attente, à montrer comme telle), « revoque » (session finie).
 export interface AccesFiches {
   // Fiches de la table, celles du mode formation seules en formation.
   lireTable(table: string, formation: boolean): Promise<Resultat<Fiche[]>>;
-  // Fiche sans `id` : création ; avec `id` : modification. Rend la fiche stockée.
-  enregistrerFiche(table: string, fiche: Readonly<Record<string, unknown>>, formation: boolean): Promise<Resultat<Fiche>>;
+  // La même lecture, sauf si la table est encore à la révision `revision` (celle d'une lecture
+  // précédente) : rien n'est alors relu. Absente d'une source sans révisions.
+  lireTableSiChangee?(table: string, formation: boolean, revision: string | null): Promise<Resultat<LectureTable>>;
+  // Fiche sans `id` : création ; avec `id` : modification de la version `versionBase` lue à
+  // l'ouverture du formulaire (un magasin distant s'en sert pour voir un conflit). Rend la
+  // fiche stockée.
+  enregistrerFiche(
+    table: string,
+    fiche: Readonly<Record<string, unknown>>,
+    formation: boolean,
+    versionBase?: number | null,
+  ): Promise<Resultat<Fiche>>;
   // Jusqu'à TAILLE_MAX_LOT créations en une transaction : un résultat par entrée, dans l'ordre ;
   // une entrée refusée n'empêche pas les autres. L'échec global n'écrit rien.
   enregistrerFiches(
@@ -74,8 +99,15 @@ export interface AccesFiches {
     fiches: readonly Readonly<Record<string, unknown>>[],
     formation: boolean,
   ): Promise<Resultat<Resultat<Fiche>[]>>;
-  // Rend le nombre de fiches supprimées.
-  supprimerFiches(table: string, ids: readonly string[]): Promise<Resultat<number>>;
+  // Le magasin écrit-il vraiment par lots (une transaction) ? Absente : oui. Un magasin qui
+  // soumet ses changements un à un le dit, et l'import écrit alors fiche par fiche.
+  ecritParLots?(formation: boolean): boolean;
+  // Rend le nombre de fiches supprimées. `formation` : celles du mode formation (le cœur les
+  // reconnaît à leur id ; un appareil les garde ailleurs que les fiches réelles).
+  supprimerFiches(table: string, ids: readonly string[], formation?: boolean): Promise<Resultat<number>>;
+  // Appelle le rappel quand les tables ont changé hors des écritures de l'écran ; rend la
+  // désinscription. Absente d'un magasin qui ne change que par l'écran.
+  observerTables?(rappel: () => void): () => void;
 }
 
 export interface SourceDonnees extends AccesFiches {
@@ -87,6 +119,8 @@ export interface SourceDonnees extends AccesFiches {
   deverrouiller(identifiant: string, pin: string): Promise<Resultat<SessionCoeur>>;
   verrouiller(motif: MotifVerrouillage): Promise<Resultat<SessionCoeur>>;
   enregistrerStructure(structure: Structure): Promise<Resultat<Structure>>;
+  // Nom complet du compte de la session (rogné par le cœur, journalisé) : rend le compte stocké.
+  changerNomComplet(nomComplet: string): Promise<Resultat<Compte>>;
   compteursAccueil(): Promise<Resultat<CompteursAccueil>>;
   genererExemples(): Promise<Resultat<number>>;
   effacerExemples(): Promise<Resultat<number>>;
@@ -95,8 +129,20 @@ export interface SourceDonnees extends AccesFiches {
   exporterSauvegarde(phrase: string, structure: Structure): Promise<Resultat<ResultatExport>>;
   // Remplace les tables par celles du fichier (texte tel que lu) déchiffré avec la phrase.
   restaurerSauvegarde(phrase: string, texte: string): Promise<Resultat<ResultatRestauration>>;
+  // Copies de sécurité automatiques : état, réglage (dossier et phrase), copie demandée.
+  etatCopies(): Promise<Resultat<EtatCopies>>;
+  reglerCopies(dossier: string, phrase: string): Promise<Resultat<EtatCopies>>;
+  copierMaintenant(): Promise<Resultat<EtatCopies>>;
   lireJournalRecent(): Promise<Resultat<EntreeJournal[]>>;
-  verifierJournal(): Promise<Resultat<VerificationJournal>>;
+  // Fiches hors formation d'une table réduites à `id` et aux champs donnés (clés du module,
+  // 16 au plus) : ce que lit un tableau de bord, sans transmettre le reste des fiches.
+  lireChampsModule(table: string, champs: readonly string[]): Promise<Resultat<Fiche[]>>;
+  // Relance d'un client sur une commande due : le cœur journalise « RELANCE_CLIENT » et rend
+  // l'horodatage ; les dernières relances, par id de commande (horodatages ISO).
+  journaliserRelance(idCommande: string): Promise<Resultat<string>>;
+  dernieresRelances(): Promise<Resultat<Record<string, string>>>;
+  // Par étapes ; `surProgression` reçoit le nombre d'entrées déjà vérifiées après chacune.
+  verifierJournal(surProgression?: (verifiees: number) => void): Promise<Resultat<VerificationJournal>>;
   etatServeurWifi(): Promise<Resultat<EtatServeurWifi>>;
   // Serveur du réseau local (droit de gérer l'équipe) : le cœur construit l'instantané, tient
   // le cycle d'échange et écrit le journal.
@@ -191,6 +237,33 @@ export function lireLibelleRevocation(v: unknown): string | null {
   return estObjet(objet) && typeof objet.libelle === 'string' ? objet.libelle : null;
 }
 
+// {id, horodatage} de la relance journalisée.
+export function lireHorodatageRelance(v: unknown): string | null {
+  return estObjet(v) && typeof v.horodatage === 'string' ? v.horodatage : null;
+}
+
+// {id de commande: horodatage} ; une entrée d'une autre forme rend toute la réponse inattendue.
+export function lireDernieresRelances(v: unknown): Record<string, string> | null {
+  if (!estObjet(v)) return null;
+  const r: Record<string, string> = {};
+  for (const [id, h] of Object.entries(v)) {
+    if (typeof h !== 'string') return null;
+    r[id] = h;
+  }
+  return r;
+}
+
+// Page de « lire_table_module » : { fiches: [...], suite: texte | null } (la première porte
+// aussi la révision de la table), ou { inchange: true, revision } quand la table n'a pas changé.
+type PageLue = { inchangee: true } | { inchangee: false; fiches: Fiche[]; suite: string | null; revision: string | null };
+
+function pageFiches(v: unknown): PageLue | null {
+  if (!estObjet(v)) return null;
+  if (v.inchange === true) return { inchangee: true };
+  if (!Array.isArray(v.fiches) || !(v.suite === null || typeof v.suite === 'string')) return null;
+  return { inchangee: false, fiches: v.fiches.filter(estObjet), suite: v.suite, revision: typeof v.revision === 'string' ? v.revision : null };
+}
+
 function resultatsLot(v: unknown, attendus: number): Resultat<Fiche>[] | null {
   if (!estObjet(v) || !Array.isArray(v.resultats) || v.resultats.length !== attendus) return null;
   const lus: Resultat<Fiche>[] = [];
@@ -209,8 +282,8 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
     lire: (v: unknown) => T | null,
   ): Promise<Resultat<T>> {
     const reponse = await pont.appeler(commande, args);
-    if (!reponse.ok) return echoue(reponse.erreur);
-    const valeur = lire(reponse.resultat);
+    if (!reponse.ok) return reponse;
+    const valeur = lire(reponse.valeur);
     return valeur === null ? echoue(messageReponseInattendue(commande)) : reussi(valeur);
   }
 
@@ -219,6 +292,40 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
   const structureEnregistree = (v: unknown): Structure | null =>
     typeof v === 'object' && v !== null && 'structure' in v ? fusionnerStructure((v as { structure: unknown }).structure) : null;
 
+  // La table page après page, dans l'ordre de la liste. Une fiche écrite entre deux pages peut
+  // y reparaître : seule sa première venue compte (la liste se relit après chaque écriture).
+  async function lireTableSiChangee(table: string, formation: boolean, revisionConnue: string | null): Promise<Resultat<LectureTable>> {
+    const fiches: Fiche[] = [];
+    const vues = new Set<unknown>();
+    let apres: string | null = null;
+    let revision = '';
+    do {
+      const args: ArgumentsCommande = {
+        table,
+        formation,
+        limite: TAILLE_PAGE_LECTURE,
+        ...(apres === null ? (revisionConnue === null ? {} : { siRevision: revisionConnue }) : { apres }),
+      };
+      const page = await appeler('lire_table_module', args, pageFiches);
+      if (!page.ok) return page;
+      if (page.valeur.inchangee) return reussi({ inchangee: true });
+      if (apres === null) revision = page.valeur.revision ?? '';
+      for (const f of page.valeur.fiches) {
+        if (vues.has(f.id)) continue;
+        vues.add(f.id);
+        fiches.push(f);
+      }
+      apres = page.valeur.suite;
+    } while (apres !== null);
+    return reussi({ inchangee: false, fiches, revision });
+  }
+
+  async function lireTable(table: string, formation: boolean): Promise<Resultat<Fiche[]>> {
+    const r = await lireTableSiChangee(table, formation, null);
+    if (!r.ok) return r;
+    return reussi(r.valeur.inchangee ? [] : r.valeur.fiches);
+  }
+
   const fiches = (v: unknown): Fiche[] | null => (Array.isArray(v) ? v.filter(estObjet) : null);
   const fiche = (v: unknown): Fiche | null => (estObjet(v) ? v : null);
   const nombreSupprime = (ids: readonly string[]) => (v: unknown): number =>
@@ -226,7 +333,8 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
 
   return veillerVerrouillage({
     present: () => pont.present(),
-    lireTable: (table, formation) => appeler('lire_table_module', { table, formation }, fiches),
+    lireTable,
+    lireTableSiChangee,
     enregistrerFiche: (table, f, formation) => appeler('enregistrer_fiche', { table, fiche: f, formation }, fiche),
     async enregistrerFiches(table, lot, formation) {
       if (lot.length > TAILLE_MAX_LOT) return echoue(`Lot trop grand : ${TAILLE_MAX_LOT} fiches au plus par écriture.`);
@@ -239,14 +347,32 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
     deverrouiller: (identifiant, pin) => appeler('deverrouiller', { identifiant, pin }, lireSessionCoeur),
     verrouiller: (motif) => appeler('verrouiller', { motif }, lireSessionCoeur),
     enregistrerStructure: (structure) => appeler('enregistrer_structure', { structure }, structureEnregistree),
+    changerNomComplet: (nomComplet) =>
+      appeler('changer_nom_complet', { nomComplet }, (v) => (estObjet(v) ? lireCompte(v.compte) : null)),
     compteursAccueil: () => appeler('compteurs_accueil', {}, lireCompteurs),
     genererExemples: () => appeler('generer_exemples', {}, nombreCree),
     effacerExemples: () => appeler('effacer_exemples', {}, nombreCree),
     listePays: () => appeler('liste_pays', {}, lireListePays),
     exporterSauvegarde: (phrase, structure) => appeler('exporter_sauvegarde', { phrase, structure }, lireResultatExport),
     restaurerSauvegarde: (phrase, texte) => appeler('restaurer_sauvegarde', { phrase, texte }, lireResultatRestauration),
+    etatCopies: () => appeler('etat_copies', {}, lireEtatCopies),
+    reglerCopies: (dossier, phrase) => appeler('regler_copies', { dossier, phrase }, lireEtatCopies),
+    copierMaintenant: () => appeler('copier_maintenant', {}, lireEtatCopies),
     lireJournalRecent: () => appeler('lire_journal_recent', {}, lireEntreesJournal),
-    verifierJournal: () => appeler('verifier_journal', {}, lireVerificationJournal),
+    lireChampsModule: (table, champs) => appeler('lire_champs_module', { table, champs: [...champs] }, fiches),
+    journaliserRelance: (id) => appeler('journaliser_relance', { id }, lireHorodatageRelance),
+    dernieresRelances: () => appeler('dernieres_relances', {}, lireDernieresRelances),
+    async verifierJournal(surProgression) {
+      let reprise: Readonly<Record<string, unknown>> | null = null;
+      for (;;) {
+        const args: ArgumentsCommande = { limite: ETAPE_VERIFICATION_JOURNAL, ...(reprise === null ? {} : { reprise }) };
+        const etape = await appeler('verifier_journal', args, lireEtapeVerificationJournal);
+        if (!etape.ok) return etape;
+        if (etape.valeur.reprise === null) return reussi(etape.valeur.verification);
+        reprise = etape.valeur.reprise;
+        surProgression?.(etape.valeur.verification.total);
+      }
+    },
     etatServeurWifi: () => appeler('etat_serveur_wifi', {}, lireEtatServeurWifi),
     demarrerServeurWifi: (port) => appeler('demarrer_serveur_wifi', { port }, lireEtatServeurWifi),
     arreterServeurWifi: () => appeler('arreter_serveur_wifi', {}, () => true as const),

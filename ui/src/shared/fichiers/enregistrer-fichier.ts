@@ -47,12 +47,12 @@ export async function enregistrerFichier(
       ouvrirApres,
     });
     if (!reponse.ok) {
-      return echoue("Échec d'enregistrement Windows : " + reponse.erreur);
+      return echoue("Échec d'enregistrement Windows : " + reponse.message);
     }
-    if (typeof reponse.resultat !== 'string' || reponse.resultat === '') {
+    if (typeof reponse.valeur !== 'string' || reponse.valeur === '') {
       return echoue("Échec d'enregistrement Windows : réponse inattendue de l'hôte");
     }
-    return reussi({ chemin: reponse.resultat, message: 'Fichier enregistré dans : ' + reponse.resultat });
+    return reussi({ chemin: reponse.valeur, message: 'Fichier enregistré dans : ' + reponse.valeur });
   }
 
   try {

@@ -31,14 +31,28 @@ export function formaterMontant(valeur: unknown, devise: string): string {
   return `${arrondi < 0 ? '-' : ''}${grouperChiffres(chiffresEntiers(arrondi))} ${devise}`;
 }
 
-const FRAGMENTS_CALCUL_MONTANT = ['total', 'reste', 'valeur', 'montant', 'cout', 'recette'];
+// « marge » : la marge d'un ouvrage est de l'argent, montrée comme telle partout où la liste,
+// la fiche et les documents la montrent.
+const FRAGMENTS_CALCUL_MONTANT = ['total', 'reste', 'valeur', 'montant', 'cout', 'recette', 'marge'];
 
 /**
  * Vrai pour un champ « montant », ou « calcule » dont la clé contient total, reste, valeur,
- * montant, cout ou recette (en minuscules, tels qu'écrits). Un champ absent n'en est pas un.
+ * montant, cout, recette ou marge (en minuscules, tels qu'écrits). Un champ absent n'en est pas un.
  */
 export function estColonneMontant(champ: ChampModule | undefined): boolean {
   if (!champ) return false;
   if (champ.type === 'montant') return true;
   return champ.type === 'calcule' && FRAGMENTS_CALCUL_MONTANT.some((f) => champ.cle.includes(f));
+}
+
+// Montants par pièce ou par unité : leur somme ne veut rien dire (un prix unitaire, une marge
+// unitaire, un coût de revient, un taux, un seuil).
+const FRAGMENTS_MONTANT_UNITAIRE = ['unitaire', 'prix', 'revient', 'taux', 'seuil'];
+
+/**
+ * Vrai pour une colonne montant dont la somme a un sens dans une ligne de totaux : un montant
+ * qui n'est ni un prix ou une marge à l'unité, ni un coût de revient, ni un taux, ni un seuil.
+ */
+export function estColonneCumulable(champ: ChampModule | undefined): boolean {
+  return estColonneMontant(champ) && !FRAGMENTS_MONTANT_UNITAIRE.some((f) => champ?.cle.includes(f));
 }

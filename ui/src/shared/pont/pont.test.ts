@@ -24,7 +24,7 @@ describe('pont : transport de la fenêtre', () => {
       fetch: vi.fn() as unknown as typeof fetch,
     });
     expect(pont.present()).toBe(true);
-    await expect(pont.appeler('infos_application')).resolves.toEqual({ ok: true, resultat: { nom: 'KORVAN Tavelor' } });
+    await expect(pont.appeler('infos_application')).resolves.toEqual({ ok: true, valeur: { nom: 'KORVAN Tavelor' } });
     await pont.appeler('ouvrir_url_externe', { url: 'https://wa.me/242' });
     expect(postMessage.mock.calls).toEqual([
       [{ commande: 'infos_application', args: {} }],
@@ -44,7 +44,7 @@ describe('pont : transport de la fenêtre', () => {
       jetonServe: () => null,
       fetch: vi.fn() as unknown as typeof fetch,
     });
-    await expect(pont.appeler('essai')).resolves.toEqual({ ok: false, erreur: message });
+    await expect(pont.appeler('essai')).resolves.toEqual({ ok: false, message: message });
   });
 
   it("préfère la fenêtre au mode --serve quand les deux sont là", async () => {
@@ -54,7 +54,7 @@ describe('pont : transport de la fenêtre', () => {
       jetonServe: () => 'jeton',
       fetch: fetchFactice as unknown as typeof fetch,
     });
-    await expect(pont.appeler('x')).resolves.toEqual({ ok: true, resultat: 'fenetre' });
+    await expect(pont.appeler('x')).resolves.toEqual({ ok: true, valeur: 'fenetre' });
     expect(fetchFactice).not.toHaveBeenCalled();
   });
 
@@ -62,10 +62,10 @@ describe('pont : transport de la fenêtre', () => {
     let gestionnaire: GestionnaireMessagesWebKit | null = null;
     const pont = creerPont({ gestionnaireFenetre: () => gestionnaire, jetonServe: () => null, fetch: vi.fn() as unknown as typeof fetch });
     expect(pont.present()).toBe(false);
-    await expect(pont.appeler('x')).resolves.toEqual({ ok: false, erreur: MESSAGE_PONT_ABSENT });
+    await expect(pont.appeler('x')).resolves.toEqual({ ok: false, message: MESSAGE_PONT_ABSENT });
     gestionnaire = { postMessage: async () => 42 };
     expect(pont.present()).toBe(true);
-    await expect(pont.appeler('x')).resolves.toEqual({ ok: true, resultat: 42 });
+    await expect(pont.appeler('x')).resolves.toEqual({ ok: true, valeur: 42 });
   });
 });
 
@@ -73,7 +73,7 @@ describe('pont : transport du mode --serve', () => {
   it('poste les arguments en JSON avec le jeton et rend le résultat', async () => {
     const { pont, fetchFactice } = pontServe(async () => reponseJson(200, { ok: true, resultat: { version: '1.0.1' } }));
     expect(pont.present()).toBe(true);
-    await expect(pont.appeler('infos_application', { a: 1 })).resolves.toEqual({ ok: true, resultat: { version: '1.0.1' } });
+    await expect(pont.appeler('infos_application', { a: 1 })).resolves.toEqual({ ok: true, valeur: { version: '1.0.1' } });
     const [url, init] = fetchFactice.mock.calls[0]!;
     expect(url).toBe('/__korvan/commande/infos_application');
     expect(init.method).toBe('POST');
@@ -99,13 +99,13 @@ describe('pont : transport du mode --serve', () => {
     ['réseau coupé', async () => { throw new TypeError('Failed to fetch'); }, "Cœur de l'application injoignable : Failed to fetch"],
   ])('échec en valeur : %s', async (_cas, repondre, message) => {
     const { pont } = pontServe(repondre);
-    await expect(pont.appeler('zut')).resolves.toEqual({ ok: false, erreur: message });
+    await expect(pont.appeler('zut')).resolves.toEqual({ ok: false, message: message });
   });
 
   it("sans jeton ni fenêtre, le pont est absent et rien n'est envoyé", async () => {
     const { pont, fetchFactice } = pontServe(async () => reponseJson(200, { ok: true }), null);
     expect(pont.present()).toBe(false);
-    await expect(pont.appeler('infos_application')).resolves.toEqual({ ok: false, erreur: MESSAGE_PONT_ABSENT });
+    await expect(pont.appeler('infos_application')).resolves.toEqual({ ok: false, message: MESSAGE_PONT_ABSENT });
     expect(fetchFactice).not.toHaveBeenCalled();
   });
 });

@@ -5,14 +5,13 @@
 // appel. Les échecs reviennent comme valeurs portant un message français, jamais comme
 // exceptions.
 import { messageErreur } from '@/shared/message-erreur';
-
-export type ReponsePont<T> = { ok: true; resultat: T } | { ok: false; erreur: string };
+import { echoue, reussi, type Resultat } from '@/shared/resultat';
 
 export type ArgumentsCommande = Record<string, unknown>;
 
 export interface Pont {
   present(): boolean;
-  appeler<T = unknown>(commande: string, args?: ArgumentsCommande): Promise<ReponsePont<T>>;
+  appeler<T = unknown>(commande: string, args?: ArgumentsCommande): Promise<Resultat<T>>;
 }
 
 export interface GestionnaireMessagesWebKit {
@@ -31,21 +30,19 @@ export const MESSAGE_PONT_ABSENT = "Le pont vers le cœur de l'application est a
 
 const CHEMIN_COMMANDES = '/__korvan/commande/';
 
-function echec<T>(erreur: string): ReponsePont<T> {
-  return { ok: false, erreur };
-}
+const echec = (erreur: string) => echoue(erreur);
 
 async function appelerFenetre<T>(
   gestionnaire: GestionnaireMessagesWebKit,
   commande: string,
   args: ArgumentsCommande,
-): Promise<ReponsePont<T>> {
+): Promise<Resultat<T>> {
   try {
     const reponse = gestionnaire.postMessage({ commande, args });
     if (!reponse || typeof (reponse as PromiseLike<unknown>).then !== 'function') {
       return echec("La fenêtre n'a pas renvoyé de réponse à la commande « " + commande + ' ».');
     }
-    return { ok: true, resultat: (await reponse) as T };
+    return reussi((await reponse) as T);
   } catch (erreur) {
     return echec(messageErreur(erreur));
   }
@@ -56,7 +53,7 @@ async function appelerServe<T>(
   jeton: string,
   commande: string,
   args: ArgumentsCommande,
-): Promise<ReponsePont<T>> {
+): Promise<Resultat<T>> {
   let reponse: Response;
   try {
     reponse = await fetchFn(CHEMIN_COMMANDES + encodeURIComponent(commande), {
@@ -88,7 +85,7 @@ async function appelerServe<T>(
   if (!reponse.ok || !enveloppe || typeof enveloppe.ok !== 'boolean') {
     return echec(erreurRecue ?? `Réponse illisible du cœur de l'application (statut ${reponse.status}).`);
   }
-  if (enveloppe.ok) return { ok: true, resultat: enveloppe.resultat as T };
+  if (enveloppe.ok) return reussi(enveloppe.resultat as T);
   return echec(erreurRecue ?? 'Erreur inconnue');
 }
 
@@ -107,7 +104,7 @@ export function creerPont(env: EnvironnementPont): Pont {
       if (fenetre) return appelerFenetre<T>(fenetre, commande, args);
       const jeton = env.jetonServe();
       if (jeton !== null) return appelerServe<T>(env.fetch, jeton, commande, args);
-      return echec<T>(MESSAGE_PONT_ABSENT);
+      return echec(MESSAGE_PONT_ABSENT);
     },
   };
 }

@@ -7,6 +7,10 @@ import { trouverPays } from '@/shared/comptes/pays';
 import type { CompteursAccueil } from '@/shared/donnees/formes';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { Icone } from '@/shared/icone/Icone';
+import { CartesArgent, type CibleCarte } from '@/features/accueil/components/CartesArgent';
+import { useArgentAtelier, type TablesRecues } from '@/features/accueil/hooks/useTablesArgent';
+import { deviseOuDefaut } from '@/shared/modules/montant';
+import { LigneDerniereCopie } from '@/features/copies/components/LigneDerniereCopie';
 import type { ConfigModule } from '@/shared/modules/types';
 
 interface Proprietes {
@@ -22,6 +26,10 @@ interface Proprietes {
   ouvrirModule: (id: string) => void;
   ouvrirAide: () => void;
   rafraichirCompteurs: () => Promise<void>;
+  // Appareil d'un collaborateur : les tables reçues du poste.
+  tablesExternes?: TablesRecues;
+  ouvrirCarte: (cible: CibleCarte) => void;
+  ouvrirCommande: (id: string) => void;
 }
 
 export function EcranAccueil(p: Proprietes) {
@@ -30,6 +38,7 @@ export function EcranAccueil(p: Proprietes) {
   const pays = trouverPays(p.structure.paysCode).nom;
   const total = totalFiches(p.compteurs, p.modules);
   const role = libelleRole(p.compte.role);
+  const { argent, erreur: erreurArgent } = useArgentAtelier(p.source, p.tablesExternes, p.compteurs);
 
   async function chargerExemples() {
     setGeneration(true);
@@ -83,6 +92,8 @@ export function EcranAccueil(p: Proprietes) {
         </p>
       )}
 
+      {!p.secondaire && <LigneDerniereCopie source={p.source} />}
+
       <div className="grille-indicateurs">
         <div className="carte-indicateur">
           <span className="carte-indicateur__libelle">Total enregistrements</span>
@@ -103,6 +114,15 @@ export function EcranAccueil(p: Proprietes) {
           </div>
         )}
       </div>
+
+      <CartesArgent
+        argent={argent}
+        erreur={erreurArgent}
+        devise={deviseOuDefaut(p.structure.devise)}
+        etroit={p.etroit}
+        ouvrir={p.ouvrirCarte}
+        ouvrirCommande={p.ouvrirCommande}
+      />
 
       <h2 className="titre-section">Accès rapide aux cinq modules</h2>
       <div className="acces-modules">

@@ -3,7 +3,7 @@
 // ordre, et ce qui reste affiché après un refus.
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { ClientWifi, MembresLogin, ReponseBrute } from '@/features/collaborateur/api/client-wifi';
+import type { ClientWifi, MembresLogin, ReponseBrute } from '@/shared/reseau-local/client-wifi';
 import { EcranRejoindreEquipe } from '@/features/collaborateur/components/EcranRejoindreEquipe';
 import type { Derivateur } from '@/features/collaborateur/crypto/empreinte';
 

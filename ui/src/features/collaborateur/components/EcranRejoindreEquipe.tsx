@@ -3,7 +3,7 @@
 // personnalisation obligatoire. Les empreintes sont calculées sur l'appareil ; hors contexte
 // sûr, le calcul de repli annonce sa progression.
 import { useId, useState, type FormEvent, type ReactNode } from 'react';
-import type { ClientWifi, MembresLogin } from '@/features/collaborateur/api/client-wifi';
+import type { ClientWifi, MembresLogin } from '@/shared/reseau-local/client-wifi';
 import type { Derivateur } from '@/features/collaborateur/crypto/empreinte';
 import {
   MESSAGES_REJOINDRE,
@@ -96,7 +96,7 @@ export function EcranRejoindreEquipe(p: ProprietesEcranRejoindre) {
       setErreur(lu.message);
       return;
     }
-    const c = lu.compte;
+    const c = lu.valeur;
     setCompte({ sel: c.sel, aMotDePasse: c.aMotDePasse, premierAcces: c.premierAcces, codeValide: code, nomComplet: c.nomComplet });
     setSaisie((s) => ({ ...s, identifiant: c.identifiant }));
     setInfo(messageInvitationValidee(c));
@@ -126,9 +126,9 @@ export function EcranRejoindreEquipe(p: ProprietesEcranRejoindre) {
           setErreur(lu.message);
           return;
         }
-        etat = { ...etat, sel: lu.sel, aMotDePasse: lu.aMotDePasse, premierAcces: lu.premierAcces };
+        etat = { ...etat, sel: lu.valeur.sel, aMotDePasse: lu.valeur.aMotDePasse, premierAcces: lu.valeur.premierAcces };
         setCompte(etat);
-        if (lu.premierAcces && (saisie.nouveauMdp === '' || saisie.nouveauPin === '')) {
+        if (lu.valeur.premierAcces && (saisie.nouveauMdp === '' || saisie.nouveauPin === '')) {
           setErreur(MESSAGES_REJOINDRE.premierAccesDetecte);
           return;
         }

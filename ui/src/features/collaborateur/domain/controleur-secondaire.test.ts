@@ -2,12 +2,13 @@
 // réponse prévue par le cas (statut et corps, corps illisible, panne du réseau). On regarde la
 // file stockée, les conflits gardés et ce que la bannière montrerait.
 import { describe, expect, it } from 'vitest';
-import { CLE_JETON_SECONDAIRE, creerClientWifi } from '@/features/collaborateur/api/client-wifi';
+import { CLE_JETON_SECONDAIRE, creerClientWifi } from '@/shared/reseau-local/client-wifi';
 import { CLE_CONFLITS_WIFI, lireConflitsWifi } from '@/features/collaborateur/domain/conflits-wifi';
 import { ControleurSecondaire, MESSAGES_SECONDAIRE } from '@/features/collaborateur/domain/controleur-secondaire';
 import { ajouterALaFile, CLE_FILE_HORS_LIGNE, lireFile, type MutationWifi } from '@/features/collaborateur/domain/file-hors-ligne';
 import type { VerrouRejeu } from '@/features/collaborateur/domain/verrou-rejeu';
 import { stockageMemoire } from '@/shared/stockage/stockage';
+import type { CauseEchec } from '@/shared/resultat';
 
 type Reponse = { statut: number; corps: unknown } | 'reseau' | { statut: number; brut: string };
 
@@ -17,12 +18,12 @@ const SNAPSHOT_OK: Reponse = { statut: 200, corps: { ok: true, revision: 3, stru
 // Faux poste : une file de réponses par route ; sans réponse prévue, la route répond `parDefaut`.
 function fauxPoste(parDefaut: Partial<Record<string, Reponse>> = {}) {
   const prevues: Record<string, Reponse[]> = {};
-  const recus: Array<{ chemin: string; corps: Record<string, unknown> | null; auth: string | null }> = [];
+  const recus: Array<{ chemin: string; cible: string; corps: Record<string, unknown> | null; auth: string | null }> = [];
   let pendant: ((chemin: string) => void) | null = null;
   const fetchFaux = (async (entree: RequestInfo | URL, init?: RequestInit) => {
     const chemin = String(entree).split('?')[0]!;
     const entetes = (init?.headers ?? {}) as Record<string, string>;
-    recus.push({ chemin, corps: typeof init?.body === 'string' ? (JSON.parse(init.body) as Record<string, unknown>) : null, auth: entetes.Authorization ?? null });
+    recus.push({ chemin, cible: String(entree), corps: typeof init?.body === 'string' ? (JSON.parse(init.body) as Record<string, unknown>) : null, auth: entetes.Authorization ?? null });
     pendant?.(chemin);
     const r = prevues[chemin]?.shift() ?? parDefaut[chemin];
     if (!r || r === 'reseau') throw new TypeError('Failed to fetch');
@@ -73,7 +74,7 @@ function banniere(c: ControleurSecondaire) {
 const changement = { type: 'upsert' as const, table: 'stocks', record: { id: 's1', op_uuid: 'op-fiche', designation: 'Contreplaqué' }, base_version: 2 };
 
 describe('un changement soumis, selon la réponse du poste', () => {
-  it.each<[string, Reponse, { ok: boolean; message?: string; conflit?: boolean; horsLigne?: boolean }, { enLigne: boolean; enAttente: number } | null, number, string]>([
+  it.each<[string, Reponse, { ok: boolean; message?: string; cause?: CauseEchec }, { enLigne: boolean; enAttente: number } | null, number, string]>([
     ['200 accepté', { statut: 200, corps: { ok: true, record: { id: 's1', version_enregistrement: 3 }, revision: 4 } }, { ok: true }, { enLigne: true, enAttente: 0 }, 0, ''],
     ['200 idempotent', { statut: 200, corps: { ok: true, idempotent: true, revision: 4 } }, { ok: true }, { enLigne: true, enAttente: 0 }, 0, ''],
     ['401 jeton manquant', { statut: 401, corps: { ok: false, erreur: 'Jeton de session manquant.' } }, { ok: false, message: 'Jeton de session manquant.' }, null, 0, 'Jeton de session manquant.'],
@@ -82,14 +83,14 @@ describe('un changement soumis, selon la réponse du poste', () => {
     ['401 24 heures', { statut: 401, corps: { ok: false, erreur: 'Session expirée (durée maximale de 24 heures atteinte).' } }, { ok: false, message: 'Session expirée (durée maximale de 24 heures atteinte).' }, null, 0, 'Session expirée (durée maximale de 24 heures atteinte).'],
     ['401 inactivité', { statut: 401, corps: { ok: false, erreur: "Session expirée après 5 minutes d'inactivité." } }, { ok: false, message: "Session expirée après 5 minutes d'inactivité." }, null, 0, "Session expirée après 5 minutes d'inactivité."],
     ['401 compte introuvable', { statut: 401, corps: { ok: false, erreur: 'Compte collaborateur introuvable.' } }, { ok: false, message: 'Compte collaborateur introuvable.' }, null, 0, 'Compte collaborateur introuvable.'],
-    ['401 compte révoqué', { statut: 401, corps: { ok: false, erreur: 'Ce compte a été révoqué par le Propriétaire.' } }, { ok: false, message: 'Ce compte a été révoqué par le Propriétaire.' }, null, 0, 'Ce compte a été révoqué par le Propriétaire.'],
-    ['401 sans JSON', { statut: 401, brut: '<html>' }, { ok: false, message: 'Session révoquée ou expirée.' }, null, 0, 'Session révoquée ou expirée.'],
+    ['401 compte révoqué', { statut: 401, corps: { ok: false, erreur: 'Ce compte a été révoqué par le Propriétaire.' } }, { ok: false, cause: 'revoque', message: 'Ce compte a été révoqué par le Propriétaire.' }, null, 0, 'Ce compte a été révoqué par le Propriétaire.'],
+    ['401 sans JSON', { statut: 401, brut: '<html>' }, { ok: false, cause: 'revoque', message: 'Session révoquée ou expirée.' }, null, 0, 'Session révoquée ou expirée.'],
     ['403 rôle', { statut: 403, corps: { ok: false, erreur: 'Rôle Lecteur : accès strictement en lecture seule.' } }, { ok: false, message: 'Rôle Lecteur : accès strictement en lecture seule.' }, { enLigne: true, enAttente: 0 }, 0, ''],
     ['403 sans JSON', { statut: 403, brut: '' }, { ok: false, message: 'Action refusée pour votre rôle.' }, { enLigne: true, enAttente: 0 }, 0, ''],
     ['400 champ manquant', { statut: 400, corps: { ok: false, erreur: 'Enregistrement manquant.' } }, { ok: false, message: 'Enregistrement manquant.' }, { enLigne: true, enAttente: 0 }, 0, ''],
-    ['409 conflit', { statut: 409, corps: { ok: false, conflit: true, erreur: 'Conflit de version : cette fiche a été modifiée ailleurs.', current: { id: 's1', version_enregistrement: 5 }, revision: 4 } }, { ok: false, conflit: true, message: MESSAGES_SECONDAIRE.conflit }, { enLigne: true, enAttente: 0 }, 1, ''],
-    ['panne du réseau', 'reseau', { ok: true, horsLigne: true, message: MESSAGES_SECONDAIRE.horsLigne }, { enLigne: false, enAttente: 1 }, 0, ''],
-    ['500 illisible', { statut: 500, brut: 'oups' }, { ok: true, horsLigne: true, message: MESSAGES_SECONDAIRE.horsLigne }, { enLigne: false, enAttente: 1 }, 0, ''],
+    ['409 conflit', { statut: 409, corps: { ok: false, conflit: true, erreur: 'Conflit de version : cette fiche a été modifiée ailleurs.', current: { id: 's1', version_enregistrement: 5 }, revision: 4 } }, { ok: false, cause: 'conflit', message: MESSAGES_SECONDAIRE.conflit }, { enLigne: true, enAttente: 0 }, 1, ''],
+    ['panne du réseau', 'reseau', { ok: false, cause: 'horsLigne', message: MESSAGES_SECONDAIRE.horsLigne }, { enLigne: false, enAttente: 1 }, 0, ''],
+    ['500 illisible', { statut: 500, brut: 'oups' }, { ok: false, cause: 'horsLigne', message: MESSAGES_SECONDAIRE.horsLigne }, { enLigne: false, enAttente: 1 }, 0, ''],
   ])('%s', async (_cas, reponse, attendu, banniereAttendue, conflits, messageRejoindre) => {
     const poste = fauxPoste({ '/api/wifi/snapshot': SNAPSHOT_OK });
     const { controleur, preferences, session } = await connecte(poste);
@@ -306,5 +307,30 @@ describe('démarrage avec un jeton gardé', () => {
     controleur.deconnecter(MESSAGES_SECONDAIRE.deconnexion);
     expect(controleur.lire().messageRejoindre).toBe("Vous avez été déconnecté de l'équipe.");
     expect(JSON.parse(preferences.lire(CLE_FILE_HORS_LIGNE)!)).toHaveLength(1);
+  });
+});
+
+describe('rafraîchissement depuis la révision tenue', () => {
+  it('demande les seuls changements, les pose sur les tables reçues et garde la structure quand rien ne change', async () => {
+    const poste = fauxPoste();
+    const { controleur } = await connecte(poste);
+    poste.prevoir(
+      '/api/wifi/snapshot',
+      { statut: 200, corps: { ok: true, revision: 3, inchange: true } },
+      { statut: 200, corps: { ok: true, revision: 5, depuis: 3, compte: COMPTE, fiches: { stocks: [{ id: 's2' }] }, supprimees: { stocks: ['s1'] } } },
+      SNAPSHOT_OK,
+    );
+    await controleur.rafraichir();
+    expect(controleur.lire().structure.nomOrganisme).toBe('Atelier');
+    expect(controleur.lire().tables.stocks).toEqual([{ id: 's1', version_enregistrement: 2 }]);
+    await controleur.rafraichir();
+    expect(controleur.lire().tables.stocks).toEqual([{ id: 's2' }]);
+    expect(controleur.lire().enLigne).toBe(true);
+    // Une fin de session oublie la révision : la session suivante repart de l'instantané entier.
+    controleur.finirSession('fin');
+    await controleur.connecte('jeton-2', controleur.lire().compte ?? (COMPTE as never), {});
+    const cibles = poste.recus.filter((r) => r.chemin === '/api/wifi/snapshot').map((r) => r.cible);
+    expect(cibles).toEqual(['/api/wifi/snapshot', '/api/wifi/snapshot?depuis=3', '/api/wifi/snapshot?depuis=3', '/api/wifi/snapshot']);
+    expect(controleur.lire().tables.stocks).toEqual([{ id: 's1', version_enregistrement: 2 }]);
   });
 });

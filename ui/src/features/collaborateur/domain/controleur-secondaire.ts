@@ -3,17 +3,19 @@
 // la file pour le compteur, conflits Wi-Fi en attente et message de l'écran « Rejoindre ».
 // Les écrans s'y abonnent ; chaque réponse qui arrive après la fin de la session qui l'a
 // demandée est ignorée.
-import type { ClientWifi, ReponseChangement } from '@/features/collaborateur/api/client-wifi';
-import { CLE_JETON_SECONDAIRE } from '@/features/collaborateur/api/client-wifi';
+import type { ClientWifi, ReponseChangement } from '@/shared/reseau-local/client-wifi';
+import { CLE_JETON_SECONDAIRE } from '@/shared/reseau-local/client-wifi';
 import { ajouterConflitsWifi, lireConflitsWifi, retirerConflitWifi } from '@/features/collaborateur/domain/conflits-wifi';
 import {
   ajouterALaFile,
   appliquerChangement,
+  corpsEnvoye,
   lireFile,
   retirerChangementsFiche,
   tablesAvecFile,
   type MutationWifi,
 } from '@/features/collaborateur/domain/file-hors-ligne';
+import { appliquerChangementsRecus } from '@/features/collaborateur/domain/changements-recus';
 import { conflitDeReponse, rejouerFile } from '@/features/collaborateur/domain/rejeu';
 import type { VerrouRejeu } from '@/features/collaborateur/domain/verrou-rejeu';
 import { fusionnerStructure, lireCompte, STRUCTURE_DEFAUT, type Compte, type Structure } from '@/shared/comptes/compte';
@@ -53,14 +55,6 @@ export interface ChangementSoumis {
   base_version?: number | null;
 }
 
-export interface ReponseSoumission {
-  ok: boolean;
-  horsLigne?: boolean;
-  conflit?: boolean;
-  record?: Fiche;
-  message?: string;
-}
-
 export interface DependancesControleur {
   client: ClientWifi;
   preferences: Stockage;
@@ -76,6 +70,10 @@ export interface DependancesControleur {
 const estObjet = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 const texte = (v: unknown): string | null => (typeof v === 'string' && v !== '' ? v : null);
 
+function revisionDe(v: unknown): number | null {
+  return typeof v === 'number' && Number.isSafeInteger(v) && v >= 0 ? v : null;
+}
+
 function versionDe(f: Fiche): number | null {
   const v = f.version_enregistrement;
   return typeof v === 'number' && Number.isInteger(v) && v >= 0 ? v : null;
@@ -86,6 +84,9 @@ export class ControleurSecondaire {
   private readonly abonnes = new Set<() => void>();
   // Tables du dernier instantané, telles que reçues : la file est réappliquée dessus.
   private recues: unknown = {};
+  // Révision du poste à laquelle `recues` correspond ; null : le prochain rafraîchissement
+  // demande tout.
+  private revisionRecue: number | null = null;
   private rafraichissementEnCours: Promise<void> | null = null;
 
   constructor(private readonly d: DependancesControleur) {
@@ -131,6 +132,7 @@ export class ControleurSecondaire {
     const compte = r.ok === true ? lireCompte(r.compte) : null;
     if (r.ok === true && compte) {
       this.recues = estObjet(r.tables) ? r.tables : {};
+      this.revisionRecue = revisionDe(r.revision);
       const file = lireFile(this.d.preferences);
       this.changer({
         jeton,
@@ -147,6 +149,7 @@ export class ControleurSecondaire {
 
   /** Connexion réussie sur l'écran « Rejoindre » ; un rafraîchissement suit. */
   connecte(jeton: string, compte: Compte, structure: unknown): Promise<void> {
+    this.revisionRecue = null;
     this.changer({ jeton, compte, structure: fusionnerStructure(structure), messageRejoindre: '', enLigne: true });
     return this.rafraichir();
   }
@@ -156,6 +159,7 @@ export class ControleurSecondaire {
     if (jetonAttendu !== undefined && this.etat.jeton !== jetonAttendu) return;
     this.d.session.retirer(CLE_JETON_SECONDAIRE);
     this.recues = {};
+    this.revisionRecue = null;
     const file = lireFile(this.d.preferences);
     this.changer({ jeton: '', compte: null, tables: tablesAvecFile({}, this.d.tablesModules, file), file, messageRejoindre: message });
   }
@@ -177,7 +181,7 @@ export class ControleurSecondaire {
   private async rafraichirUneFois(): Promise<void> {
     const jeton = this.etat.jeton;
     if (!jeton) return;
-    const r = await this.d.client.snapshot(jeton);
+    const r = await this.d.client.snapshot(jeton, this.revisionRecue ?? undefined);
     if (this.etat.jeton !== jeton) return;
     if (r.revoque) {
       this.finirSession(texte(r.erreur) ?? MESSAGES_SECONDAIRE.rafraichirRevoque, jeton);
@@ -187,12 +191,20 @@ export class ControleurSecondaire {
       this.changer({ enLigne: false });
       return;
     }
-    const partiel: Partial<EtatSecondaire> = { enLigne: true, structure: fusionnerStructure(r.structure) };
+    // Une réponse partielle (rien de changé, ou les seules fiches changées) ne porte la structure
+    // que si elle a changé : sinon on garde celle qu'on a.
+    const partiel: Partial<EtatSecondaire> = { enLigne: true };
+    if (Object.hasOwn(r, 'structure')) partiel.structure = fusionnerStructure(r.structure);
     const compte = lireCompte(r.compte);
     if (compte) partiel.compte = compte;
     const file = lireFile(this.d.preferences);
     partiel.file = file;
-    if (Object.hasOwn(r, 'tables')) this.recues = estObjet(r.tables) ? r.tables : {};
+    if (Object.hasOwn(r, 'tables')) {
+      this.recues = estObjet(r.tables) ? r.tables : {};
+    } else if (Object.hasOwn(r, 'fiches') || Object.hasOwn(r, 'supprimees')) {
+      this.recues = appliquerChangementsRecus(this.recues, r.fiches, r.supprimees);
+    }
+    this.revisionRecue = revisionDe(r.revision);
     partiel.tables = tablesAvecFile(this.recues, this.d.tablesModules, file);
     this.changer(partiel);
   }
@@ -211,7 +223,7 @@ export class ControleurSecondaire {
       // Une session finie pendant le rejeu l'arrête : rien ne part sous un jeton abandonné.
       changer: (m) =>
         this.etat.jeton === jeton
-          ? this.d.client.changer(jeton, m, false)
+          ? this.d.client.changer(jeton, corpsEnvoye(m, false))
           : Promise.resolve<ReponseChangement>({ ok: false, revoque: true, erreur: '' }),
     });
     this.relireStockage();
@@ -251,29 +263,31 @@ export class ControleurSecondaire {
     this.changer({ enLigne: false, file, tables: tablesAvecFile(this.recues, this.d.tablesModules, file) });
   }
 
-  /** Mutation externe des écrans de module. */
-  soumettreChangement = async (c: ChangementSoumis): Promise<ReponseSoumission> => {
+  /**
+   * Changement soumis au poste. Réussite : la fiche stockée (null pour une suppression). Échec
+   * « horsLigne » : le changement attend en file ; « conflit » : gardé pour la boîte des
+   * conflits ; « revoque » : la session est finie, le changement attend la prochaine connexion.
+   */
+  soumettreChangement = async (c: ChangementSoumis): Promise<Resultat<Fiche | null>> => {
     const jeton = this.etat.jeton;
-    if (!jeton) return { ok: false, message: MESSAGES_SECONDAIRE.sansJeton };
+    if (!jeton) return echoue(MESSAGES_SECONDAIRE.sansJeton);
     const m = this.requete(c);
-    const r = await this.d.client.changer(jeton, m, false);
+    const r = await this.d.client.changer(jeton, corpsEnvoye(m, false));
     if (r.revoque) {
       const message = texte(r.erreur) ?? MESSAGES_SECONDAIRE.soumettreRevoque;
       // La session finit, le formulaire aussi : le changement attend en file la prochaine connexion.
       ajouterALaFile(this.d.preferences, m);
       this.finirSession(message, jeton);
-      return { ok: false, message };
+      return echoue(message, 'revoque');
     }
     if (r.horsLigne) {
       this.mettreEnFile(m);
-      const reponse: ReponseSoumission = { ok: true, horsLigne: true, message: MESSAGES_SECONDAIRE.horsLigne };
-      if (m.record) reponse.record = m.record;
-      return reponse;
+      return echoue(MESSAGES_SECONDAIRE.horsLigne, 'horsLigne');
     }
     const conflit = conflitDeReponse(m, r);
     if (conflit) {
       this.changer({ conflits: ajouterConflitsWifi(this.d.preferences, [conflit]) });
-      return { ok: false, conflit: true, message: MESSAGES_SECONDAIRE.conflit };
+      return echoue(MESSAGES_SECONDAIRE.conflit, 'conflit');
     }
     if (r.ok === true) {
       const record = estObjet(r.record) ? (r.record as Fiche) : m.record;
@@ -286,11 +300,9 @@ export class ControleurSecondaire {
         this.changer({ enLigne: true, tables });
       }
       void this.rafraichir();
-      const reponse: ReponseSoumission = { ok: true };
-      if (record) reponse.record = record;
-      return reponse;
+      return reussi(record ?? null);
     }
-    return { ok: false, message: texte(r.erreur) ?? MESSAGES_SECONDAIRE.refus };
+    return echoue(texte(r.erreur) ?? MESSAGES_SECONDAIRE.refus);
   };
 
   /**
@@ -315,7 +327,7 @@ export class ControleurSecondaire {
         cree_le: this.d.maintenant().toISOString(),
         origine: this.d.origine,
       };
-      const r = await this.d.client.changer(jeton, m, true);
+      const r = await this.d.client.changer(jeton, corpsEnvoye(m, true));
       if (r.revoque) {
         // Le conflit reste gardé : il reviendra à la prochaine connexion.
         this.relireStockage();

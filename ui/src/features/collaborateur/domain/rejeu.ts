@@ -2,7 +2,7 @@
 // les opérations réglées (acceptées, déjà appliquées, refusées pour un rôle ou un champ, ou
 // devenues conflits) quittent la file, retirées de la file relue à la fin : un changement
 // enregistré pendant le rejeu, ici ou dans un autre onglet, n'est jamais écrasé.
-import type { ReponseChangement } from '@/features/collaborateur/api/client-wifi';
+import type { ReponseChangement } from '@/shared/reseau-local/client-wifi';
 import { ajouterConflitsWifi } from '@/features/collaborateur/domain/conflits-wifi';
 import { estEnFile, lireFile, retirerReglees, type MutationWifi } from '@/features/collaborateur/domain/file-hors-ligne';
 import type { VerrouRejeu } from '@/features/collaborateur/domain/verrou-rejeu';

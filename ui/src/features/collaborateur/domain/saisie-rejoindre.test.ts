@@ -61,7 +61,7 @@ describe('réponses du poste', () => {
   it('rejoindre : compte invité, ou message du poste, ou message par défaut', () => {
     expect(lireReponseRejoindre({ ok: true, identifiant: 'awa', nom_complet: 'Awa M', sel_hex: 'ab', a_mot_de_passe: true, premier_acces: true })).toEqual({
       ok: true,
-      compte: { identifiant: 'awa', nomComplet: 'Awa M', sel: 'ab', aMotDePasse: true, premierAcces: true },
+      valeur: { identifiant: 'awa', nomComplet: 'Awa M', sel: 'ab', aMotDePasse: true, premierAcces: true },
     });
     expect(lireReponseRejoindre({ ok: false, erreur: 'Cette invitation a déjà été utilisée.' })).toEqual({ ok: false, message: 'Cette invitation a déjà été utilisée.' });
     expect(lireReponseRejoindre({ ok: true, identifiant: 'awa' })).toEqual({ ok: false, message: M.codeRefuse });

@@ -1,6 +1,7 @@
 // Règles de l'écran « Rejoindre l'équipe », sans DOM : filtrage des chiffres, lecture des
 // réponses du poste, contrôles du formulaire de connexion dans leur ordre, membres envoyés.
-import type { Corps } from '@/features/collaborateur/api/client-wifi';
+import { echoue, reussi, type Resultat } from '@/shared/resultat';
+import type { Corps } from '@/shared/reseau-local/client-wifi';
 
 export const MESSAGES_REJOINDRE = {
   codeInvalide: 'Saisissez le code d\'invitation à 6 chiffres fourni par le Propriétaire.',
@@ -47,16 +48,13 @@ export interface CompteInvite {
 }
 
 /** Réponse de « rejoindre » : le compte invité, ou le message à montrer. */
-export function lireReponseRejoindre(corps: Corps): { ok: true; compte: CompteInvite } | { ok: false; message: string } {
+export function lireReponseRejoindre(corps: Corps): Resultat<CompteInvite> {
   const identifiant = texte(corps.identifiant);
   const sel = texte(corps.sel_hex);
   if (corps.ok !== true || identifiant === '' || sel === '') {
-    return { ok: false, message: texte(corps.erreur) || MESSAGES_REJOINDRE.codeRefuse };
+    return echoue(texte(corps.erreur) || MESSAGES_REJOINDRE.codeRefuse);
   }
-  return {
-    ok: true,
-    compte: { identifiant, nomComplet: texte(corps.nom_complet), sel, aMotDePasse: corps.a_mot_de_passe === true, premierAcces: corps.premier_acces === true },
-  };
+  return reussi({ identifiant, nomComplet: texte(corps.nom_complet), sel, aMotDePasse: corps.a_mot_de_passe === true, premierAcces: corps.premier_acces === true });
 }
 
 export function messageInvitationValidee(c: Pick<CompteInvite, 'identifiant' | 'nomComplet' | 'premierAcces'>): string {
@@ -67,10 +65,10 @@ export function messageInvitationValidee(c: Pick<CompteInvite, 'identifiant' | '
 }
 
 /** Réponse de « salt » : le sel et l'état du compte, ou le message à montrer. */
-export function lireReponseSel(corps: Corps): { ok: true; sel: string; aMotDePasse: boolean; premierAcces: boolean } | { ok: false; message: string } {
+export function lireReponseSel(corps: Corps): Resultat<Pick<CompteInvite, 'sel' | 'aMotDePasse' | 'premierAcces'>> {
   const sel = texte(corps.sel_hex);
-  if (corps.ok !== true || sel === '') return { ok: false, message: texte(corps.erreur) || MESSAGES_REJOINDRE.compteIntrouvable };
-  return { ok: true, sel, aMotDePasse: corps.a_mot_de_passe === true, premierAcces: corps.premier_acces === true };
+  if (corps.ok !== true || sel === '') return echoue(texte(corps.erreur) || MESSAGES_REJOINDRE.compteIntrouvable);
+  return reussi({ sel, aMotDePasse: corps.a_mot_de_passe === true, premierAcces: corps.premier_acces === true });
 }
 
 export interface SaisieConnexion {

@@ -85,7 +85,7 @@ describe('EcranEquipe', () => {
   it("l'adresse du serveur en marche fait le lien ; l'indicatif suit le pays", async () => {
     const { source } = monter({}, 'GA');
     expect(screen.getByLabelText('N° WhatsApp')).toHaveProperty('value', '+241 ');
-    source.etatServeurWifi.mockResolvedValue(reussi({ actif: true, ip: '192.168.1.20', port: 47820, url_base: 'http://192.168.1.20:47820/', sessions: [], revision: 1, changements: 0 }));
+    source.etatServeurWifi.mockResolvedValue(reussi({ actif: true, ip: '192.168.1.20', port: 47820, url_base: 'http://192.168.1.20:47820/', sessions: [], revision: 1, changements: 0, erreur_echange: '' }));
     await creerAwa();
     expect(screen.getByTestId('lien-invitation-genere').textContent).toBe('http://192.168.1.20:47820/rejoindre-equipe?invite=100001');
   });

@@ -1,6 +1,7 @@
 // Écran Équipe côté Propriétaire : formulaire du collaborateur, invitation courante, vérification
 // d'un code à la main et comptes de l'appareil. La coquille ne l'ouvre qu'au poste, pour un compte
 // qui a le droit de gérer l'équipe ; le cœur vérifie ce droit à chaque commande.
+import { useEnVue } from '@/shared/affichage/useEnVue';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { BlocInvitation } from '@/features/equipe/components/BlocInvitation';
 import { FormulaireCollaborateur } from '@/features/equipe/components/FormulaireCollaborateur';
@@ -33,6 +34,9 @@ export interface ProprietesEcranEquipe {
   messageExterne?: AnnonceSync | null;
   // État du serveur du réseau local tenu par la coquille (les essais en donnent un autre).
   etatServeur?: EtatServeurPartage;
+  // Conflits de paquet reportés : ils attendent ici qu'on rouvre leur boîte.
+  conflitsReportes?: number;
+  rouvrirConflits?: (() => void) | undefined;
 }
 
 export function EcranEquipe({
@@ -43,6 +47,8 @@ export function EcranEquipe({
   surPaquetImporte = () => {},
   messageExterne = null,
   etatServeur = etatServeurPage,
+  conflitsReportes = 0,
+  rouvrirConflits,
 }: ProprietesEcranEquipe) {
   const equipe = useEquipe(source, dependances);
   const { definirMessage, chargerComptes } = equipe;
@@ -70,11 +76,15 @@ export function EcranEquipe({
     [invitation, nomWifi, compte.nom_complet, dependances.horloge],
   );
 
+  // Le message est en haut de l'écran : il vient sous les yeux après chaque action.
+  const ligneMessage = useEnVue<HTMLParagraphElement>(equipe.message);
+
   return (
     <section className="ecran-equipe" data-testid="ecran-equipe">
       {equipe.message && (
         <p
-          className={equipe.message.erreur ? 'message-erreur' : 'message-succes'}
+          ref={ligneMessage}
+          className={`en-vue ${equipe.message.erreur ? 'message-erreur' : 'message-succes'}`}
           data-testid="message-equipe"
           role={equipe.message.erreur ? 'alert' : 'status'}
         >
@@ -108,6 +118,16 @@ export function EcranEquipe({
           definirActif={(c, actif) => void equipe.definirActif(c, actif)}
         />
       </section>
+      {conflitsReportes > 0 && rouvrirConflits && (
+        <div className="conflits-en-attente" role="status" data-testid="conflits-en-attente">
+          <span>
+            {conflitsReportes > 1 ? `${conflitsReportes} conflits de synchronisation en attente.` : '1 conflit de synchronisation en attente.'}
+          </span>
+          <button type="button" className="bouton bouton--primaire" data-testid="btn-rouvrir-conflits" onClick={rouvrirConflits}>
+            Résoudre les conflits
+          </button>
+        </div>
+      )}
       <div className="actions-equipe actions-paquet-sync">
         <button
           type="button"

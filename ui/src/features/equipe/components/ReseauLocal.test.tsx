@@ -18,7 +18,7 @@ afterEach(() => {
 });
 
 const URL_BASE = 'http://192.168.1.20:47820';
-const enMarche = (sessions: unknown[] = [], changements = 0): EtatServeurWifi => ({
+const enMarche = (sessions: unknown[] = [], changements = 0, erreur_echange = ''): EtatServeurWifi => ({
   actif: true,
   ip: '192.168.1.20',
   port: 47820,
@@ -26,6 +26,7 @@ const enMarche = (sessions: unknown[] = [], changements = 0): EtatServeurWifi =>
   sessions,
   revision: 4,
   changements,
+  erreur_echange,
 });
 const SESSION_AWA = {
   token: 'a1b2c3d4e5f6a7b8c9d0',
@@ -78,6 +79,8 @@ describe('Partage Wi-Fi local', () => {
     expect(screen.getByTestId('btn-toggle-wifi').textContent).toBe('Arrêter le partage Wi-Fi');
 
     source.arreterServeurWifi.mockResolvedValueOnce(reussi(true as const));
+    // Le badge change avant la fin de l'action : le bouton n'accepte un clic qu'une fois libéré.
+    await waitFor(() => expect(screen.getByTestId('btn-toggle-wifi').getAttribute('aria-busy')).toBe('false'));
     fireEvent.click(screen.getByTestId('btn-toggle-wifi'));
     await waitFor(() => expect(screen.getByTestId('badge-serveur-wifi').textContent).toBe('Serveur Wi-Fi arrêté'));
     expect(message()).toBe('Partage Wi-Fi local arrêté. Aucun appareil secondaire ne peut plus se connecter.');
@@ -113,6 +116,14 @@ describe('Partage Wi-Fi local', () => {
     expect(source.revoquerSessionWifi).toHaveBeenCalledWith(SESSION_AWA.token);
     expect(screen.queryByTestId('appareil-awa')).toBeNull();
     expect(screen.getByText(/Aucun collaborateur connecté pour le moment/)).toBeTruthy();
+  });
+
+  it('un cycle d’échange en échec se voit sur l’écran, et disparaît quand il aboutit', () => {
+    const { partage } = monter();
+    act(() => partage.publier(enMarche([], 0, 'poussée : disque plein')));
+    expect(screen.getByTestId('erreur-echange-wifi').textContent).toBe('Les appareils ne reçoivent plus les changements du poste : poussée : disque plein');
+    act(() => partage.publier(enMarche()));
+    expect(screen.queryByTestId('erreur-echange-wifi')).toBeNull();
   });
 
   it('règles pures : sessions lues, heure, lien', () => {

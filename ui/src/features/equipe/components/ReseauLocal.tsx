@@ -106,6 +106,11 @@ export function ReseauLocal({ source, definirMessage, surDemarrage, partage = et
           >
             {badgeServeur(etat)}
           </span>
+          {etat.actif && etat.erreur_echange !== '' && (
+            <p className="message-erreur" role="alert" data-testid="erreur-echange-wifi">
+              {`Les appareils ne reçoivent plus les changements du poste : ${etat.erreur_echange}`}
+            </p>
+          )}
         </div>
         <button
           type="button"

@@ -1,4 +1,7 @@
 import { IDBFactory } from 'fake-indexeddb';
+import { creerClientWifi } from '@/shared/reseau-local/client-wifi';
+import { creerDocumentPoste } from '@/shared/reseau-local/document-poste';
+import { stockageMemoire } from '@/shared/stockage/stockage';
 import { describe, expect, it, vi } from 'vitest';
 import { accesFormationAppareil, accesFormationPoste } from '@/features/formation/api/acces-formation';
 import { ouvrirMagasinFormation } from '@/features/formation/api/magasin-appareil';
@@ -29,8 +32,8 @@ describe('accès de la formation sur le poste (pont)', () => {
     const stocke = { id: 'Nom::module1', apprenant_id: 'Nom', module_id: 'module1', etat: 'reussi', note: 16, reference: 'CERT-ZTR-MODULE1-0007' };
     const appeler = vi.fn(async (commande: string) =>
       commande === 'enregistrer_resultat_formation'
-        ? { ok: true as const, resultat: stocke }
-        : { ok: true as const, resultat: { ok: true, chemin: '/d/Certificat.pdf', message: 'Fichier enregistré dans : /d/Certificat.pdf' } },
+        ? { ok: true as const, valeur: stocke }
+        : { ok: true as const, valeur: { ok: true, chemin: '/d/Certificat.pdf', message: 'Fichier enregistré dans : /d/Certificat.pdf' } },
     );
     const pont: Pont = { present: () => true, appeler: appeler as Pont['appeler'] };
     const acces = accesFormationPoste(pont, fichesVides);
@@ -42,25 +45,29 @@ describe('accès de la formation sur le poste (pont)', () => {
       aujourdhui: '15/12/2026',
       reference: 'CERT-ZTR-MODULE1-1234',
     });
-    expect(await acces.telechargerTitre(demande)).toEqual({ ok: true, chemin: '/d/Certificat.pdf', message: 'Fichier enregistré dans : /d/Certificat.pdf' });
+    expect(await acces.telechargerTitre(demande)).toEqual({ ok: true, valeur: { chemin: '/d/Certificat.pdf', message: 'Fichier enregistré dans : /d/Certificat.pdf' } });
     expect(appeler).toHaveBeenLastCalledWith('enregistrer_titre_pdf', { demande });
     expect(await acces.compterFichesFormation('commandes')).toEqual({ ok: true, valeur: 2 });
   });
 
   it('une erreur du cœur revient comme message', async () => {
-    const pont: Pont = { present: () => true, appeler: (async () => ({ ok: false, erreur: 'Session verrouillée' })) as Pont['appeler'] };
+    const pont: Pont = { present: () => true, appeler: (async () => ({ ok: false, message: 'Session verrouillée' })) as Pont['appeler'] };
     const acces = accesFormationPoste(pont, fichesVides);
     expect(await acces.lireResultats()).toEqual({ ok: false, message: 'Session verrouillée' });
-    expect(await acces.telechargerTitre(demande)).toEqual({ ok: false, chemin: '', message: 'Session verrouillée' });
+    expect(await acces.telechargerTitre(demande)).toEqual({ ok: false, message: 'Session verrouillée' });
   });
 });
 
 describe('accès de la formation sur l’appareil d’un collaborateur', () => {
+  // Le titre passe par le client du réseau local et la session de l'appareil.
   function appareil(fetchFn: typeof fetch, jeton: string | null = 'jeton-abc') {
     const telecharger = vi.fn();
+    const finir = vi.fn();
     const fabrique = new IDBFactory();
-    const acces = accesFormationAppareil({ magasin: () => ouvrirMagasinFormation(fabrique), jeton: () => jeton, fetch: fetchFn, telecharger });
-    return { acces, telecharger };
+    const client = creerClientWifi({ fetch: fetchFn, session: stockageMemoire() });
+    const document = creerDocumentPoste(client, { jeton: () => jeton ?? '', finir });
+    const acces = accesFormationAppareil({ magasin: () => ouvrirMagasinFormation(fabrique), document, telecharger });
+    return { acces, telecharger, finir };
   }
 
   it('garde les résultats dans le navigateur, sans réseau', async () => {
@@ -74,7 +81,7 @@ describe('accès de la formation sur l’appareil d’un collaborateur', () => {
     expect(fetchFn).not.toHaveBeenCalled();
     // Hors ligne, le titre attend : message d'échec, rien de téléchargé.
     const hors = await acces.telechargerTitre(demande);
-    expect(hors).toEqual({ ok: false, chemin: '', message: 'Poste injoignable : Failed to fetch' });
+    expect(hors).toEqual({ ok: false, cause: 'horsLigne', message: 'Poste injoignable : Failed to fetch' });
   });
 
   it('demande le titre au poste (genre « titre », jeton porteur) et le télécharge sous son nom', async () => {
@@ -83,8 +90,7 @@ describe('accès de la formation sur l’appareil d’un collaborateur', () => {
     const { acces, telecharger } = appareil(fetchFn);
     expect(await acces.telechargerTitre(demande)).toEqual({
       ok: true,
-      chemin: 'Certificat-KORVAN-CERT-ZTR-MODULE3-0420.pdf',
-      message: 'Fichier « Certificat-KORVAN-CERT-ZTR-MODULE3-0420.pdf » téléchargé.',
+      valeur: { chemin: 'Certificat-KORVAN-CERT-ZTR-MODULE3-0420.pdf', message: 'Fichier « Certificat-KORVAN-CERT-ZTR-MODULE3-0420.pdf » téléchargé.' },
     });
     const [adresse, init] = fetchFn.mock.calls[0]!;
     expect(adresse).toBe('/api/wifi/document');
@@ -97,16 +103,19 @@ describe('accès de la formation sur l’appareil d’un collaborateur', () => {
   it.each([
     { cas: 'refus de l’API', reponse: () => new Response(JSON.stringify({ ok: false, erreur: 'Session inconnue ou expirée.' }), { status: 401 }), message: 'Session inconnue ou expirée.' },
     { cas: 'réponse illisible', reponse: () => new Response('<html>', { status: 502 }), message: 'Erreur HTTP 502' },
-  ])('$cas : message, rien de téléchargé', async ({ reponse, message }) => {
-    const { acces, telecharger } = appareil(vi.fn<typeof fetch>(async () => reponse()));
-    expect(await acces.telechargerTitre(demande)).toEqual({ ok: false, chemin: '', message });
+  ])('$cas : message, rien de téléchargé ; un 401 finit la session', async ({ reponse, message }) => {
+    const { acces, telecharger, finir } = appareil(vi.fn<typeof fetch>(async () => reponse()));
+    const r = reponse();
+    const revoque = r.status === 401;
+    expect(await acces.telechargerTitre(demande)).toEqual({ ok: false, message, ...(revoque ? { cause: 'revoque' } : {}) });
     expect(telecharger).not.toHaveBeenCalled();
+    expect(finir.mock.calls).toEqual(revoque ? [[message, 'jeton-abc']] : []);
   });
 
   it('sans jeton de session : refus sans requête', async () => {
     const fetchFn = vi.fn<typeof fetch>();
     const { acces } = appareil(fetchFn, null);
-    expect((await acces.telechargerTitre(demande)).message).toBe('Jeton de session manquant.');
+    expect(await acces.telechargerTitre(demande)).toEqual({ ok: false, message: 'Jeton de session manquant.' });
     expect(fetchFn).not.toHaveBeenCalled();
   });
 });

@@ -1,7 +1,7 @@
 // Accès aux données de la formation, le seul que voit l'écran. Deux réalisations :
 // - poste : le cœur par le pont (résultats dans sa base, titre écrit dans Documents/<produit>) ;
 // - appareil d'un collaborateur : résultats dans le navigateur (magasin-appareil.ts), titre
-//   rendu par le poste par la route POST /api/wifi/document puis téléchargé.
+//   rendu par le poste (client du réseau local, route POST /api/wifi/document) puis téléchargé.
 // Les échecs reviennent comme valeurs portant le message français.
 import { referenceCertificat, type ResultatFormation, type Tentative } from '@/features/formation/domain/notation';
 import { nomFichierTitre, type DemandeTitre } from '@/features/formation/domain/titre';
@@ -10,10 +10,11 @@ import type { AccesFiches } from '@/shared/donnees/source-donnees';
 import type { Telecharger } from '@/shared/fichiers/enregistrer-fichier';
 import { messageErreur } from '@/shared/message-erreur';
 import type { Pont } from '@/shared/pont/pont';
+import type { DocumentPoste } from '@/shared/reseau-local/document-poste';
 import { echoue, reussi, type Resultat } from '@/shared/resultat';
 
-export interface IssueTitre {
-  ok: boolean;
+// Titre écrit : son chemin (ou son nom, téléchargé) et le message de réussite.
+export interface TitreEcrit {
   chemin: string;
   message: string;
 }
@@ -23,7 +24,7 @@ export interface AccesFormation {
   enregistrerTentative(t: Tentative): Promise<Resultat<ResultatFormation>>;
   // Fiches d'entraînement d'une table de module.
   compterFichesFormation(table: string): Promise<Resultat<number>>;
-  telechargerTitre(demande: DemandeTitre): Promise<IssueTitre>;
+  telechargerTitre(demande: DemandeTitre): Promise<Resultat<TitreEcrit>>;
 }
 
 const REPONSE_INATTENDUE = "Réponse inattendue du cœur de l'application.";
@@ -39,8 +40,8 @@ export function accesFormationPoste(pont: Pont, fiches: AccesFiches): AccesForma
   return {
     async lireResultats() {
       const r = await pont.appeler<unknown>('lire_resultats_formation', {});
-      if (!r.ok) return echoue(r.erreur);
-      return Array.isArray(r.resultat) ? reussi(r.resultat as unknown[]) : echoue(REPONSE_INATTENDUE);
+      if (!r.ok) return r;
+      return Array.isArray(r.valeur) ? reussi(r.valeur as unknown[]) : echoue(REPONSE_INATTENDUE);
     },
     // Le cœur prend l'apprenant dans sa session et applique la même règle ; la référence
     // envoyée ne sert qu'à la première soumission.
@@ -51,8 +52,8 @@ export function accesFormationPoste(pont: Pont, fiches: AccesFiches): AccesForma
         aujourdhui: t.aujourdhui,
         reference: referenceCertificat(t.moduleId, t.maintenantMs),
       });
-      if (!r.ok) return echoue(r.erreur);
-      const lu = lireResultat(r.resultat);
+      if (!r.ok) return r;
+      const lu = lireResultat(r.valeur);
       return lu ? reussi(lu) : echoue(REPONSE_INATTENDUE);
     },
     async compterFichesFormation(table) {
@@ -61,21 +62,20 @@ export function accesFormationPoste(pont: Pont, fiches: AccesFiches): AccesForma
     },
     async telechargerTitre(demande) {
       const r = await pont.appeler<unknown>('enregistrer_titre_pdf', { demande });
-      if (!r.ok) return { ok: false, chemin: '', message: r.erreur };
-      const v = r.resultat;
+      if (!r.ok) return r;
+      const v = r.valeur;
       if (!estObjet(v) || typeof v.ok !== 'boolean' || typeof v.message !== 'string') {
-        return { ok: false, chemin: '', message: REPONSE_INATTENDUE };
+        return echoue(REPONSE_INATTENDUE);
       }
-      return { ok: v.ok, chemin: typeof v.chemin === 'string' ? v.chemin : '', message: v.message };
+      return v.ok ? reussi({ chemin: typeof v.chemin === 'string' ? v.chemin : '', message: v.message }) : echoue(v.message);
     },
   };
 }
 
 export interface DependancesAppareil {
   magasin: () => Promise<MagasinFormation>;
-  // Jeton de la session du collaborateur (null : pas connecté).
-  jeton: () => string | null;
-  fetch: typeof fetch;
+  // Titre rendu par le poste pour la session en cours (un 401 la finit).
+  document: DocumentPoste;
   telecharger: Telecharger;
 }
 
@@ -92,36 +92,15 @@ export function accesFormationAppareil(deps: DependancesAppareil): AccesFormatio
     enregistrerTentative: (t) => essayer((m) => m.enregistrerTentative(t)),
     compterFichesFormation: (table) => essayer(async (m) => (await m.lireFiches(table)).length),
     async telechargerTitre(demande) {
-      const jeton = deps.jeton();
-      if (!jeton) return { ok: false, chemin: '', message: 'Jeton de session manquant.' };
-      let reponse: Response;
-      try {
-        reponse = await deps.fetch('/api/wifi/document', {
-          method: 'POST',
-          headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${jeton}` },
-          body: JSON.stringify({ genre: 'titre', ...demande }),
-          cache: 'no-store',
-        });
-      } catch (e) {
-        return { ok: false, chemin: '', message: `Poste injoignable : ${messageErreur(e)}` };
-      }
-      if (!reponse.ok) {
-        let corps: unknown = null;
-        try {
-          corps = await reponse.json();
-        } catch {
-          corps = null;
-        }
-        const erreur = estObjet(corps) && typeof corps.erreur === 'string' ? corps.erreur : `Erreur HTTP ${reponse.status}`;
-        return { ok: false, chemin: '', message: erreur };
-      }
+      const r = await deps.document({ genre: 'titre', ...demande });
+      if (!r.ok) return r;
       const nom = nomFichierTitre(demande);
       try {
-        deps.telecharger(new Uint8Array(await reponse.arrayBuffer()), 'application/pdf', nom);
+        deps.telecharger(r.valeur, 'application/pdf', nom);
       } catch (e) {
-        return { ok: false, chemin: '', message: `Téléchargement impossible : ${messageErreur(e)}` };
+        return echoue(`Téléchargement impossible : ${messageErreur(e)}`);
       }
-      return { ok: true, chemin: nom, message: `Fichier « ${nom} » téléchargé.` };
+      return reussi({ chemin: nom, message: `Fichier « ${nom} » téléchargé.` });
     },
   };
 }

@@ -1,14 +1,13 @@
 // Raccordement de l'accès à la formation à la page réelle : pont courant sur le poste ;
-// IndexedDB, jeton de session et téléchargement du navigateur sur l'appareil d'un collaborateur.
+// IndexedDB, titres rendus par le poste et téléchargement du navigateur sur l'appareil d'un
+// collaborateur.
 import { accesFormationAppareil, accesFormationPoste, type AccesFormation } from '@/features/formation/api/acces-formation';
 import { accesFichesFormation } from '@/features/formation/api/fiches-appareil';
 import { ouvrirMagasinFormation, type MagasinFormation } from '@/features/formation/api/magasin-appareil';
 import type { AccesFiches } from '@/shared/donnees/source-donnees';
 import { creerTelechargeur } from '@/shared/fichiers/telechargement-navigateur';
 import { pontCourant } from '@/shared/pont/pont-navigateur';
-
-// Clé du jeton de session du collaborateur (stockage de session de l'onglet).
-const CLE_JETON_COLLABORATEUR = 'korvan-wifi-secondary-token';
+import type { DocumentPoste } from '@/shared/reseau-local/document-poste';
 
 let magasin: Promise<MagasinFormation> | null = null;
 
@@ -21,18 +20,12 @@ function magasinPage(): Promise<MagasinFormation> {
   return magasin;
 }
 
-export function accesFormationPage(secondaire: boolean, fiches: AccesFiches): AccesFormation {
-  if (!secondaire) return accesFormationPoste(pontCourant(), fiches);
+// `documentPoste` : présent sur l'appareil d'un collaborateur, dont le poste rend les titres.
+export function accesFormationPage(documentPoste: DocumentPoste | undefined, fiches: AccesFiches): AccesFormation {
+  if (!documentPoste) return accesFormationPoste(pontCourant(), fiches);
   return accesFormationAppareil({
     magasin: magasinPage,
-    jeton: () => {
-      try {
-        return window.sessionStorage.getItem(CLE_JETON_COLLABORATEUR);
-      } catch {
-        return null;
-      }
-    },
-    fetch: (entree, init) => window.fetch(entree, init),
+    document: documentPoste,
     telecharger: creerTelechargeur({
       document: window.document,
       creerUrlObjet: (objet) => URL.createObjectURL(objet),

@@ -9,11 +9,13 @@ import { NOM_PRODUIT } from '@/shared/produit';
 export interface ProprietesApercuTitre {
   demande: DemandeTitre;
   occupe: boolean;
+  // Issue du téléchargement, montrée dans la boîte (l'écran derrière est caché par le voile).
+  message?: string | undefined;
   fermer: () => void;
   telecharger: () => void;
 }
 
-export function ApercuTitre({ demande, occupe, fermer, telecharger }: ProprietesApercuTitre) {
+export function ApercuTitre({ demande, occupe, message = '', fermer, telecharger }: ProprietesApercuTitre) {
   const boite = useRef<HTMLDivElement>(null);
   const t = textesApercu(demande, EDITEUR.nom, NOM_PRODUIT);
   useEffect(() => {
@@ -81,6 +83,11 @@ export function ApercuTitre({ demande, occupe, fermer, telecharger }: Proprietes
         </div>
 
         <div className="dialogue-titre__actions">
+          {message !== '' && (
+            <p className="dialogue-titre__message" role="status" data-testid="message-apercu-titre">
+              {message}
+            </p>
+          )}
           <button type="button" className="bouton bouton--primaire" data-testid="telecharger-titre-pdf" disabled={occupe} onClick={telecharger}>
             <Icone nom="exporter" taille={18} />
             Télécharger en PDF officiel

@@ -1,13 +1,13 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { AccesFormation, IssueTitre } from '@/features/formation/api/acces-formation';
+import type { AccesFormation, TitreEcrit } from '@/features/formation/api/acces-formation';
 import { EcranFormation } from '@/features/formation/components/EcranFormation';
 import { appliquerTentative, resultatsDeLApprenant, type ResultatFormation } from '@/features/formation/domain/notation';
 import { questionsEvaluation } from '@/features/formation/domain/questions';
 import type { DemandeTitre } from '@/features/formation/domain/titre';
 import { modulesAtelier } from '@/shared/modules/modules-atelier';
-import { reussi } from '@/shared/resultat';
+import { echoue, reussi, type Resultat } from '@/shared/resultat';
 
 afterEach(cleanup);
 
@@ -16,7 +16,7 @@ const APPRENANT = 'Gaëlle Tchicaya';
 // 15/12/2026 10:00 locale, 1 781 517 600 123 ms environ : seuls les 4 derniers chiffres comptent.
 const horloge = () => new Date(2026, 11, 15, 10, 0, 0, 123);
 
-function accesMemoire(initiaux: ResultatFormation[] = [], issue: IssueTitre = { ok: true, chemin: '/d/x.pdf', message: '' }) {
+function accesMemoire(initiaux: ResultatFormation[] = [], issue: Resultat<TitreEcrit> = reussi({ chemin: '/d/x.pdf', message: '' })) {
   const stockes = new Map(initiaux.map((r) => [r.id, r]));
   const titres: DemandeTitre[] = [];
   const acces: AccesFormation = {
@@ -159,7 +159,8 @@ describe('écran de formation', () => {
     expect(titres).toEqual([
       { typeTitre: 'certificat', apprenant: APPRENANT, moduleNom: modules[1]!.nom, note: 20, dateReussite: '01/12/2026', dateDelivrance: '01/12/2026', reference: 'CERT-ZTR-MODULE2-0007' },
     ]);
-    expect(screen.getByRole('status').textContent).toContain('Titre PDF généré.');
+    // Dans la boîte, là où l'on regarde, et non derrière son voile.
+    expect(within(apercu).getByRole('status').textContent).toContain('Titre PDF généré.');
     expect(screen.getByRole('dialog', { name: 'Titre officiel KORVAN' })).toBeTruthy();
     fireEvent.click(within(apercu).getByRole('button', { name: 'Fermer' }));
     expect(screen.queryByRole('dialog')).toBeNull();
@@ -169,8 +170,15 @@ describe('écran de formation', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
+  it('l’évaluation ouverte depuis une carte prend le focus', async () => {
+    const { acces } = accesMemoire([]);
+    await monter(acces);
+    fireEvent.click(screen.getByTestId('evaluer-module3'));
+    expect(document.activeElement).toBe(screen.getByTestId('quiz-formation'));
+  });
+
   it('un échec d’enregistrement du titre montre son message', async () => {
-    const { acces } = accesMemoire([reussiPour('module1')], { ok: false, chemin: '', message: "Échec d'enregistrement Windows : disque plein" });
+    const { acces } = accesMemoire([reussiPour('module1')], echoue("Échec d'enregistrement Windows : disque plein"));
     await monter(acces);
     fireEvent.click(screen.getByTestId('certificat-module1'));
     fireEvent.click(screen.getByTestId('telecharger-titre-pdf'));

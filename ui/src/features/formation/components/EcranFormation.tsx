@@ -5,6 +5,7 @@ import { ApercuTitre } from '@/features/formation/components/ApercuTitre';
 import { QuizFormation } from '@/features/formation/components/QuizFormation';
 import { badge, estReussi, SEUIL_REUSSITE } from '@/features/formation/domain/notation';
 import { useFormation } from '@/features/formation/hooks/useFormation';
+import { useEnVue } from '@/shared/affichage/useEnVue';
 import type { ConfigModule } from '@/shared/modules/types';
 import { Icone } from '@/shared/icone/Icone';
 import { NOM_PRODUIT } from '@/shared/produit';
@@ -27,6 +28,10 @@ export function EcranFormation({ modules, apprenant, acces, horloge = maintenant
   const f = useFormation(acces, modules, apprenant, horloge);
   const reussis = modules.filter((m) => estReussi(f.resultats.get(m.id)?.note)).length;
   const tousReussis = modules.length > 0 && reussis === modules.length;
+  // Le quiz s'ouvre en haut de l'écran, le message aussi : amenés sous les yeux (et le quiz
+  // prend le focus) même quand le bouton était sur une carte du bas.
+  const carteMessage = useEnVue<HTMLDivElement>(f.message);
+  const quiz = useEnVue<HTMLFormElement>(f.evaluation?.module.id, true);
 
   return (
     <section className="ecran-formation" data-testid="ecran-formation">
@@ -36,8 +41,9 @@ export function EcranFormation({ modules, apprenant, acces, horloge = maintenant
         (seuil de réussite : {SEUIL_REUSSITE}/20).
       </p>
 
-      {f.message !== '' && (
-        <div className="carte-message-formation" role="status">
+      {/* Aperçu d'un titre ouvert : son message est dans la boîte, pas derrière le voile. */}
+      {f.message !== '' && !f.apercu && (
+        <div ref={carteMessage} className="en-vue carte-message-formation" role="status">
           <span>{f.message}</span>
           <button type="button" className="bouton" onClick={f.effacerMessage}>
             Fermer
@@ -47,6 +53,7 @@ export function EcranFormation({ modules, apprenant, acces, horloge = maintenant
 
       {f.evaluation && (
         <QuizFormation
+          ref={quiz}
           module={f.evaluation.module}
           reponses={f.evaluation.reponses}
           occupe={f.occupe}
@@ -102,7 +109,9 @@ export function EcranFormation({ modules, apprenant, acces, horloge = maintenant
         </article>
       )}
 
-      {f.apercu && <ApercuTitre demande={f.apercu} occupe={f.occupe} fermer={f.fermerApercu} telecharger={() => void f.telecharger()} />}
+      {f.apercu && (
+        <ApercuTitre demande={f.apercu} occupe={f.occupe} message={f.message} fermer={f.fermerApercu} telecharger={() => void f.telecharger()} />
+      )}
     </section>
   );
 }

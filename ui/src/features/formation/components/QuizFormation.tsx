@@ -1,6 +1,6 @@
 // Formulaire de l'évaluation d'un module : cinq questions à choix unique, annulation ou
 // correction.
-import { useId } from 'react';
+import { useId, type Ref } from 'react';
 import { questionsEvaluation } from '@/features/formation/domain/questions';
 import type { ConfigModule } from '@/shared/modules/types';
 
@@ -11,14 +11,18 @@ export interface ProprietesQuiz {
   repondre: (questionId: string, option: number) => void;
   annuler: () => void;
   soumettre: () => void;
+  ref?: Ref<HTMLFormElement> | undefined;
 }
 
-export function QuizFormation({ module, reponses, occupe, repondre, annuler, soumettre }: ProprietesQuiz) {
+export function QuizFormation({ module, reponses, occupe, repondre, annuler, soumettre, ref }: ProprietesQuiz) {
   const base = useId();
   const questions = questionsEvaluation(module);
   return (
     <form
-      className="quiz-formation"
+      ref={ref}
+      tabIndex={-1}
+      aria-label={`Évaluation — ${module.nom}`}
+      className="en-vue quiz-formation"
       data-testid="quiz-formation"
       onSubmit={(e) => {
         e.preventDefault();

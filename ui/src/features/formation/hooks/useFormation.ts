@@ -104,7 +104,7 @@ export function useFormation(acces: AccesFormation, modules: readonly ConfigModu
     setOccupe(true);
     const issue = await acces.telechargerTitre(apercu);
     setOccupe(false);
-    setMessage(issue.message || 'Titre PDF généré.');
+    setMessage((issue.ok ? issue.valeur.message : issue.message) || 'Titre PDF généré.');
   }
 
   return {

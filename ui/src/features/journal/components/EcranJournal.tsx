@@ -1,7 +1,7 @@
 // Journal d'audit : les 80 dernières entrées lues à l'ouverture, et la vérification de toute
-// la chaîne à la demande.
+// la chaîne à la demande, par étapes dont la progression s'affiche.
 import { useEffect, useState } from 'react';
-import { empreinteAbregee, horodatageAffiche, messageVerification } from '@/features/journal/domain/presentation-journal';
+import { empreinteAbregee, horodatageAffiche, messageVerification, progressionVerification } from '@/features/journal/domain/presentation-journal';
 import type { EntreeJournal } from '@/shared/donnees/formes';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 
@@ -10,6 +10,8 @@ export function EcranJournal({ source }: { source: SourceDonnees }) {
   const [erreurLecture, setErreurLecture] = useState('');
   const [resultat, setResultat] = useState<{ texte: string; anomalie: boolean } | null>(null);
   const [verification, setVerification] = useState(false);
+  // Entrées déjà vérifiées pendant une vérification par étapes.
+  const [progression, setProgression] = useState<number | null>(null);
 
   useEffect(() => {
     let actif = true;
@@ -25,8 +27,10 @@ export function EcranJournal({ source }: { source: SourceDonnees }) {
 
   async function verifier() {
     setVerification(true);
-    const r = await source.verifierJournal();
+    setProgression(0);
+    const r = await source.verifierJournal(setProgression);
     setVerification(false);
+    setProgression(null);
     setResultat(r.ok ? { texte: messageVerification(r.valeur), anomalie: !r.valeur.intact } : { texte: r.message, anomalie: true });
   }
 
@@ -38,6 +42,11 @@ export function EcranJournal({ source }: { source: SourceDonnees }) {
           Vérifier l'intégrité SHA-256
         </button>
       </div>
+      {progression !== null && (
+        <p className="message-info" data-testid="progression-journal" role="status">
+          {progressionVerification(progression)}
+        </p>
+      )}
       {resultat && (
         <p
           className={resultat.anomalie ? 'message-erreur' : 'message-succes'}

@@ -13,3 +13,8 @@ export function empreinteAbregee(hash: string): string {
 export function messageVerification(v: VerificationJournal): string {
   return v.intact ? `Chaîne SHA-256 intacte (${v.total} entrées).` : `Anomalie détectée à l'index ${v.anomalieIndex}.`;
 }
+
+/** Ligne de progression d'une vérification en cours. */
+export function progressionVerification(verifiees: number): string {
+  return verifiees === 0 ? 'Vérification de la chaîne en cours…' : `Vérification de la chaîne en cours : ${verifiees} entrées vérifiées…`;
+}

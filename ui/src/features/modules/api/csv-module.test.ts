@@ -5,7 +5,7 @@ import type { Fiche } from '@/shared/donnees/fiche';
 import type { ResultatEnregistrement } from '@/shared/fichiers/enregistrer-fichier';
 import { echoue, reussi, type Resultat } from '@/shared/resultat';
 import { exporterCsv, importerCsv, TAILLE_LOT_IMPORT, TRANCHE_IMPORT, type Creation, type DependancesImport } from '@/features/modules/api/csv-module';
-import type { ResultatEcriture } from '@/features/modules/api/ecriture-fiches';
+import type { FicheEcrite } from '@/features/modules/api/ecriture-fiches';
 import { MESSAGE_SESSION_VERROUILLEE } from '@/shared/donnees/source-donnees';
 
 const module1 = trouverModule('module1') as ConfigModule;
@@ -25,7 +25,7 @@ function dependances(ecrire: DependancesImport['ecrire'], ecrireLot?: Dependance
   return { deps, progressions, gardees };
 }
 
-const accepte = async (): Promise<ResultatEcriture> => ({ ok: true, valeur: { fiche: {}, message: 'Enregistrement créé avec succès.' } });
+const accepte = async (): Promise<Resultat<FicheEcrite>> => ({ ok: true, valeur: { fiche: {}, message: 'Enregistrement créé avec succès.' } });
 
 describe('export CSV', () => {
   it('nom du fichier, type, contenu Base64 ; message avec celui de l’enregistrement ou seul en échec', async () => {
@@ -160,7 +160,7 @@ describe('import CSV dans une session verrouillée ailleurs', () => {
     // Chaque entrée d'un lot porte le refus.
     ['lot dont chaque entrée est refusée', () => ({ ecrire: vi.fn(accepte), ecrireLot: vi.fn(async (f: readonly Creation[]) => reussi(f.map(() => verrou))) })],
     // Ligne par ligne (chemin sans lots) : arrêt à la première ligne.
-    ['ligne par ligne', () => ({ ecrire: vi.fn(async (): Promise<ResultatEcriture> => ({ ...verrou, conflit: false })), ecrireLot: null })],
+    ['ligne par ligne', () => ({ ecrire: vi.fn(async (): Promise<Resultat<FicheEcrite>> => verrou), ecrireLot: null })],
   ] as const)('%s : arrêt au premier refus, message du cœur, rien de compté', async (_cas, fabriquer) => {
     const { ecrire, ecrireLot } = fabriquer();
     const { deps, gardees } = dependances(ecrire, ecrireLot);

@@ -12,7 +12,7 @@ import { texteVersBase64 } from '@/shared/fichiers/encoder-texte';
 import { dateDuJour } from '@/features/modules/domain/dates';
 import { messageExportCsv, nomFichierCsv, texteCsv, TYPE_CSV } from '@/features/modules/domain/csv-export';
 import { ficheDepuisLigneCsv, MESSAGE_CSV_ILLISIBLE, preparerImportCsv } from '@/features/modules/domain/csv-import';
-import type { ResultatEcriture } from '@/features/modules/api/ecriture-fiches';
+import type { FicheEcrite } from '@/features/modules/api/ecriture-fiches';
 
 export interface DependancesExport {
   enregistrer(demande: DemandeEnregistrement): Promise<ResultatEnregistrement>;
@@ -42,7 +42,7 @@ export type Creation = Readonly<Record<string, unknown>>;
 
 export interface DependancesImport {
   // Même chemin que le formulaire : une écriture par fiche.
-  ecrire(fiche: Creation): Promise<ResultatEcriture>;
+  ecrire(fiche: Creation): Promise<Resultat<FicheEcrite>>;
   // Écriture par lots, là où elle existe (sur le poste) : un résultat par fiche, dans l'ordre.
   ecrireLot?: ((fiches: readonly Creation[]) => Promise<Resultat<Resultat<Fiche>[]>>) | null | undefined;
   // Fiches écrites, annoncées dès qu'elles le sont : elles restent acquises même si une erreur
@@ -71,10 +71,11 @@ export async function importerCsv(deps: DependancesImport, module: ConfigModule,
   let ecrites = 0;
   try {
     const preparation = preparerImportCsv(module, await lireTexte());
-    if (!preparation.ok) return echoue(preparation.message);
-    const total = preparation.lignes.length;
+    if (!preparation.ok) return preparation;
+    const { colonnes, lignes } = preparation.valeur;
+    const total = lignes.length;
     const fiche = (i: number) =>
-      ficheDepuisLigneCsv(module, preparation.colonnes, preparation.lignes[i] ?? [], contexteDepuisDate(deps.maintenant()));
+      ficheDepuisLigneCsv(module, colonnes, lignes[i] ?? [], contexteDepuisDate(deps.maintenant()));
     deps.progression(0, total);
     const ecrireLot = deps.ecrireLot;
     if (ecrireLot) {
@@ -100,7 +101,8 @@ export async function importerCsv(deps: DependancesImport, module: ConfigModule,
         const r = await deps.ecrire(fiche(i));
         if (r.ok) {
           ecrites++;
-          deps.ecrites([r.valeur.fiche]);
+          // Une fiche mise en attente (null) se relit de la source avec les autres.
+          if (r.valeur.fiche) deps.ecrites([r.valeur.fiche]);
         } else if (estRefusVerrouillage(r.message)) {
           return echoue(r.message);
         }

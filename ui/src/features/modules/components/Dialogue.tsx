@@ -1,6 +1,7 @@
 // Dialogue modal de l'écran de module (garde du formulaire, confirmation de suppression,
 // actions d'une ligne) : voile, titre, contenu. Le premier bouton reçoit le focus à
-// l'ouverture ; le retour de la coquille le ferme (l'écran s'en charge).
+// l'ouverture ; le retour de la coquille le ferme (l'écran s'en charge), Échap aussi (comme
+// une pression sur le voile : on reste où l'on était, rien n'est fait).
 import { useEffect, useId, useRef, type ReactNode } from 'react';
 
 export interface ProprietesDialogue {
@@ -33,6 +34,11 @@ export function Dialogue({ titre, testId, libelle, className, surFermer, childre
         role="dialog"
         aria-modal="true"
         data-testid={testId}
+        onKeyDown={(e) => {
+          if (e.key !== 'Escape' || !surFermer) return;
+          e.stopPropagation();
+          surFermer();
+        }}
         {...(libelle !== undefined ? { 'aria-label': libelle } : { 'aria-labelledby': idTitre })}
       >
         <h2 className="dialogue__titre" id={idTitre}>

@@ -161,6 +161,8 @@ describe('aperçu', () => {
     expect(within(dialogue).getByTestId('apercu-feuille-a4')).toBeTruthy();
     fireEvent.click(screen.getByTestId('apercu-telecharger-pdf'));
     await waitFor(() => expect(exports).toHaveLength(1));
+    // L'export est parti, l'aperçu est encore occupé : « Externe » n'est cliqué qu'une fois libre.
+    await waitFor(() => expect(screen.getByTestId<HTMLButtonElement>('apercu-ouvrir-externe').disabled).toBe(false));
     fireEvent.click(screen.getByTestId('apercu-ouvrir-externe'));
     await waitFor(() => expect(exports).toHaveLength(2));
     expect(exports.map((e) => [e.ouvrirApres, e.demande.titre, e.demande.lignes.length])).toEqual([
@@ -171,6 +173,8 @@ describe('aperçu', () => {
     await waitFor(() => expect(screen.getByTestId('apercu-statut').textContent).toBe('Fichier enregistré dans : /D/x.pdf (Paysage (A4 horizontal))'));
     fireEvent.click(screen.getByTestId('apercu-imprimer'));
     await waitFor(() => expect(imprimer).toHaveBeenCalledOnce());
+    // L'issue de l'impression arrive après l'appel : le partage ne part qu'une fois elle montrée.
+    await waitFor(() => expect(screen.getByTestId('apercu-statut').textContent).toMatch(/^Aperçu d'impression A4 envoyé/));
     // Plusieurs fiches : le partage enregistre le PDF sous <module>-<orientation>.pdf.
     fireEvent.click(screen.getByTestId('apercu-partager'));
     await waitFor(() => expect(screen.getByTestId('apercu-statut').textContent).toBe('Fichier prêt à partager : /D/x.pdf'));

@@ -186,8 +186,13 @@ describe('liste', () => {
     expect(screen.getByTestId('ligne-totaux-module1').textContent).toContain('Total (3)');
     expect(screen.getByTestId('ligne-totaux-module1').textContent).toContain('6 000 FCFA');
     fireEvent.click(screen.getByRole('button', { name: 'Actions pour COM-2026-0001' }));
-    const menu = screen.getByTestId('menu-actions-ligne-module1');
+    let menu = screen.getByTestId('menu-actions-ligne-module1');
     expect(menu.getAttribute('aria-label')).toBe('Actions — COM-2026-0001');
+    // Échap ferme la feuille sans rien faire.
+    fireEvent.keyDown(within(menu).getByText('Supprimer'), { key: 'Escape' });
+    expect(screen.queryByTestId('menu-actions-ligne-module1')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Actions pour COM-2026-0001' }));
+    menu = screen.getByTestId('menu-actions-ligne-module1');
     fireEvent.click(within(menu).getByText('Supprimer'));
     expect(screen.getByRole('dialog').textContent).toContain('Voulez-vous supprimer définitivement COM-2026-0001 ?');
     // Outils repliés derrière « Outils ».
@@ -421,7 +426,7 @@ describe('CSV', () => {
     const fichier = new File([lignes.join('\r\n')], 'import.csv', { type: 'text/csv' });
     const entree = container.querySelector('input[type="file"]') as HTMLInputElement;
     fireEvent.change(entree, { target: { files: [fichier] } });
-    await screen.findByText('59 ligne(s) importée(s) depuis le fichier CSV.', undefined, { timeout: 3000 });
+    await screen.findByText('59 ligne(s) importée(s) depuis le fichier CSV.');
     const stockees = acces.tables.get('commandes_menuiserie') ?? [];
     expect(stockees).toHaveLength(59);
     expect(stockees[0]).toMatchObject({ montant_total: 200, observations: 'ligne 1\nligne 2', est_exemple: false });
@@ -439,7 +444,7 @@ describe('CSV', () => {
     for (let i = 0; i < 300; i++) lignes.push(`Client ${i};1;100`);
     const entree = container.querySelector('input[type="file"]') as HTMLInputElement;
     fireEvent.change(entree, { target: { files: [new File([lignes.join('\n')], 'import.csv', { type: 'text/csv' })] } });
-    await screen.findByText('Base de données pleine : import interrompu.', undefined, { timeout: 3000 });
+    await screen.findByText('Base de données pleine : import interrompu.');
     expect(acces.appels.enregistrer).toBe(0);
     expect(acces.tables.get('commandes_menuiserie')).toHaveLength(250);
     expect(screen.getByTestId('compte-module1').textContent).toBe('250 éléments');

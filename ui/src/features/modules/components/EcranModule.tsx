@@ -16,8 +16,7 @@ import type { DemandeEnregistrement, ResultatEnregistrement } from '@/shared/fic
 import { useDerniere } from '@/shared/react/useDerniere';
 import { stockageLocal, type Stockage } from '@/shared/stockage/stockage';
 import { useDispositionTelephone } from '@/shared/affichage/useDispositionTelephone';
-import type { ContexteEcriture, MutationExterne } from '@/features/modules/api/ecriture-fiches';
-import { uuidV4 } from '@/features/modules/api/uuid';
+import type { ContexteEcriture } from '@/features/modules/api/ecriture-fiches';
 import { texteStocke } from '@/features/modules/domain/colonne-montant';
 import { PAYS_PAR_DEFAUT } from '@/features/modules/domain/exemple-telephone';
 import { deviseOuDefaut } from '@/features/modules/domain/nombres';
@@ -28,7 +27,7 @@ import { useDocumentsModule } from '@/features/modules/hooks/useDocumentsModule'
 import { dependancesDocumentsPage, type DependancesDocumentsEcran } from '@/features/modules/hooks/documents-page';
 import { useDemandeRetour } from '@/features/modules/hooks/useDemandeRetour';
 import { useEditionFiche } from '@/features/modules/hooks/useEditionFiche';
-import { useFichesModule, type TablesExternes } from '@/features/modules/hooks/useFichesModule';
+import { useFichesModule } from '@/features/modules/hooks/useFichesModule';
 import { useSuppressionFiches } from '@/features/modules/hooks/useSuppressionFiches';
 import { DialoguesModule, type DialogueOuvert } from '@/features/modules/components/DialoguesModule';
 import { EnteteModule, titreVueModule, type VueModule } from '@/features/modules/components/EnteteModule';
@@ -37,6 +36,7 @@ import { colonnesLarges } from '@/features/modules/components/TableLarge';
 import { VueFiche } from '@/features/modules/components/VueFiche';
 import { VueFormulaire } from '@/features/modules/components/VueFormulaire';
 import { VueListe } from '@/features/modules/components/VueListe';
+import { prendreFicheDemandee } from '@/features/modules/hooks/contextes-liste';
 import '@/features/modules/components/module.css';
 
 export type { VueModule } from '@/features/modules/components/EnteteModule';
@@ -54,13 +54,10 @@ export interface ProprietesEcranModule {
   // Organisme, signature et visuels des documents A4.
   structure?: Structure | undefined;
   modeFormation: boolean;
-  // Les fiches, par la source de données de la coquille.
+  // Les fiches, par la source de données de l'appareil (poste ou collaborateur).
   acces: AccesFiches;
   // Disposition téléphone mesurée par la coquille ; mesurée par l'écran lui-même à défaut.
   telephone?: boolean | undefined;
-  // Appareil d'un collaborateur seulement : tables reçues du poste et soumission d'un changement.
-  tablesExternes?: TablesExternes | undefined;
-  mutationExterne?: MutationExterne | undefined;
   surVueChangee?: ((vue: VueModule, titre: string) => void) | undefined;
   surFormulaireModifie?: ((sale: boolean) => void) | undefined;
   surDonneesChangees?: (() => void) | undefined;
@@ -90,7 +87,7 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
   const telephone = props.telephone ?? telephoneMesure;
   const colonnes = useMemo(() => colonnesLarges(module), [module]);
 
-  const donnees = useFichesModule(module, modeFormation, props.acces, props.tablesExternes);
+  const donnees = useFichesModule(module, modeFormation, props.acces);
   const [vue, setVue] = useState<VueModule>('liste');
   const [ficheOuverte, setFicheOuverte] = useState<Fiche | null>(null);
   const [dialogue, setDialogue] = useState<DialogueOuvert>(null);
@@ -102,9 +99,6 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
     acces: props.acces,
     table: module.table,
     formation: modeFormation,
-    mutationExterne: props.mutationExterne,
-    maintenant,
-    nouvelUuid: () => uuidV4(),
   });
   const signalerDonneesChangees = () => rappels.current.surDonneesChangees?.();
 
@@ -165,6 +159,15 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
     window.scrollTo(0, 0);
   }
 
+  // Entrée demandée sur une fiche (ligne de l'accueil) : ouverte dès les fiches lues.
+  useEffect(() => {
+    if (!donnees.charge) return;
+    const id = prendreFicheDemandee(module.id);
+    const fiche = id === undefined ? undefined : donnees.fiches.find((f) => texteStocke(f.id) === id);
+    if (fiche) montrer('fiche', fiche);
+    // montrer ne change qu'avec la vue : seule l'arrivée des fiches compte ici.
+  }, [donnees.charge, module.id]);
+
   function allerALaListe() {
     setVue('liste');
     edition.fermer();
@@ -205,7 +208,7 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
       return;
     }
     allerALaListe();
-    donnees.integrer([issue.fiche]);
+    if (issue.fiche) donnees.integrer([issue.fiche]);
     signalerDonneesChangees();
   }
 

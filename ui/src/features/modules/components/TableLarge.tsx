@@ -12,6 +12,8 @@ import { Icone } from '@/shared/icone/Icone';
 import type { Fiche } from '@/shared/donnees/fiche';
 import { estColonneMontant, texteCellule, texteStocke } from '@/features/modules/domain/colonne-montant';
 import { estExemple } from '@/features/modules/domain/exemple';
+import { estStockBas } from '@/shared/modules/alertes-fiches';
+import { BadgeStockBas } from '@/features/modules/components/BadgeStockBas';
 import { titreFiche } from '@/features/modules/domain/titre-fiche';
 import type { SensTri } from '@/features/modules/domain/tri';
 import { LIGNE_ENTETE, type AlignementEffectif } from '@/features/modules/preferences/reglages-alignement';
@@ -22,12 +24,15 @@ import {
   CaseSelection,
   CaseToutSelectionner,
   classesRangee,
+  attributsLigne,
   GrilleListe,
-  largeurMinColonne,
-  lignesRendues,
+  largeurMinDepuisValeurs,
+  largeurValeur,
   modeleColonnes,
   poidsColonne,
+  type MesureColonne,
 } from '@/features/modules/components/table-liste';
+import { placesMaximales, placesMemorisees } from '@/features/modules/hooks/places-par-fiche';
 
 export type AlignementDe = (idLigne: string, cle: string, type: string) => AlignementEffectif;
 
@@ -59,14 +64,18 @@ export function colonnesLarges(module: ConfigModule): Colonne[] {
   });
 }
 
+function mesureColonne(c: Colonne): MesureColonne {
+  return { libelle: c.libelle, insecable: c.insecable, statut: c.champ?.type === 'statut' };
+}
+
 /** Largeurs minimales (rem) des colonnes, d'après les en-têtes et toutes les lignes visibles. */
-export function largeursMinimales(colonnes: readonly Colonne[], lignes: readonly Fiche[], devise: string): number[] {
-  return colonnes.map((c, i) =>
-    largeurMinColonne(
-      { libelle: c.libelle, insecable: c.insecable, statut: c.champ?.type === 'statut' },
-      lignes.map((fiche) => ({ texte: texteCellule(c.champ, fiche[c.cle], devise), exemple: i === 0 && estExemple(fiche) })),
-    ),
-  );
+export function largeursMinimales(colonnes: readonly Colonne[], lignes: readonly Fiche[], devise: string, cleCache?: string): number[] {
+  const mesures = colonnes.map(mesureColonne);
+  const calcul = (fiche: Fiche) =>
+    colonnes.map((c, i) => largeurValeur(mesures[i] as MesureColonne, texteCellule(c.champ, fiche[c.cle], devise), i === 0 && estExemple(fiche)));
+  const places = cleCache === undefined ? calcul : placesMemorisees(`large|${cleCache}|${devise}`, calcul);
+  const max = placesMaximales(lignes, colonnes.length, places);
+  return mesures.map((m, i) => largeurMinDepuisValeurs(m, [max[i] as number]));
 }
 
 export interface ActionsTableLarge {
@@ -81,6 +90,7 @@ export interface ActionsTableLarge {
 }
 
 interface ProprietesLigne {
+  rang: number;
   fiche: Fiche;
   colonnes: readonly Colonne[];
   selectionnee: boolean;
@@ -102,6 +112,7 @@ function contenuCellule(colonne: Colonne, fiche: Fiche, devise: string) {
 }
 
 const LigneLarge = memo(function LigneLarge({
+  rang,
   fiche,
   colonnes,
   selectionnee,
@@ -115,7 +126,7 @@ const LigneLarge = memo(function LigneLarge({
   const id = texteStocke(fiche.id);
   const titre = titreFiche(fiche);
   return (
-    <div role="row" className={classesRangee(selectionnee)} aria-selected={selectionnee}>
+    <div role="row" {...attributsLigne(rang)} className={classesRangee(selectionnee)} aria-selected={selectionnee}>
       <CaseSelection selectionnee={selectionnee} titre={titre} surCocher={() => actions.cocher(id)} />
       {colonnes.map((c, i) => (
         <div
@@ -126,6 +137,7 @@ const LigneLarge = memo(function LigneLarge({
           onDoubleClick={() => actions.doubleCliqueCellule(id, c.cle)}
         >
           {i === 0 && estExemple(fiche) && <span className="badge-exemple">EXEMPLE</span>}
+          {i === 0 && estStockBas(fiche) && <BadgeStockBas />}
           {contenuCellule(c, fiche, devise)}
         </div>
       ))}
@@ -154,8 +166,8 @@ export interface ProprietesTableLarge {
   module: ConfigModule;
   colonnes: readonly Colonne[];
   lignes: readonly Fiche[];
-  // Nombre de lignes déjà dessinées (rendu par tranches).
-  limite: number;
+  // Toutes les fiches chargées (largeurs des colonnes) ; les lignes visibles à défaut.
+  toutes?: readonly Fiche[] | undefined;
   selection: ReadonlySet<string>;
   toutCoche: boolean;
   devise: string;
@@ -171,9 +183,10 @@ export interface ProprietesTableLarge {
 export function TableLarge(p: ProprietesTableLarge) {
   const { module, colonnes, actions } = p;
   const infobulle = p.modeAlignement ? 'Cliquer pour aligner cette colonne' : 'Cliquer pour trier (double-clic pour aligner)';
-  // Toutes les lignes visibles, pas seulement celles déjà dessinées : les colonnes ne bougent
-  // pas à chaque tranche rendue.
-  const minimums = useMemo(() => largeursMinimales(colonnes, p.lignes, p.devise), [colonnes, p.lignes, p.devise]);
+  // Sur toutes les fiches chargées : une frappe dans la recherche ne reparcourt pas la table, et
+  // les colonnes ne sautent pas pendant la saisie.
+  const toutes = p.toutes ?? p.lignes;
+  const minimums = useMemo(() => largeursMinimales(colonnes, toutes, p.devise, module.id), [colonnes, toutes, p.devise, module.id]);
   const fin = p.peutEcrire ? '136px' : '96px';
   const modele = useMemo(
     () =>
@@ -217,15 +230,15 @@ export function TableLarge(p: ProprietesTableLarge) {
       <GrilleListe
         libelle={module.nom}
         idModule={module.id}
-        nombreLignes={p.lignes.length}
         className={p.modeAlignement ? 'table-liste table-liste--alignement' : 'table-liste'}
         modele={modele}
         largeurMin={largeurMin}
         entete={entete}
-        lignes={lignesRendues(p.lignes, p.limite)}
-        ligne={(fiche, id) => (
+        lignes={p.lignes}
+        ligne={(fiche, id, rang) => (
           <LigneLarge
             key={id}
+            rang={rang}
             fiche={fiche}
             colonnes={colonnes}
             selectionnee={p.selection.has(id)}

@@ -8,7 +8,10 @@ import type { Fiche } from '@/shared/donnees/fiche';
 import type { ColonneTelephone } from '@/features/modules/domain/colonnes-telephone';
 import { texteStocke } from '@/features/modules/domain/colonne-montant';
 import { estExemple } from '@/features/modules/domain/exemple';
-import { colonneInsecable, largeursTelephone } from '@/features/modules/domain/largeurs-telephone';
+import { estStockBas } from '@/shared/modules/alertes-fiches';
+import { BadgeStockBas } from '@/features/modules/components/BadgeStockBas';
+import { colonneInsecable, largeursTelephoneDepuisPlaces, placesTelephone } from '@/features/modules/domain/largeurs-telephone';
+import { placesMaximales, placesMemorisees } from '@/features/modules/hooks/places-par-fiche';
 import { formaterMontant } from '@/features/modules/domain/nombres';
 import { titreFiche } from '@/features/modules/domain/titre-fiche';
 import type { TotauxTelephone } from '@/features/modules/domain/totaux-telephone';
@@ -20,9 +23,9 @@ import {
   CaseSelection,
   CaseToutSelectionner,
   classesRangee,
+  attributsLigne,
   GrilleListe,
   largeurTexteEm,
-  lignesRendues,
   modeleColonnes,
   poidsColonne,
 } from '@/features/modules/components/table-liste';
@@ -55,6 +58,7 @@ const CASE_PX = 30;
 const MENU_PX = 36;
 
 interface ProprietesLigne {
+  rang: number;
   fiche: Fiche;
   colonnes: readonly ColonneTelephone[];
   selectionnee: boolean;
@@ -63,15 +67,16 @@ interface ProprietesLigne {
   idModule: string;
 }
 
-const LigneTelephone = memo(function LigneTelephone({ fiche, colonnes, selectionnee, devise, actions, idModule }: ProprietesLigne) {
+const LigneTelephone = memo(function LigneTelephone({ rang, fiche, colonnes, selectionnee, devise, actions, idModule }: ProprietesLigne) {
   const id = texteStocke(fiche.id);
   const titre = titreFiche(fiche);
   return (
-    <div role="row" className={classesRangee(selectionnee)} aria-selected={selectionnee}>
+    <div role="row" {...attributsLigne(rang)} className={classesRangee(selectionnee)} aria-selected={selectionnee}>
       <CaseSelection selectionnee={selectionnee} titre={titre} surCocher={() => actions.cocher(id)} />
       {colonnes.map((c, i) => (
         <div role="cell" key={c.cle} className={classesCellule(c, i)} onClick={() => actions.ouvrir(fiche)}>
           {i === 0 && estExemple(fiche) && <span className="badge-exemple">EX</span>}
+          {i === 0 && estStockBas(fiche) && <BadgeStockBas />}
           {contenu(c, fiche, devise)}
         </div>
       ))}
@@ -94,7 +99,8 @@ export interface ProprietesTableTelephone {
   module: ConfigModule;
   colonnes: readonly ColonneTelephone[];
   lignes: readonly Fiche[];
-  limite: number;
+  // Toutes les fiches chargées (largeurs des colonnes) ; les lignes visibles à défaut.
+  toutes?: readonly Fiche[] | undefined;
   selection: ReadonlySet<string>;
   toutCoche: boolean;
   devise: string;
@@ -106,12 +112,17 @@ export interface ProprietesTableTelephone {
 
 export function TableTelephone(p: ProprietesTableTelephone) {
   const { module, colonnes, actions } = p;
-  // Mesurées sur toutes les lignes visibles (pas seulement celles déjà dessinées) : les colonnes
-  // ne bougent pas pendant le rendu par tranches.
-  const minimums = useMemo(
-    () => largeursTelephone(colonnes, p.lignes, p.devise, p.totaux, creerMesureur() ?? mesureEstimee),
-    [colonnes, p.lignes, p.devise, p.totaux],
-  );
+  // Mesurées sur toutes les fiches chargées, pas seulement les visibles : une frappe dans la
+  // recherche ne reparcourt pas la table, et les colonnes ne sautent pas pendant la saisie.
+  const toutes = p.toutes ?? p.lignes;
+  const mesurer = useMemo(() => creerMesureur() ?? mesureEstimee, []);
+  const placesMax = useMemo(() => {
+    const places = placesMemorisees(`telephone|${module.id}|${p.devise}|${mesurer === mesureEstimee ? 'estimee' : 'police'}`, (f) =>
+      placesTelephone(colonnes, f, p.devise, mesurer),
+    );
+    return placesMaximales(toutes, colonnes.length, places);
+  }, [colonnes, toutes, p.devise, module.id, mesurer]);
+  const minimums = useMemo(() => largeursTelephoneDepuisPlaces(colonnes, placesMax, p.totaux, mesurer), [colonnes, placesMax, p.totaux, mesurer]);
   const modele = useMemo(
     () =>
       modeleColonnes(
@@ -167,15 +178,15 @@ export function TableTelephone(p: ProprietesTableTelephone) {
     <GrilleListe
       libelle={module.nom}
       idModule={module.id}
-      nombreLignes={p.lignes.length}
       className="table-liste table-telephone"
       modele={modele}
       largeurMin={largeurMin}
       entete={entete}
-      lignes={lignesRendues(p.lignes, p.limite)}
-      ligne={(fiche, id) => (
+      lignes={p.lignes}
+      ligne={(fiche, id, rang) => (
         <LigneTelephone
           key={id}
+          rang={rang}
           fiche={fiche}
           colonnes={colonnes}
           selectionnee={p.selection.has(id)}

@@ -4,6 +4,7 @@
 import { useMemo, useRef } from 'react';
 import type { ConfigModule } from '@/shared/modules/types';
 import { champStatut } from '@/shared/modules/champ-statut';
+import { filtresAlertes } from '@/shared/modules/filtres-alertes';
 import type { DroitsRole } from '@/shared/comptes/droits';
 import type { Fiche } from '@/shared/donnees/fiche';
 import { useDerniere } from '@/shared/react/useDerniere';
@@ -46,6 +47,7 @@ export function VueListe(p: ProprietesVueListe) {
   const { module, liste, alignement, droits, devise, telephone, colonnes } = p;
   const { visibles, selection, setSelection, setTri } = liste;
   const statut = champStatut(module);
+  const alertes = useMemo(() => filtresAlertes(module), [module]);
   const colonnesTel = useMemo(() => colonnesTelephone(module), [module]);
   const cartes = useMemo(() => cartesIndicateurs(module, visibles, devise), [module, visibles, devise]);
   const totaux = useMemo(() => (telephone ? totauxTelephone(colonnesTel, visibles, devise) : null), [telephone, colonnesTel, visibles, devise]);
@@ -129,7 +131,7 @@ export function VueListe(p: ProprietesVueListe) {
         module={module}
         colonnes={colonnesTel}
         lignes={visibles}
-        limite={liste.limite}
+        toutes={p.fiches}
         selection={selection}
         toutCoche={toutCoche}
         devise={devise}
@@ -145,7 +147,7 @@ export function VueListe(p: ProprietesVueListe) {
         module={module}
         colonnes={colonnes}
         lignes={visibles}
-        limite={liste.limite}
+        toutes={p.fiches}
         selection={selection}
         toutCoche={toutCoche}
         devise={devise}
@@ -174,7 +176,7 @@ export function VueListe(p: ProprietesVueListe) {
           value={liste.recherche}
           onChange={(e) => liste.setRecherche(e.target.value)}
         />
-        {statut && statut.options.length > 0 && (
+        {((statut && statut.options.length > 0) || alertes.length > 0) && (
           <select
             className="barre-liste__filtre"
             data-testid={`filtre-${module.id}`}
@@ -183,11 +185,20 @@ export function VueListe(p: ProprietesVueListe) {
             onChange={(e) => liste.setFiltreStatut(e.target.value)}
           >
             <option value={FILTRE_TOUS}>Tous</option>
-            {statut.options.map((o) => (
+            {statut?.options.map((o) => (
               <option key={o} value={o}>
                 {o}
               </option>
             ))}
+            {alertes.length > 0 && (
+              <optgroup label="Alertes">
+                {alertes.map((a) => (
+                  <option key={a.valeur} value={a.valeur}>
+                    {a.libelle}
+                  </option>
+                ))}
+              </optgroup>
+            )}
           </select>
         )}
         {droits.peutEcrire && (

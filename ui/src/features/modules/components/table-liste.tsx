@@ -1,22 +1,18 @@
 // Ce que partagent les deux tableaux de la liste (large et téléphone) : grille ARIA à colonnes
-// fixes, en-têtes triables au clavier, cases de sélection, badge de statut, et lignes réparties
-// en groupes consécutifs. Chaque groupe est un bloc que le navigateur peut ne pas mettre en page
-// tant qu'il est hors de l'écran (content-visibility), si bien que des milliers de lignes restent
-// dans le document sans ralentir chaque changement.
-import { useMemo, type CSSProperties, type KeyboardEvent, type ReactNode } from 'react';
+// fixes, en-têtes triables au clavier, cases de sélection, badge de statut, et lignes dessinées
+// par fenêtre : seules celles qui approchent de la partie visible de la page sont dans le
+// document, la place des autres est réservée. Dessiner une liste coûte donc le même temps quelle
+// que soit sa longueur, et chaque ligne s'atteint en défilant.
+import type { CSSProperties, KeyboardEvent, ReactNode } from 'react';
 import type { ChampModule } from '@/shared/modules/types';
 import type { Fiche } from '@/shared/donnees/fiche';
 import { texteStocke } from '@/features/modules/domain/colonne-montant';
 import type { SensTri } from '@/features/modules/domain/tri';
+import { useFenetreLignes } from '@/features/modules/hooks/useFenetreLignes';
 import { BadgeStatut } from '@/features/modules/components/BadgeStatut';
 
-export const TAILLE_GROUPE = 50;
-
-export function grouperLignes<T>(lignes: readonly T[], taille: number = TAILLE_GROUPE): T[][] {
-  const groupes: T[][] = [];
-  for (let i = 0; i < lignes.length; i += taille) groupes.push(lignes.slice(i, i + taille));
-  return groupes;
-}
+// Hauteur supposée d'une ligne jamais dessinée (px), avant la première mesure.
+const HAUTEUR_LIGNE_ESTIMEE = 40;
 
 // Largeur relative d'une colonne de données selon son champ (le tableau a des colonnes fixes :
 // la largeur ne dépend pas du contenu, elle ne se recalcule donc pas à chaque ligne ajoutée).
@@ -102,71 +98,89 @@ export interface MesureColonne {
   statut: boolean;
 }
 
+/** Place (rem) que demande une valeur dans sa colonne : entière si insécable, son mot le plus long sinon. */
+export function largeurValeur(colonne: MesureColonne, texte: string, exemple: boolean): number {
+  let l: number;
+  if (colonne.statut) l = POLICE_BADGE_STATUT * largeurMotLePlusLongEm(texte) + 1;
+  else if (colonne.insecable) l = POLICE_CELLULE * largeurTexteEm(texte);
+  else l = Math.min(MOT_LIBRE_MAX, POLICE_CELLULE * largeurMotLePlusLongEm(texte));
+  if (exemple) l = colonne.insecable ? l + BADGE_EXEMPLE : Math.max(l, BADGE_EXEMPLE);
+  return l;
+}
+
+/** Largeur minimale (rem) d'une colonne d'après les places demandées par ses valeurs. */
+export function largeurMinDepuisValeurs(colonne: MesureColonne, places: Iterable<number>): number {
+  let contenu = POLICE_ENTETE * Math.max(largeurMotLePlusLongEm(colonne.libelle), largeurTexteEm('[Z-A]'));
+  for (const l of places) if (l > contenu) contenu = l;
+  return contenu + MARGES_CASE;
+}
+
 /**
  * Largeur minimale (rem) d'une colonne : le mot le plus long de l'en-tête et de sa marque de tri,
  * la valeur insécable la plus longue (badge « EXEMPLE » compris), ou le mot le plus long d'une
  * valeur sécable.
  */
 export function largeurMinColonne(colonne: MesureColonne, valeurs: Iterable<{ texte: string; exemple: boolean }>): number {
-  let contenu = POLICE_ENTETE * Math.max(largeurMotLePlusLongEm(colonne.libelle), largeurTexteEm('[Z-A]'));
-  for (const { texte, exemple } of valeurs) {
-    let l: number;
-    if (colonne.statut) l = POLICE_BADGE_STATUT * largeurMotLePlusLongEm(texte) + 1;
-    else if (colonne.insecable) l = POLICE_CELLULE * largeurTexteEm(texte);
-    else l = Math.min(MOT_LIBRE_MAX, POLICE_CELLULE * largeurMotLePlusLongEm(texte));
-    if (exemple) l = colonne.insecable ? l + BADGE_EXEMPLE : Math.max(l, BADGE_EXEMPLE);
-    if (l > contenu) contenu = l;
-  }
-  return contenu + MARGES_CASE;
+  const places: number[] = [];
+  for (const { texte, exemple } of valeurs) places.push(largeurValeur(colonne, texte, exemple));
+  return largeurMinDepuisValeurs(colonne, places);
 }
 
 export interface ProprietesGrilleListe {
   libelle: string;
   idModule: string;
-  // Lignes visibles (toutes, pas seulement celles déjà dessinées).
-  nombreLignes: number;
   className: string;
   // Modèle de colonnes de la grille (modeleColonnes).
   modele: string;
   // Largeur sous laquelle le tableau défile de côté plutôt que de serrer ses colonnes (CSS).
   largeurMin?: string;
   entete: ReactNode;
-  // Lignes déjà dessinées (rendu par tranches).
+  // Toutes les lignes visibles ; seules celles de la fenêtre sont dessinées.
   lignes: readonly Fiche[];
-  ligne: (fiche: Fiche, id: string) => ReactNode;
+  // Une ligne dessinée : son élément porte `attributsLigne(rang)`.
+  ligne: (fiche: Fiche, id: string, rang: number) => ReactNode;
   pied?: ReactNode;
 }
 
-/** Grille de la liste : en-tête, lignes dessinées par groupes, pied éventuel. */
+/** Attributs de la rangée de rang `rang` (0 : première ligne de données) : mesure de la fenêtre et ARIA. */
+export function attributsLigne(rang: number) {
+  return { 'data-rang': rang, 'aria-rowindex': rang + 2 };
+}
+
+/** Grille de la liste : en-tête, lignes de la fenêtre, pied éventuel. */
 export function GrilleListe(p: ProprietesGrilleListe) {
-  const groupes = useMemo(() => grouperLignes(p.lignes), [p.lignes]);
+  const { lignes } = p;
+  const fenetre = useFenetreLignes(lignes.length, lignes, HAUTEUR_LIGNE_ESTIMEE, `${p.idModule}|${p.className}`);
+  const dessinees: ReactNode[] = [];
+  for (let i = fenetre.debut; i < fenetre.fin; i++) {
+    const fiche = lignes[i] as Fiche;
+    dessinees.push(p.ligne(fiche, texteStocke(fiche.id), i));
+  }
   return (
     <div
       role="table"
       aria-label={p.libelle}
-      aria-rowcount={p.nombreLignes + 1}
+      aria-rowcount={lignes.length + 1}
       className={p.className}
       data-testid={`liste-${p.idModule}`}
       style={{ '--colonnes-liste': p.modele, '--largeur-min-liste': p.largeurMin } as CSSProperties}
     >
       <div role="rowgroup" className="table-liste__tete">
-        <div role="row" className="rangee-liste rangee-liste--entete">
+        <div role="row" className="rangee-liste rangee-liste--entete" aria-rowindex={1}>
           {p.entete}
         </div>
       </div>
-      {groupes.map((groupe, g) => (
-        <div role="rowgroup" className="groupe-lignes" key={g}>
-          {groupe.map((fiche) => p.ligne(fiche, texteStocke(fiche.id)))}
-        </div>
-      ))}
+      <div
+        role="rowgroup"
+        className="corps-liste"
+        ref={fenetre.refCorps}
+        style={{ paddingTop: fenetre.avant, paddingBottom: fenetre.apres }}
+      >
+        {dessinees}
+      </div>
       {p.pied}
     </div>
   );
-}
-
-/** Lignes à dessiner maintenant : les `limite` premières. */
-export function lignesRendues(lignes: readonly Fiche[], limite: number): readonly Fiche[] {
-  return limite < lignes.length ? lignes.slice(0, limite) : lignes;
 }
 
 /** Attributs d'un en-tête triable : état du tri pour ARIA, activation au clavier (Entrée, Espace). */

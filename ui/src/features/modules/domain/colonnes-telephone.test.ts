@@ -107,4 +107,10 @@ describe('totauxTelephone', () => {
     expect(totauxTelephone(colonnes1, [], 'FCFA')).toBeNull();
     expect(totauxTelephone(colonnesTelephone(module('module4')), [{}], 'FCFA')).toBeNull();
   });
+
+  it('un prix ou un coût à l’unité n’est jamais additionné', () => {
+    const visibles = [{ prix_unitaire: 4000, cout_revient: 60000 }, { prix_unitaire: 2000, cout_revient: 10000 }];
+    expect(totauxTelephone(colonnesTelephone(module('module3')), visibles, 'FCFA')).toBeNull();
+    expect(totauxTelephone(colonnesTelephone(module('module2')), visibles, 'FCFA')).toBeNull();
+  });
 });

@@ -2,12 +2,18 @@
 // lignes, libellés des champs en en-tête, seules les valeurs des champs du module.
 import type { ConfigModule, ValeursFiche } from '@/shared/modules/types';
 import { texteStocke } from '@/features/modules/domain/colonne-montant';
+import { neutraliserFormule } from '@/features/modules/domain/csv-formules';
 
 /** Type du fichier remis à l'enregistrement. */
 export const TYPE_CSV = 'text/csv;charset=utf-8';
 
-/** Cellule écrite : entre guillemets (guillemets intérieurs doublés) si elle contient « ; », « " », CR ou LF. */
-export function celluleCsv(texte: string): string {
+/**
+ * Cellule écrite : un texte qui serait pris pour une formule reçoit une apostrophe de tête
+ * (csv-formules), puis entre guillemets (guillemets intérieurs doublés) s'il contient « ; »,
+ * « " », CR ou LF.
+ */
+export function celluleCsv(valeur: string): string {
+  const texte = neutraliserFormule(valeur);
   return /[;"\r\n]/.test(texte) ? `"${texte.replace(/"/g, '""')}"` : texte;
 }
 

@@ -20,7 +20,7 @@ const CONTEXTE: ContexteGeneration = { maintenantMs: 1_790_000_001_234, dateLoca
 function importer(module: ConfigModule, texte: string): Record<string, unknown>[] {
   const preparation = preparerImportCsv(module, texte);
   if (!preparation.ok) throw new Error(preparation.message);
-  return preparation.lignes.map((cellules) => ficheDepuisLigneCsv(module, preparation.colonnes, cellules, CONTEXTE));
+  return preparation.valeur.lignes.map((cellules) => ficheDepuisLigneCsv(module, preparation.valeur.colonnes, cellules, CONTEXTE));
 }
 
 describe('preparerImportCsv', () => {
@@ -30,8 +30,8 @@ describe('preparerImportCsv', () => {
 
   it('en-têtes par clé séparés par des virgules', () => {
     const p = preparerImportCsv(module1, 'numero_commande,date_commande,quantite\nC1,20/11/2026,3');
-    expect(p.ok && p.colonnes.map((c) => c?.cle)).toEqual(['numero_commande', 'date_commande', 'quantite']);
-    expect(p.ok && p.lignes).toEqual([['C1', '20/11/2026', '3']]);
+    expect(p.ok && p.valeur.colonnes.map((c) => c?.cle)).toEqual(['numero_commande', 'date_commande', 'quantite']);
+    expect(p.ok && p.valeur.lignes).toEqual([['C1', '20/11/2026', '3']]);
   });
 
   it.each([
@@ -128,6 +128,18 @@ describe('export puis import', () => {
     expect(relues).toHaveLength(exemples.length);
     relues.forEach((relue, i) => {
       for (const [cle, valeur] of Object.entries(exemples[i] as object)) expect(relue[cle], `${m.id}.${cle}`).toEqual(valeur);
+    });
+  });
+
+  it('des formules tapées dans des textes sortent neutralisées et reviennent exactes', () => {
+    const formules = ["=cmd|' /C calc'!A0", '@SUM(1+1)', '-2+3+4', '=HYPERLINK("http://x";"clic")'];
+    const fiches = formules.map((nom_client, i) => ({ numero_commande: `COM-${i}`, nom_client, observations: "'=déjà" }));
+    const texte = texteCsv(module1, fiches);
+    for (const ligne of texte.split('\r\n').slice(1)) expect(ligne.split(';')[3]).toMatch(/^"?'/);
+    const relues = importer(module1, texte);
+    relues.forEach((relue, i) => {
+      expect(relue.nom_client).toBe(formules[i]);
+      expect(relue.observations).toBe("'=déjà");
     });
   });
 });

@@ -1,10 +1,12 @@
 // Import CSV dans un module : en-têtes reconnus par clé ou libellé, nombres lus, champs
 // calculés et générés complétés ligne par ligne. Rien d'autre n'est vérifié : chaque ligne
 // devient une nouvelle fiche.
+import { echoue, reussi, type Resultat } from '@/shared/resultat';
 import type { ChampModule, ConfigModule } from '@/shared/modules/types';
 import { calculerNomme } from '@/shared/modules/calculs';
 import { valeurGeneree, type ContexteGeneration } from '@/shared/modules/generateurs';
 import { choisirSeparateur, lireLignesCsv } from '@/features/modules/domain/csv-lecture';
+import { retirerNeutralisation } from '@/features/modules/domain/csv-formules';
 
 // Messages du bandeau : rôle sans écriture, fichier sans données, fichier ou écriture en échec.
 export const MESSAGE_IMPORT_REFUSE = 'Rôle Lecteur : import CSV refusé.';
@@ -19,10 +21,11 @@ export function messageImportCsv(nombre: number): string {
   return `${nombre} ligne(s) importée(s) depuis le fichier CSV.`;
 }
 
-export type PreparationImport =
-  | { readonly ok: false; readonly message: string }
+export interface FichierPrepare {
   // `colonnes[i]` : champ reconnu de la i-ème colonne, ou undefined (colonne ignorée).
-  | { readonly ok: true; readonly colonnes: readonly (ChampModule | undefined)[]; readonly lignes: readonly (readonly string[])[] };
+  readonly colonnes: readonly (ChampModule | undefined)[];
+  readonly lignes: readonly (readonly string[])[];
+}
 
 /** Champ d'un en-tête : le premier, dans l'ordre de définition, dont la clé ou le libellé en minuscules égale la cellule en minuscules. */
 export function champDeColonne(module: ConfigModule, entete: string): ChampModule | undefined {
@@ -35,12 +38,12 @@ export function champDeColonne(module: ConfigModule, entete: string): ChampModul
  * la première ligne non vide, en-têtes reconnus. Moins de deux lignes non vides : le message
  * « aucune donnée ».
  */
-export function preparerImportCsv(module: ConfigModule, texte: string): PreparationImport {
+export function preparerImportCsv(module: ConfigModule, texte: string): Resultat<FichierPrepare> {
   const sansMarque = texte.startsWith('\uFEFF') ? texte.slice(1) : texte;
   const lignes = lireLignesCsv(sansMarque, choisirSeparateur(sansMarque));
   const [entete, ...donnees] = lignes;
-  if (!entete || donnees.length === 0) return { ok: false, message: MESSAGE_CSV_VIDE };
-  return { ok: true, colonnes: entete.map((cellule) => champDeColonne(module, cellule)), lignes: donnees };
+  if (!entete || donnees.length === 0) return echoue(MESSAGE_CSV_VIDE);
+  return reussi({ colonnes: entete.map((cellule) => champDeColonne(module, retirerNeutralisation(cellule))), lignes: donnees });
 }
 
 const DECIMAL = /^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$/;
@@ -72,7 +75,8 @@ export function ficheDepuisLigneCsv(
   colonnes.forEach((champ, i) => {
     const cellule = cellules[i];
     if (!champ || cellule === undefined) return;
-    fiche[champ.cle] = champ.type === 'entier' || champ.type === 'montant' ? nombreCelluleCsv(cellule) : cellule;
+    // L'apostrophe posée à l'export devant un début de formule est retirée : le texte revient exact.
+    fiche[champ.cle] = champ.type === 'entier' || champ.type === 'montant' ? nombreCelluleCsv(cellule) : retirerNeutralisation(cellule);
   });
   for (const champ of module.champs) {
     if (champ.type === 'calcule') {

@@ -33,9 +33,21 @@ export function colonneInsecable(c: ColonneTelephone, rang: number): boolean {
   return rang === 0 || c.estArgent || c.champ?.type === 'entier' || c.champ?.type === 'date';
 }
 
+/** Place (px) que demandent les valeurs d'une fiche dans chaque colonne. */
+export function placesTelephone(colonnes: readonly ColonneTelephone[], fiche: Fiche, devise: string, mesurer: MesureurTexte): number[] {
+  return colonnes.map((c, rang) => {
+    const valeur = fiche[c.cle];
+    if (c.champ?.type === 'statut') return motLePlusLarge(texteStocke(valeur), POLICE_BADGE_TEL, mesurer) + MARGES_BADGE_PX;
+    if (c.estArgent) return mesurer(formaterMontant(valeur, devise), POLICE_CELLULE_TEL);
+    if (colonneInsecable(c, rang)) return mesurer(texteStocke(valeur), POLICE_CELLULE_TEL);
+    return Math.min(MOT_LIBRE_MAX_PX, motLePlusLarge(texteStocke(valeur), POLICE_CELLULE_TEL, mesurer));
+  });
+}
+
 /**
  * Largeur minimale (px) de chaque colonne d'après son en-tête, toutes les lignes visibles et la
  * ligne des totaux. Le badge « EX » d'un exemple se place au-dessus du code : il ne compte pas.
+ * `places` : les places d'une fiche (placesTelephone), éventuellement mémorisées.
  */
 export function largeursTelephone(
   colonnes: readonly ColonneTelephone[],
@@ -43,20 +55,26 @@ export function largeursTelephone(
   devise: string,
   totaux: TotauxTelephone | null,
   mesurer: MesureurTexte,
+  places: (fiche: Fiche) => readonly number[] = (f) => placesTelephone(colonnes, f, devise, mesurer),
+): number[] {
+  const max = new Array<number>(colonnes.length).fill(0);
+  for (const fiche of lignes) {
+    const p = places(fiche);
+    for (let i = 0; i < colonnes.length; i++) if ((p[i] as number) > (max[i] as number)) max[i] = p[i] as number;
+  }
+  return largeursTelephoneDepuisPlaces(colonnes, max, totaux, mesurer);
+}
+
+/** Les mêmes largeurs d'après la plus grande place de chaque colonne, déjà calculée. */
+export function largeursTelephoneDepuisPlaces(
+  colonnes: readonly ColonneTelephone[],
+  placesMax: readonly number[],
+  totaux: TotauxTelephone | null,
+  mesurer: MesureurTexte,
 ): number[] {
   const marqueTri = mesurer(' ▼', POLICE_ENTETE_TEL);
   return colonnes.map((c, rang) => {
-    let contenu = motLePlusLarge(c.entete, POLICE_ENTETE_TEL, mesurer) + marqueTri;
-    const insecable = colonneInsecable(c, rang);
-    for (const fiche of lignes) {
-      const valeur = fiche[c.cle];
-      let l: number;
-      if (c.champ?.type === 'statut') l = motLePlusLarge(texteStocke(valeur), POLICE_BADGE_TEL, mesurer) + MARGES_BADGE_PX;
-      else if (c.estArgent) l = mesurer(formaterMontant(valeur, devise), POLICE_CELLULE_TEL);
-      else if (insecable) l = mesurer(texteStocke(valeur), POLICE_CELLULE_TEL);
-      else l = Math.min(MOT_LIBRE_MAX_PX, motLePlusLarge(texteStocke(valeur), POLICE_CELLULE_TEL, mesurer));
-      if (l > contenu) contenu = l;
-    }
+    let contenu = Math.max(motLePlusLarge(c.entete, POLICE_ENTETE_TEL, mesurer) + marqueTri, placesMax[rang] ?? 0);
     if (totaux) {
       const total = rang === 0 ? totaux.libelle : c.estArgent ? (totaux.montants[c.cle] ?? '') : '';
       contenu = Math.max(contenu, mesurer(total, POLICE_TOTAUX_TEL));

@@ -5,6 +5,8 @@ import { champStatut } from '@/shared/modules/champ-statut';
 import { texteStocke } from '@/features/modules/domain/colonne-montant';
 import { filtrerParRecherche } from '@/features/modules/domain/recherche';
 import { trierFiches, type SensTri } from '@/features/modules/domain/tri';
+import { estFiltreAlerte, filtrerParAlerte } from '@/shared/modules/filtres-alertes';
+import { jourLocal } from '@/shared/modules/jours';
 
 /** Valeur du filtre de statut qui garde toutes les fiches. */
 export const FILTRE_TOUS = 'TOUS';
@@ -29,8 +31,17 @@ export function contexteListeInitial(module: ConfigModule): ContexteListe {
   };
 }
 
-/** Fiches dont le statut, en texte, égale exactement le filtre ; toutes pour « TOUS » ou sans champ statut. */
-export function filtrerParStatut<T extends ValeursFiche>(module: ConfigModule, fiches: readonly T[], filtre: string): T[] {
+/**
+ * Fiches dont le statut, en texte, égale exactement le filtre ; toutes pour « TOUS » ou sans champ
+ * statut. Un filtre d'alerte (stock bas, livraisons…) garde les fiches de son alerte, au jour donné.
+ */
+export function filtrerParStatut<T extends ValeursFiche>(
+  module: ConfigModule,
+  fiches: readonly T[],
+  filtre: string,
+  aujourdhui: number = jourLocal(new Date()),
+): T[] {
+  if (estFiltreAlerte(filtre)) return filtrerParAlerte(module, fiches, filtre, aujourdhui);
   const champ = champStatut(module);
   if (!champ || filtre === FILTRE_TOUS) return [...fiches];
   return fiches.filter((f) => texteStocke(f[champ.cle]) === filtre);

@@ -1,6 +1,8 @@
-// Ligne des totaux du tableau téléphone : « Total (<n>) » puis la somme de chaque colonne argent.
+// Ligne des totaux du tableau téléphone : « Total (<n>) » puis la somme de chaque colonne argent
+// dont la somme a un sens (jamais un prix à l'unité).
 import type { ValeursFiche } from '@/shared/modules/types';
 import { versNombre } from '@/shared/modules/nombre';
+import { estColonneCumulable } from '@/shared/modules/montant';
 import type { ColonneTelephone } from '@/features/modules/domain/colonnes-telephone';
 import { formaterMontant } from '@/features/modules/domain/nombres';
 
@@ -12,12 +14,12 @@ export interface TotauxTelephone {
 }
 
 /**
- * Totaux des lignes visibles, ou null sans ligne visible ou sans colonne argent. Chaque somme
+ * Totaux des lignes visibles, ou null sans ligne visible ou sans colonne argent cumulable. Chaque somme
  * ignore les valeurs non numériques (absent = 0), est arrondie à deux décimales puis mise au
  * format monétaire.
  */
 export function totauxTelephone(colonnes: readonly ColonneTelephone[], visibles: readonly ValeursFiche[], devise: string): TotauxTelephone | null {
-  const argent = colonnes.filter((c) => c.estArgent);
+  const argent = colonnes.filter((c) => c.estArgent && estColonneCumulable(c.champ));
   if (visibles.length === 0 || argent.length === 0) return null;
   const montants: Record<string, string> = {};
   for (const colonne of argent) {

@@ -59,9 +59,9 @@ describe('trierFiches', () => {
     expect(ids(trierFiches(module1, fiches, 'quantite', 'desc'))).toEqual(['a', 'c', 'b', 'd']);
   });
 
-  it('marge unitaire : collation française, pas un montant', () => {
+  it('marge unitaire : un montant, triée par valeur', () => {
     const fiches = [{ id: 'dix', marge_unitaire: 10000 }, { id: 'neuf', marge_unitaire: 9000 }];
-    expect(ids(trierFiches(module2, fiches, 'marge_unitaire', 'asc'))).toEqual(['dix', 'neuf']);
+    expect(ids(trierFiches(module2, fiches, 'marge_unitaire', 'asc'))).toEqual(['neuf', 'dix']);
   });
 
   it('collation française : l’accent départage avant la casse, é avant f', () => {

@@ -16,3 +16,17 @@ export function ecrireContexteListe(moduleId: string, contexte: ContexteListe): 
 export function oublierContextesListe(): void {
   contextes.clear();
 }
+
+// Fiche à ouvrir à la prochaine entrée dans le module (une ligne de l'accueil ouvre sa fiche).
+const fichesDemandees = new Map<string, string>();
+
+export function demanderFiche(moduleId: string, id: string): void {
+  fichesDemandees.set(moduleId, id);
+}
+
+/** La fiche demandée pour ce module, oubliée aussitôt lue. */
+export function prendreFicheDemandee(moduleId: string): string | undefined {
+  const id = fichesDemandees.get(moduleId);
+  fichesDemandees.delete(moduleId);
+  return id;
+}

@@ -37,4 +37,29 @@ describe('lignes visibles rapides', () => {
     const obtenu = filtrer(module1, trier(module1, donnees, triColonne, triSens), filtreStatut, recherche).map((f) => f.id);
     expect(obtenu).toEqual(attendu);
   });
+
+  it('une saisie lettre après lettre, effacée puis reprise, ou sous un autre filtre, donne les lignes de la règle du domaine', () => {
+    const triees = trier(module1, donnees, 'nom_client', 'asc');
+    for (const [recherche, filtreStatut] of [
+      ['e', 'TOUS'], ['el', 'TOUS'], ['elo', 'TOUS'], ['el', 'TOUS'], ['elo', 'Livré & Soldé'], ['eloi', 'Livré & Soldé'],
+      ['eloi', 'TOUS'], ['', 'TOUS'], ['m', 'TOUS'], ['ma', 'TOUS'], ['xma', 'TOUS'],
+    ] as const) {
+      const attendu = lignesVisibles(module1, donnees, { recherche, filtreStatut, triColonne: 'nom_client', triSens: 'asc' }).map((f) => f.id);
+      expect(filtrer(module1, triees, filtreStatut, recherche).map((f) => f.id), `${recherche}|${filtreStatut}`).toEqual(attendu);
+    }
+  });
+
+  it('un sens tiré de l’autre déjà fait donne le tri de la règle du domaine, égalités dans l’ordre reçu', () => {
+    const donnees = fiches(400);
+    for (const colonne of ['nom_client', 'montant_total', 'date_livraison', 'numero_commande']) {
+      for (const premier of ['asc', 'desc'] as const) {
+        const copie = [...donnees];
+        trier(module1, copie, colonne, premier);
+        const second = premier === 'asc' ? 'desc' : 'asc';
+        expect(trier(module1, copie, colonne, second).map((f) => f.id), `${colonne} ${second}`).toEqual(
+          lignesVisibles(module1, copie, { recherche: '', filtreStatut: 'TOUS', triColonne: colonne, triSens: second }).map((f) => f.id),
+        );
+      }
+    }
+  });
 });

@@ -5,7 +5,8 @@
 import type { ConfigModule, ValeursFiche } from '@/shared/modules/types';
 import { filtrerParStatut } from '@/features/modules/domain/lignes-visibles';
 import { normaliserRecherche, texteRechercheFiche } from '@/features/modules/domain/recherche';
-import { trierFiches, type SensTri } from '@/features/modules/domain/tri';
+import { egalesPourTri, trierFiches, type SensTri } from '@/features/modules/domain/tri';
+import { renverserStable } from '@/features/modules/domain/tri-collation';
 
 const textesCherches = new WeakMap<object, string>();
 
@@ -30,7 +31,10 @@ export function trier<T extends ValeursFiche>(module: ConfigModule, fiches: read
   const cle = `${module.id}|${triColonne}|${triSens}`;
   const fait = parTri.get(cle) as readonly T[] | undefined;
   if (fait) return fait;
-  const triees = trierFiches(module, fiches, triColonne, triSens);
+  // L'autre sens déjà fait : le retourner par groupes égaux coûte une comparaison par ligne.
+  const inverse = parTri.get(`${module.id}|${triColonne}|${triSens === 'asc' ? 'desc' : 'asc'}`) as readonly T[] | undefined;
+  const triees =
+    inverse && triColonne !== '' ? renverserStable(inverse, egalesPourTri(module, triColonne)) : trierFiches(module, fiches, triColonne, triSens);
   parTri.set(cle, triees);
   return triees;
 }
@@ -53,10 +57,19 @@ export function preparerRecherche(fiches: readonly ValeursFiche[], tranche = 250
   };
 }
 
+// Dernier filtrage de chaque liste triée : une frappe qui allonge la recherche ne cherche que
+// parmi les lignes déjà trouvées (un texte qui contient « sapel » contient aussi « sape »).
+const derniersFiltrages = new WeakMap<readonly object[], { statut: string; cherche: string; resultat: readonly object[] }>();
+
 /** Filtre de statut puis recherche, sur des fiches déjà triées. */
 export function filtrer<T extends ValeursFiche>(module: ConfigModule, triees: readonly T[], filtreStatut: string, recherche: string): T[] {
-  const parStatut = filtrerParStatut(module, triees, filtreStatut);
   const cherche = normaliserRecherche(recherche);
-  if (cherche === '') return parStatut;
-  return parStatut.filter((f) => texteCherche(f).includes(cherche));
+  const precedent = derniersFiltrages.get(triees);
+  const base =
+    precedent && precedent.statut === filtreStatut && precedent.cherche !== '' && cherche.includes(precedent.cherche)
+      ? (precedent.resultat as readonly T[])
+      : filtrerParStatut(module, triees, filtreStatut);
+  const resultat = cherche === '' ? [...base] : base.filter((f) => texteCherche(f).includes(cherche));
+  derniersFiltrages.set(triees, { statut: filtreStatut, cherche, resultat });
+  return resultat;
 }

@@ -1,6 +1,6 @@
 // Contexte de la liste d'un module : recherche, filtre de statut, tri et position de
-// défilement, gardés pour le retour sur le module ; lignes visibles qui en découlent, rendues
-// par tranches ; sélection des lignes.
+// défilement, gardés pour le retour sur le module ; lignes visibles qui en découlent ;
+// sélection des lignes.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { ConfigModule } from '@/shared/modules/types';
 import type { Fiche } from '@/shared/donnees/fiche';
@@ -10,15 +10,11 @@ import { retirerDeSelection } from '@/features/modules/domain/selection';
 import type { SensTri } from '@/features/modules/domain/tri';
 import { ecrireContexteListe, lireContexteListe } from '@/features/modules/hooks/contextes-liste';
 import { filtrer, preparerRecherche, trier } from '@/features/modules/hooks/lignes-visibles-rapides';
-import { useRenduProgressif } from '@/features/modules/hooks/useRenduProgressif';
 
 export interface TriListe {
   triColonne: string;
   triSens: SensTri;
 }
-
-// Hauteur d'une ligne de liste, pour dessiner assez de lignes avant de rétablir la position.
-const HAUTEUR_LIGNE = 28;
 
 export function useContexteListe(module: ConfigModule, fiches: readonly Fiche[], listeMontree: boolean) {
   const depart = useMemo(() => lireContexteListe(module.id) ?? contexteListeInitial(module), [module]);
@@ -60,9 +56,6 @@ export function useContexteListe(module: ConfigModule, fiches: readonly Fiche[],
     [module.id, contexteRef],
   );
 
-  const limiteMinimale = scrollARetablir !== null ? Math.ceil((scrollARetablir + window.innerHeight * 2) / HAUTEUR_LIGNE) : 0;
-  const limite = useRenduProgressif(visibles.length, visibles, limiteMinimale);
-
   useLayoutEffect(() => {
     if (!listeMontree || scrollARetablir === null) return;
     window.scrollTo(0, scrollARetablir);
@@ -78,7 +71,6 @@ export function useContexteListe(module: ConfigModule, fiches: readonly Fiche[],
     tri,
     setTri,
     visibles,
-    limite,
     selection,
     setSelection,
     effacerFiltres() {

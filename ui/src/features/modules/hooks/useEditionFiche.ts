@@ -22,7 +22,8 @@ export interface DependancesEdition {
 // Issue d'un enregistrement pour l'écran : message du bandeau, et s'il faut revenir à la liste.
 export type IssueEnregistrement =
   | { type: 'invalide' }
-  | { type: 'ecrite'; fiche: Fiche; message: string }
+  // `fiche` null : mise en attente, la liste la relit de la source.
+  | { type: 'ecrite'; fiche: Fiche | null; message: string }
   | { type: 'refusee'; message: string; conflit: boolean };
 
 export function useEditionFiche(d: DependancesEdition) {
@@ -58,7 +59,7 @@ export function useEditionFiche(d: DependancesEdition) {
       creation ? null : { id: etat.idEdite as string, versionBase: etat.versionBase ?? 1 },
     );
     setEnCours(false);
-    if (!r.ok) return { type: 'refusee', message: r.message, conflit: r.conflit };
+    if (!r.ok) return { type: 'refusee', message: r.message, conflit: r.cause === 'conflit' };
     if (creation) effacerBrouillon(stockage, module.id, formation);
     return { type: 'ecrite', fiche: r.valeur.fiche, message: r.valeur.message };
   }

@@ -1,16 +1,46 @@
-// Fiches chargées de l'écran de module. Sur le poste (et partout en mode formation) : la table
-// lue par le cœur, fiches de formation seules en mode formation, jamais sinon. Sur l'appareil
-// d'un collaborateur hors formation : la table des dernières données reçues du poste, sans les
-// fiches de formation. Toujours rangées par dernière modification, la plus récente d'abord.
+// Fiches chargées de l'écran de module : la table lue par la source de données de l'appareil,
+// fiches de formation seules en mode formation, jamais sinon. Toujours rangées par dernière
+// modification, la plus récente d'abord.
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { ConfigModule } from '@/shared/modules/types';
-import { estFicheFormation, type Fiche } from '@/shared/donnees/fiche';
+import type { Fiche } from '@/shared/donnees/fiche';
 import type { AccesFiches } from '@/shared/donnees/source-donnees';
+import { reussi, type Resultat } from '@/shared/resultat';
 import { ordonnerParModification } from '@/features/modules/domain/tri';
 
 // Dernières fiches lues de chaque table (et mode) tant que la page vit : revenir sur un module
 // montre aussitôt ses lignes pendant que la lecture fraîche arrive.
 const dernieresLues = new Map<string, readonly Fiche[]>();
+// Révision de la table à laquelle chacune a été lue (source qui en donne) : tant qu'elle n'a
+// pas changé, revenir sur le module ne relit rien. Une écriture de l'écran l'efface.
+const revisionsLues = new Map<string, string>();
+
+// Lit la table, sauf si elle est encore à la révision de la dernière lecture gardée : rend
+// null dans ce cas, sinon les fiches et leur révision (à garder avec elles, et seulement avec
+// elles : une lecture écartée ne doit pas faire croire à jour des lignes plus anciennes).
+async function lireSiChangee(
+  acces: AccesFiches,
+  table: string,
+  formation: boolean,
+  cle: string,
+): Promise<Resultat<{ fiches: readonly Fiche[]; revision: string | null } | null>> {
+  if (!acces.lireTableSiChangee) {
+    const r = await acces.lireTable(table, formation);
+    return r.ok ? reussi({ fiches: r.valeur, revision: null }) : r;
+  }
+  const connue = dernieresLues.has(cle) ? (revisionsLues.get(cle) ?? null) : null;
+  const r = await acces.lireTableSiChangee(table, formation, connue);
+  if (!r.ok) return r;
+  if (r.valeur.inchangee) return reussi(null);
+  return reussi({ fiches: r.valeur.fiches, revision: r.valeur.revision });
+}
+
+// Garde les fiches lues d'une table et la révision à laquelle elles l'ont été.
+function garder(cle: string, fiches: readonly Fiche[], revision: string | null): void {
+  dernieresLues.set(cle, fiches);
+  if (revision === null) revisionsLues.delete(cle);
+  else revisionsLues.set(cle, revision);
+}
 
 // Tables du poste changées hors de l'écran (écritures des collaborateurs par le réseau local) :
 // chaque liste montrée se relit.
@@ -34,6 +64,7 @@ const lireGeneration = () => generationTables;
 /** Pour les essais : repartir d'une page neuve. */
 export function oublierFichesLues(): void {
   dernieresLues.clear();
+  revisionsLues.clear();
 }
 
 /**
@@ -48,9 +79,9 @@ export function prechargerFiches(acces: AccesFiches, modules: readonly ConfigMod
       const cle = `${module.table}|normal`;
       if (annule) return;
       if (dernieresLues.has(cle)) continue;
-      const r = await acces.lireTable(module.table, false);
+      const r = await lireSiChangee(acces, module.table, false, cle);
       if (annule) return;
-      if (r.ok && !dernieresLues.has(cle)) dernieresLues.set(cle, ordonnerParModification(r.valeur));
+      if (r.ok && r.valeur !== null && !dernieresLues.has(cle)) garder(cle, ordonnerParModification(r.valeur.fiches), r.valeur.revision);
     }
   })();
   return () => {
@@ -70,8 +101,6 @@ function memesFiches(a: readonly Fiche[], b: readonly Fiche[]): boolean {
   return true;
 }
 
-export type TablesExternes = Readonly<Record<string, readonly Fiche[] | undefined>>;
-
 export interface FichesModule {
   fiches: readonly Fiche[];
   // Vrai pendant une lecture.
@@ -85,68 +114,56 @@ export interface FichesModule {
   retirer(ids: readonly string[]): void;
 }
 
-export function useFichesModule(
-  module: ConfigModule,
-  formation: boolean,
-  acces: AccesFiches,
-  tablesExternes: TablesExternes | undefined,
-): FichesModule {
-  const externe = tablesExternes !== undefined && !formation;
+export function useFichesModule(module: ConfigModule, formation: boolean, acces: AccesFiches): FichesModule {
   const cleMemoire = `${module.table}|${formation ? 'formation' : 'normal'}`;
-  const [fiches, setFiches] = useState<readonly Fiche[]>(() => (externe ? undefined : dernieresLues.get(cleMemoire)) ?? []);
+  const [fiches, setFiches] = useState<readonly Fiche[]>(() => dernieresLues.get(cleMemoire) ?? []);
   const [chargement, setChargement] = useState(true);
-  const [charge, setCharge] = useState(() => !externe && dernieresLues.has(cleMemoire));
+  const [charge, setCharge] = useState(() => dernieresLues.has(cleMemoire));
   const numero = useRef(0);
-  const tablesRef = useRef(tablesExternes);
-  tablesRef.current = tablesExternes;
 
   const charger = useCallback(async () => {
     const n = ++numero.current;
-    if (externe) {
-      const table = tablesRef.current?.[module.table] ?? [];
-      setFiches(ordonnerParModification(table.filter((f) => !estFicheFormation(f))));
-      setChargement(false);
-      setCharge(true);
-      return;
-    }
     setChargement(true);
-    const r = await acces.lireTable(module.table, formation);
+    const r = await lireSiChangee(acces, module.table, formation, cleMemoire);
     if (n !== numero.current) return;
-    // Une lecture en échec laisse les lignes déjà montrées.
-    if (r.ok) {
-      const ordonnees = ordonnerParModification(r.valeur);
+    // Une lecture en échec laisse les lignes déjà montrées ; une table inchangée aussi.
+    const lues = r.ok ? r.valeur : undefined;
+    if (lues === null) {
+      const gardees = dernieresLues.get(cleMemoire);
+      if (gardees) setFiches(gardees);
+    } else if (lues !== undefined) {
+      const ordonnees = ordonnerParModification(lues.fiches);
       // Rien n'a changé depuis la lecture précédente : les mêmes lignes restent, sans nouveau dessin.
       const precedentes = dernieresLues.get(cleMemoire);
       const retenues = precedentes && memesFiches(precedentes, ordonnees) ? precedentes : ordonnees;
-      dernieresLues.set(cleMemoire, retenues);
+      garder(cleMemoire, retenues, lues.revision);
       setFiches(retenues);
     }
     setChargement(false);
     setCharge(true);
-  }, [acces, externe, formation, module.table, cleMemoire]);
+  }, [acces, formation, module.table, cleMemoire]);
 
   const generation = useSyncExternalStore(abonnerTables, lireGeneration, lireGeneration);
   useEffect(() => {
     void charger();
-  }, [charger, externe ? tablesExternes : generation]);
+  }, [charger, generation]);
+  // Tables changées par la source elle-même (instantané reçu du poste, file rejouée) : relues.
+  useEffect(() => acces.observerTables?.(() => void charger()), [acces, charger]);
 
-  // Les données d'un collaborateur viennent du poste : elles se relisent de ses tables reçues.
   const remplacer = useCallback(
     (changer: (precedentes: readonly Fiche[]) => readonly Fiche[]) => {
-      if (externe) {
-        void charger();
-        return;
-      }
       // Une lecture en cours rendrait un état antérieur : elle est écartée.
       numero.current++;
       setChargement(false);
       setFiches((precedentes) => {
         const suivantes = ordonnerParModification(changer(precedentes));
         dernieresLues.set(cleMemoire, suivantes);
+        // La table a changé depuis la révision lue : la prochaine lecture sera entière.
+        revisionsLues.delete(cleMemoire);
         return suivantes;
       });
     },
-    [externe, charger, cleMemoire],
+    [cleMemoire],
   );
 
   const integrer = useCallback(

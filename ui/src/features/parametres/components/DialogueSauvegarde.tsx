@@ -17,7 +17,7 @@ export type DemandeSauvegarde = { mode: 'export' } | { mode: 'import'; fichierTe
 
 export interface ProprietesDialogueSauvegarde {
   demande: DemandeSauvegarde;
-  source: Pick<SourceDonnees, 'exporterSauvegarde' | 'restaurerSauvegarde'>;
+  source: Pick<SourceDonnees, 'exporterSauvegarde' | 'restaurerSauvegarde' | 'compteursAccueil'>;
   // Structure en usage, modifications non enregistrées comprises.
   structure: Structure;
   surAnnuler(): void;
@@ -34,6 +34,16 @@ export function DialogueSauvegarde(p: ProprietesDialogueSauvegarde) {
   const champ = useRef<HTMLInputElement>(null);
   const monte = useRef(true);
   const exporter = p.demande.mode === 'export';
+  // Restauration : ce que la base tient aujourd'hui et que le fichier remplacera.
+  const [fichesActuelles, setFichesActuelles] = useState<number | null>(null);
+
+  useEffect(() => {
+    if (exporter) return;
+    void p.source.compteursAccueil().then((r) => {
+      if (monte.current && r.ok) setFichesActuelles(r.valeur.total ?? 0);
+    });
+    // Lu une fois, à l'ouverture de la boîte.
+  }, []);
 
   useEffect(() => {
     champ.current?.focus();
@@ -84,6 +94,13 @@ export function DialogueSauvegarde(p: ProprietesDialogueSauvegarde) {
       >
         <h2>{exporter ? 'Exporter une sauvegarde chiffrée' : 'Restaurer une sauvegarde chiffrée'}</h2>
         <p>Chiffrement local AES-256-GCM (PBKDF2 600 000 itérations). Conservez soigneusement cette phrase secrète.</p>
+        {!exporter && (
+          <p className="dialogue-sauvegarde__avertissement" role="note" data-testid="avertissement-restauration">
+            Les fiches des modules seront remplacées par celles de la sauvegarde, sans fusion : les fiches créées ou modifiées depuis
+            disparaissent.
+            {fichesActuelles !== null && ` La base compte aujourd’hui ${fichesActuelles} fiche${fichesActuelles > 1 ? 's' : ''}.`}
+          </p>
+        )}
         <div className="champ">
           <label htmlFor="input-phrase-sauvegarde">Phrase secrète *</label>
           <input

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // L'écran des paramètres monté dans la vraie coquille, sur la source simulée : la structure et
 // les réglages vivent dans un petit parent, comme dans l'application.
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Coquille } from '@/app/Coquille';
@@ -21,11 +21,13 @@ function monter(role = 'proprietaire', telephone = false, initiale: Partial<Stru
   function Parent() {
     const [structure, setStructure] = useState<Structure>(structureCourante);
     const [reglages, setReglages] = useState<ReglagesFormulaire>({ hauteurChampPx: 44, espacementLibellePx: 8 });
+    const [compte, setCompte] = useState(() => compteEssai('c1', 'patron', role));
     structureCourante = structure;
     return (
       <Coquille
         source={source}
-        compte={compteEssai('c1', 'patron', role)}
+        compte={compte}
+        surCompteModifie={setCompte}
         structure={structure}
         definirStructure={setStructure}
         compteurs={null}
@@ -101,7 +103,7 @@ describe('écran des paramètres', () => {
     expect(screen.queryByTestId('message-parametres')).toBeNull();
   });
 
-  it('image : un GIF et une image de 2 Mio sont refusés sans rien changer ; un PNG est enregistré, activé et montré', async () => {
+  it('image : un GIF et une image de 2 Mio sont refusés (chacun avec sa raison) sans rien changer ; un PNG est enregistré, activé et montré', async () => {
     const { source, structure } = monter();
     fireEvent.click(screen.getByTestId('bouton-parametres'));
     const champ = choisirFichier('fichier-logo', 'GIF89a....', 'logo.png', 'image/png');
@@ -110,7 +112,7 @@ describe('écran des paramètres', () => {
     const gros = new Uint8Array(2 * 1024 * 1024);
     gros.set(PNG);
     choisirFichier('fichier-signature', gros, 'signature.png', 'image/png');
-    await waitFor(() => expect(message()).toBe('Impossible de charger ce fichier image.'));
+    await waitFor(() => expect(message()).toBe('Image trop volumineuse : 1 Mo au plus.'));
     expect(source.enregistrerStructure).not.toHaveBeenCalled();
     expect(structure().logoDataUrl).toBeUndefined();
     expect(screen.queryByTestId('apercu-logo')).toBeNull();
@@ -123,6 +125,8 @@ describe('écran des paramètres', () => {
 
     // Décocher garde l'image.
     fireEvent.click(screen.getByTestId('case-logo'));
+    // La structure change dès le clic, le message après la réponse du cœur : on attend le message.
+    await screen.findByText('Identité et préférences documentaires enregistrées.');
     await waitFor(() => expect(structure().afficherLogo).toBe(false));
     expect(structure().logoDataUrl).toBe('data:image/png;base64,iVBORw0KGgoAAAAN');
     expect(message()).toBe('Identité et préférences documentaires enregistrées.');
@@ -171,14 +175,85 @@ describe('écran des paramètres', () => {
     expect((screen.getByLabelText('Exemple de libellé') as HTMLInputElement).value).toBe('Saisie 40 dp / 2 dp — compacte et confortable');
   });
 
-  it('exemples : nombres créés et supprimés, compteurs relus', async () => {
-    const { rafraichirCompteurs } = monter();
+  it('identité tapée non enregistrée : quitter l’écran demande ; « Quitter sans enregistrer » remet l’identité enregistrée', async () => {
+    const { structure } = monter();
+    fireEvent.click(screen.getByTestId('bouton-parametres'));
+    fireEvent.change(screen.getByTestId('param-nom-org'), { target: { value: 'Atelier Tapé' } });
+    fireEvent.click(screen.getByTestId('nav-equipe'));
+    const garde = screen.getByTestId('modal-protection-nav');
+    fireEvent.click(within(garde).getByRole('button', { name: 'Continuer la saisie' }));
+    expect(screen.getByTestId('ecran-parametres')).toBeTruthy();
+    expect((screen.getByTestId('param-nom-org') as HTMLInputElement).value).toBe('Atelier Tapé');
+    fireEvent.click(screen.getByTestId('nav-equipe'));
+    fireEvent.click(within(screen.getByTestId('modal-protection-nav')).getByRole('button', { name: 'Quitter sans enregistrer' }));
+    await screen.findByTestId('ecran-equipe');
+    expect(structure().nomOrganisme).toBe('Mon Entreprise');
+
+    // Enregistrée : plus de question.
+    fireEvent.click(screen.getByTestId('bouton-parametres'));
+    fireEvent.change(screen.getByTestId('param-nom-org'), { target: { value: 'Atelier Gardé' } });
+    fireEvent.click(screen.getByTestId('btn-sauver-structure'));
+    await waitFor(() => expect(message()).toBe('Identité et préférences documentaires enregistrées.'));
+    fireEvent.click(screen.getByTestId('nav-equipe'));
+    expect(screen.queryByTestId('modal-protection-nav')).toBeNull();
+    await screen.findByTestId('ecran-equipe');
+    expect(structure().nomOrganisme).toBe('Atelier Gardé');
+  });
+
+  it('nom complet : enregistré et porté par la coquille ; refusé vide sans rien changer ; tapé non enregistré, quitter demande', async () => {
+    const { source, etat } = monter();
+    fireEvent.click(screen.getByTestId('bouton-parametres'));
+    const champ = () => screen.getByTestId('param-nom-complet') as HTMLInputElement;
+    expect(champ().value).toBe(etat.session.compte!.nom_complet);
+
+    fireEvent.change(champ(), { target: { value: '   ' } });
+    fireEvent.click(screen.getByTestId('btn-sauver-nom-complet'));
+    await waitFor(() => expect(message()).toBe('Le nom complet est obligatoire.'));
+    expect(screen.getByTestId('message-parametres').getAttribute('role')).toBe('alert');
+    expect(etat.session.compte!.nom_complet).not.toBe('');
+
+    fireEvent.change(champ(), { target: { value: 'Jean-Noël Mabiala' } });
+    fireEvent.click(screen.getByTestId('nav-equipe'));
+    fireEvent.click(within(screen.getByTestId('modal-protection-nav')).getByRole('button', { name: 'Continuer la saisie' }));
+    fireEvent.click(screen.getByTestId('btn-sauver-nom-complet'));
+    await waitFor(() => expect(message()).toBe('Nom complet enregistré : les titres de la formation le portent désormais.'));
+    expect(source.changerNomComplet).toHaveBeenLastCalledWith('Jean-Noël Mabiala');
+    expect(etat.session.compte!.nom_complet).toBe('Jean-Noël Mabiala');
+    // Quitter ne demande plus rien ; au retour, le champ lit le compte que tient la coquille.
+    fireEvent.click(screen.getByTestId('nav-equipe'));
+    expect(screen.queryByTestId('modal-protection-nav')).toBeNull();
+    await screen.findByTestId('ecran-equipe');
+    fireEvent.click(screen.getByTestId('bouton-parametres'));
+    expect(champ().value).toBe('Jean-Noël Mabiala');
+  });
+
+  it('exemples : nombres créés ; l’effacement demande d’abord et dit combien ; compteurs relus', async () => {
+    const { source, rafraichirCompteurs } = monter();
     fireEvent.click(screen.getByTestId('bouton-parametres'));
     fireEvent.click(screen.getByTestId('btn-generer-exemples'));
     await waitFor(() => expect(message()).toBe('15 exemples créés.'));
+    // Une fiche réelle reste et n'est pas comptée.
+    await source.enregistrerFiche('commandes_menuiserie', { numero_commande: 'COM-1', est_exemple: false }, false);
+
     fireEvent.click(screen.getByTestId('btn-effacer-exemples'));
+    const boite = await screen.findByRole('alertdialog', { name: 'Effacer les exemples ?' });
+    expect(boite.textContent).toContain('15 fiches d’exemple seront supprimées des cinq modules. Vos fiches réelles sont préservées.');
+    expect(source.effacerExemples).not.toHaveBeenCalled();
+    fireEvent.click(within(boite).getByRole('button', { name: 'Annuler' }));
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    expect(source.effacerExemples).not.toHaveBeenCalled();
+
+    fireEvent.click(screen.getByTestId('btn-effacer-exemples'));
+    fireEvent.click(within(await screen.findByRole('alertdialog')).getByRole('button', { name: 'Effacer 15 fiches d’exemple' }));
     await waitFor(() => expect(message()).toBe('15 exemples supprimés (vos fiches réelles sont préservées).'));
+    expect(screen.queryByRole('alertdialog')).toBeNull();
     expect(rafraichirCompteurs).toHaveBeenCalledTimes(2);
+    expect((await source.lireTable('commandes_menuiserie', false)).ok).toBe(true);
+
+    // Plus rien à effacer : aucune question, le cœur le dit.
+    fireEvent.click(screen.getByTestId('btn-effacer-exemples'));
+    await waitFor(() => expect(message()).toBe('0 exemples supprimés (vos fiches réelles sont préservées).'));
+    expect(screen.queryByRole('alertdialog')).toBeNull();
   });
 });
 
@@ -248,6 +323,9 @@ describe('boîte de la sauvegarde', () => {
     expect(champ.accept).toBe('application/json,.json');
     const boite = await screen.findByRole('dialog', { name: 'Sauvegarde chiffrée AES-256-GCM' });
     expect(boite.querySelector('h2')?.textContent).toBe('Restaurer une sauvegarde chiffrée');
+    // Avant la phrase : ce que la restauration remplace, et ce que la base tient aujourd'hui.
+    await waitFor(() => expect(screen.getByTestId('avertissement-restauration').textContent).toContain('La base compte aujourd’hui 3 fiches.'));
+    expect(screen.getByTestId('avertissement-restauration').textContent).toContain('Les fiches des modules seront remplacées par celles de la sauvegarde');
     fireEvent.change(screen.getByLabelText('Phrase secrète *'), { target: { value: 'mauvaise phrase' } });
     fireEvent.click(screen.getByRole('button', { name: 'Déchiffrer et restaurer' }));
     await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('Phrase secrète incorrecte ou fichier de sauvegarde invalide.'));

@@ -6,6 +6,8 @@ import { lireTexteFichier } from '@/shared/fichiers/lire-fichier';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { libelleCurseur, messageExemplesCrees, messageExemplesSupprimes } from '@/features/parametres/domain/messages-parametres';
 import { MESSAGE_RESTAURATION_ECHOUEE } from '@/features/parametres/domain/phrase-sauvegarde';
+import { DialogueEffacerExemples } from '@/features/parametres/components/DialogueEffacerExemples';
+import { compterExemples } from '@/features/parametres/domain/compter-exemples';
 
 // Au-delà, le fichier n'est pas lu : le cœur refuserait de toute façon une sauvegarde plus grosse.
 export const TAILLE_MAX_FICHIER_SAUVEGARDE = 256 * 1024 * 1024;
@@ -14,7 +16,7 @@ export interface ProprietesSectionAffichage {
   telephone: boolean;
   reglages: ReglagesFormulaire;
   definirReglages(reglages: ReglagesFormulaire): void;
-  source: Pick<SourceDonnees, 'genererExemples' | 'effacerExemples'>;
+  source: Pick<SourceDonnees, 'genererExemples' | 'effacerExemples' | 'lireTable'>;
   rafraichirCompteurs(): Promise<void>;
   definirMessage(message: string, erreur?: boolean): void;
   ouvrirExport(): void;
@@ -53,7 +55,24 @@ export function SectionAffichage(p: ProprietesSectionAffichage) {
   const selecteur = useRef<HTMLInputElement>(null);
   const { hauteurChampPx: hauteur, espacementLibellePx: ecart } = p.reglages;
 
+  // Nombre de fiches d'exemple à confirmer avant l'effacement ; null : pas de question posée.
+  const [aEffacer, setAEffacer] = useState<number | null>(null);
+
+  async function demanderEffacement() {
+    setExemplesEnCours(true);
+    const n = await compterExemples(p.source);
+    setExemplesEnCours(false);
+    if (!n.ok) {
+      p.definirMessage(n.message, true);
+      return;
+    }
+    // Rien à effacer : rien de destructeur, le cœur le dit.
+    if (n.valeur === 0) await exemples(false);
+    else setAEffacer(n.valeur);
+  }
+
   async function exemples(generer: boolean) {
+    setAEffacer(null);
     setExemplesEnCours(true);
     const r = generer ? await p.source.genererExemples() : await p.source.effacerExemples();
     setExemplesEnCours(false);
@@ -128,10 +147,11 @@ export function SectionAffichage(p: ProprietesSectionAffichage) {
         <button type="button" className="bouton bouton--secondaire" data-testid="btn-generer-exemples" disabled={exemplesEnCours} onClick={() => void exemples(true)}>
           Générer des exemples
         </button>
-        <button type="button" className="bouton bouton--secondaire" data-testid="btn-effacer-exemples" disabled={exemplesEnCours} onClick={() => void exemples(false)}>
+        <button type="button" className="bouton bouton--secondaire" data-testid="btn-effacer-exemples" disabled={exemplesEnCours} onClick={() => void demanderEffacement()}>
           Effacer les exemples
         </button>
       </div>
+      {aEffacer !== null && <DialogueEffacerExemples nombre={aEffacer} surAnnuler={() => setAEffacer(null)} surConfirmer={() => void exemples(false)} />}
     </section>
   );
 }

@@ -6,20 +6,30 @@ import type { Structure } from '@/shared/comptes/compte';
 import { libelleOptionPays, type Pays } from '@/shared/comptes/pays';
 import { choisirPays } from '@/features/parametres/domain/pays-structure';
 import { MESSAGE_IDENTITE_ENREGISTREE } from '@/features/parametres/domain/messages-parametres';
+import { verifierNiu, verifierRccm } from '@/features/parametres/domain/identifiants-legaux';
+import { ApercuEnTete } from '@/features/parametres/components/ApercuEnTete';
 
 export interface ProprietesSectionIdentite {
   structure: Structure;
   pays: readonly Pays[];
   definirStructure(structure: Structure): void;
   enregistrerStructure(structure: Structure, confirmation: string): Promise<boolean>;
+  signalerErreur(message: string): void;
 }
 
-export function SectionIdentite({ structure, pays, definirStructure, enregistrerStructure }: ProprietesSectionIdentite) {
+export function SectionIdentite({ structure, pays, definirStructure, enregistrerStructure, signalerErreur }: ProprietesSectionIdentite) {
+  const niu = typeof structure.niu === 'string' ? structure.niu : '';
+  const rccm = typeof structure.rccm === 'string' ? structure.rccm : '';
+  const erreurNiu = verifierNiu(niu);
+  const erreurRccm = verifierRccm(rccm);
   const changer = (membre: keyof Structure) => (e: { target: { value: string } }) =>
     definirStructure({ ...structure, [membre]: e.target.value });
   const enregistrer = (e: FormEvent) => {
     e.preventDefault();
-    void enregistrerStructure(structure, MESSAGE_IDENTITE_ENREGISTREE);
+    // Un identifiant mal formé n'est pas gardé : rien n'est écrit, le message dit pourquoi.
+    const refus = erreurNiu ?? erreurRccm;
+    if (refus) return signalerErreur(refus);
+    void enregistrerStructure({ ...structure, niu: niu.trim(), rccm: rccm.trim() }, MESSAGE_IDENTITE_ENREGISTREE);
   };
   return (
     <form className="section-parametres" id="param-identite" aria-labelledby="titre-param-identite" onSubmit={enregistrer} noValidate>
@@ -29,7 +39,7 @@ export function SectionIdentite({ structure, pays, definirStructure, enregistrer
           <label htmlFor="param-nom-org">Entreprise *</label>
           <input id="param-nom-org" data-testid="param-nom-org" value={structure.nomOrganisme} onChange={changer('nomOrganisme')} />
         </div>
-        <div className="champ">
+        <div className="champ champ--pays">
           <label htmlFor="param-pays">Pays & devise</label>
           <select
             id="param-pays"
@@ -59,11 +69,48 @@ export function SectionIdentite({ structure, pays, definirStructure, enregistrer
           <label htmlFor="param-signataire">Signataire</label>
           <input id="param-signataire" data-testid="param-signataire" value={structure.signataireNom} onChange={changer('signataireNom')} />
         </div>
+        <div className="champ">
+          <label htmlFor="param-niu">NIU</label>
+          <input
+            id="param-niu"
+            data-testid="param-niu"
+            value={niu}
+            maxLength={40}
+            aria-invalid={erreurNiu !== null}
+            aria-describedby={erreurNiu ? 'erreur-param-niu' : undefined}
+            placeholder="ex. M2005110000123A"
+            onChange={changer('niu')}
+          />
+          {erreurNiu && (
+            <span className="erreur-champ-parametre" id="erreur-param-niu">
+              {erreurNiu}
+            </span>
+          )}
+        </div>
+        <div className="champ">
+          <label htmlFor="param-rccm">RCCM</label>
+          <input
+            id="param-rccm"
+            data-testid="param-rccm"
+            value={rccm}
+            maxLength={60}
+            aria-invalid={erreurRccm !== null}
+            aria-describedby={erreurRccm ? 'erreur-param-rccm' : undefined}
+            placeholder="ex. CG-BZV-01-2020-B12-00123"
+            onChange={changer('rccm')}
+          />
+          {erreurRccm && (
+            <span className="erreur-champ-parametre" id="erreur-param-rccm">
+              {erreurRccm}
+            </span>
+          )}
+        </div>
         <div className="champ champ--large">
           <label htmlFor="param-mentions">Mentions en-tête A4</label>
           <textarea id="param-mentions" data-testid="param-mentions" rows={3} value={structure.mentionsDroite} onChange={changer('mentionsDroite')} />
         </div>
       </div>
+      <ApercuEnTete structure={structure} />
       <div className="actions-parametres">
         <button type="submit" className="bouton bouton--primaire" data-testid="btn-sauver-structure">
           Enregistrer l'identité

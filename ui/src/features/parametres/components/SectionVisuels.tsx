@@ -5,7 +5,13 @@ import { useRef, type ChangeEvent } from 'react';
 import type { Structure } from '@/shared/comptes/compte';
 import { srcImageSure } from '@/shared/documents/image-sure';
 import { lireOctetsFichier } from '@/shared/fichiers/lire-fichier';
-import { dataUrlImage, MESSAGE_IMAGE_ILLISIBLE, tailleAcceptable } from '@/features/parametres/domain/image-verifiee';
+import {
+  dataUrlImage,
+  MESSAGE_IMAGE_ILLISIBLE,
+  MESSAGE_IMAGE_TROP_VOLUMINEUSE,
+  TAILLE_MAX_IMAGE,
+  tailleAcceptable,
+} from '@/features/parametres/domain/image-verifiee';
 import { MESSAGE_IDENTITE_ENREGISTREE, MESSAGE_RETOUR_MANUSCRIT, MESSAGE_VISUEL_IMPORTE } from '@/features/parametres/domain/messages-parametres';
 
 type MembreImage = 'logoDataUrl' | 'signatureDataUrl' | 'cachetDataUrl';
@@ -47,7 +53,7 @@ function RangeeVisuel({ rangee, ...p }: ProprietesSectionVisuels & { rangee: Ran
     if (!fichier) return;
     // Trop gros : refusé sans être lu.
     if (!tailleAcceptable(fichier.size)) {
-      p.signalerErreur(MESSAGE_IMAGE_ILLISIBLE);
+      p.signalerErreur(fichier.size > TAILLE_MAX_IMAGE ? MESSAGE_IMAGE_TROP_VOLUMINEUSE : MESSAGE_IMAGE_ILLISIBLE);
       return;
     }
     let url: string | null;

@@ -7,6 +7,7 @@ import { octetsVersBase64 } from '@/shared/fichiers/base64';
 export const TAILLE_MAX_IMAGE = 1024 * 1024;
 
 export const MESSAGE_IMAGE_ILLISIBLE = 'Impossible de charger ce fichier image.';
+export const MESSAGE_IMAGE_TROP_VOLUMINEUSE = 'Image trop volumineuse : 1 Mo au plus.';
 
 export type TypeImage = 'image/png' | 'image/jpeg' | 'image/webp';
 

@@ -3,6 +3,7 @@
 import { NOMS_ORIENTATION, type Orientation, type SorteDocument } from '@/shared/orientation/orientations';
 
 export const MESSAGE_IDENTITE_ENREGISTREE = 'Identité et préférences documentaires enregistrées.';
+export const MESSAGE_NOM_COMPLET_ENREGISTRE = 'Nom complet enregistré : les titres de la formation le portent désormais.';
 export const MESSAGE_VISUEL_IMPORTE = 'Visuel importé et activé pour vos documents A4.';
 export const MESSAGE_RETOUR_MANUSCRIT =
   'Retour au manuscrit activé : vos documents laissent un espace libre pour signature manuelle.';

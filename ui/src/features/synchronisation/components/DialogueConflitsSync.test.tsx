@@ -86,7 +86,8 @@ describe('paquet de synchronisation et conflits', () => {
     const dialogue = boite()!;
     expect(dialogue.getAttribute('data-testid')).toBe('modal-conflits-sync');
     expect(within(dialogue).getByRole('heading').textContent).toBe('Conflit de synchronisation (1 restant)');
-    expect(dialogue.textContent).toContain(`Module : ${MODULE.nom} · Fiche ${ID.slice(0, 12)} ·`);
+    // La fiche est nommée par son code (celui de la version distante).
+    expect(dialogue.textContent).toContain(`Module : ${MODULE.nom} · Fiche Là-bas ·`);
     expect(within(dialogue).getByTestId('badge-conflit-sync').textContent).toBe('Conflit paquet local (.json)');
     const entetes = within(dialogue).getAllByRole('columnheader').map((c) => c.textContent);
     expect(entetes).toEqual(['Champ', 'Ma version locale (v3)', 'Version distante / Maître (v3)']);
@@ -139,7 +140,9 @@ describe('paquet de synchronisation et conflits', () => {
     const { etat } = monter();
     fireEvent.click(screen.getByTestId('nav-equipe'));
     fireEvent.click(screen.getByTestId('btn-exporter-paquet-sync'));
-    const [chemin, texte] = await waitFor(() => [...etat.paquetsSync][0]!);
+    // Le fichier est noté par la source dès l'appel : c'est le message montré qu'on attend.
+    await screen.findByText(/^Paquet de synchronisation exporté/);
+    const [chemin, texte] = [...etat.paquetsSync][0]!;
     expect(screen.getByTestId('message-equipe').textContent).toBe(
       `Paquet de synchronisation exporté (incluant 0 suppression(s)). Fichier enregistré dans : ${chemin}`,
     );
@@ -152,26 +155,35 @@ describe('paquet de synchronisation et conflits', () => {
     expect(boite()).toBeNull();
   });
 
-  it('les conflits gardés sont relus au démarrage ; « Reporter » les abandonne tous', async () => {
+  it('les conflits gardés sont relus au démarrage ; « Reporter » les garde, le dit, et l’écran Équipe rouvre la boîte', async () => {
     const { source, etat } = monter({ conflitsSync: [conflitEssai('a'), conflitEssai('b'), conflitEssai('c')] });
     const dialogue = await screen.findByTestId('modal-conflits-sync');
     expect(within(dialogue).getByRole('heading').textContent).toBe('Conflit de synchronisation (3 restants)');
     expect(within(dialogue).getByTestId('badge-conflit-sync').textContent).toBe('Conflit Wi-Fi (HTTP 409)');
-    fireEvent.click(within(dialogue).getByRole('button', { name: 'Reporter' }));
+    // La fiche envoyée porte la version suivante : la locale se lit sur sa base.
+    expect(within(dialogue).getAllByRole('columnheader').map((c) => c.textContent)).toEqual(['Champ', 'Ma version locale (v1)', 'Version distante / Maître (v2)']);
+    fireEvent.click(screen.getByTestId('nav-equipe'));
+    fireEvent.click(within(boite()!).getByRole('button', { name: 'Reporter' }));
     expect(boite()).toBeNull();
-    await waitFor(() => expect(source.reporterConflitsSync).toHaveBeenCalledTimes(1));
-    expect(etat.conflitsSync).toEqual([]);
+    expect(source.reporterConflitsSync).not.toHaveBeenCalled();
+    expect(etat.conflitsSync).toHaveLength(3);
+    expect(screen.getByTestId('message-equipe').textContent).toBe("Conflits reportés : 3 conflits restent en attente, à résoudre depuis l'écran Équipe.");
+    expect(screen.getByTestId('conflits-en-attente').textContent).toContain('3 conflits de synchronisation en attente.');
+    fireEvent.click(screen.getByTestId('btn-rouvrir-conflits'));
+    expect(within(boite()!).getByRole('heading').textContent).toBe('Conflit de synchronisation (3 restants)');
+    expect(screen.queryByTestId('conflits-en-attente')).toBeNull();
   });
 
-  it('le retour de la coquille ferme la boîte en vidant la liste, sans quitter l’écran', async () => {
+  it('le retour de la coquille ferme la boîte sans rien perdre, sans quitter l’écran', async () => {
     const { source, etat } = monter({ conflitsSync: [conflitEssai('a')] });
     fireEvent.click(screen.getByTestId('nav-equipe'));
     await screen.findByTestId('modal-conflits-sync');
     act(() => demanderRetour());
     expect(boite()).toBeNull();
     expect(screen.getByTestId('ecran-equipe')).toBeTruthy();
-    await waitFor(() => expect(source.reporterConflitsSync).toHaveBeenCalledTimes(1));
-    expect(etat.conflitsSync).toEqual([]);
+    expect(source.reporterConflitsSync).not.toHaveBeenCalled();
+    expect(etat.conflitsSync).toHaveLength(1);
+    expect(screen.getByTestId('conflits-en-attente').textContent).toContain('1 conflit de synchronisation en attente.');
   });
 
   it('une fiche qui a bougé depuis le conflit : rien d’écrit, la boîte montre le conflit neuf', async () => {

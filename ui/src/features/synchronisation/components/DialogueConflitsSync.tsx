@@ -8,6 +8,7 @@ import {
   lignesComparaison,
   titreConflits,
   versionAffichee,
+  versionLocaleAffichee,
 } from '@/features/synchronisation/domain/comparaison';
 import type { ChoixConflit, ConflitSync, IssueResolutionSync } from '@/shared/donnees/synchronisation';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
@@ -23,6 +24,8 @@ export const EXPLICATION_CONFLIT =
 export interface ProprietesDialogueConflits {
   conflits: readonly ConflitSync[];
   modules: readonly ConfigModule[];
+  // Devise des montants comparés ; « FCFA » à défaut.
+  devise?: string | undefined;
   source: Pick<SourceDonnees, 'resoudreConflitSync'>;
   // Issue du cœur (la liste restante comprise) ou son refus.
   surResolution(resultat: Resultat<IssueResolutionSync>): void;
@@ -57,7 +60,9 @@ export function DialogueConflitsSync(p: ProprietesDialogueConflits) {
     p.surResolution(r);
   }
 
-  const lignes = lignesComparaison(conflit, p.modules);
+  const lignes = lignesComparaison(conflit, p.modules, p.devise);
+  const titreLocal = `Ma version locale (v${versionLocaleAffichee(conflit)})`;
+  const titreDistant = `Version distante / Maître (v${versionAffichee(conflit.distant)})`;
   return (
     <div className="voile-dialogue voile-conflits-sync">
       <div
@@ -89,22 +94,23 @@ export function DialogueConflitsSync(p: ProprietesDialogueConflits) {
             <thead>
               <tr>
                 <th scope="col">Champ</th>
-                <th scope="col">Ma version locale (v{versionAffichee(conflit.local)})</th>
-                <th scope="col">Version distante / Maître (v{versionAffichee(conflit.distant)})</th>
+                <th scope="col">{titreLocal}</th>
+                <th scope="col">{titreDistant}</th>
               </tr>
             </thead>
             <tbody>
               {lignes.map((l) => (
                 <tr key={l.membre} className={l.differe ? 'ligne-conflit-differe' : undefined} data-differe={l.differe}>
                   <th scope="row">{l.champ}</th>
-                  <td>{l.local}</td>
-                  <td>{l.distant}</td>
+                  {/* Au téléphone, chaque rangée devient une carte : chaque valeur porte son titre. */}
+                  <td data-titre={titreLocal}>{l.local}</td>
+                  <td data-titre={titreDistant}>{l.distant}</td>
                 </tr>
               ))}
             </tbody>
           </table>
         </div>
-        <div className="dialogue__actions">
+        <div className="dialogue__actions dialogue-conflits-sync__decision" data-testid="conflit-decision">
           <button
             type="button"
             className="bouton bouton--secondaire"

@@ -5,7 +5,9 @@ import {
   lignesComparaison,
   titreConflits,
   versionAffichee,
+  versionLocaleAffichee,
 } from '@/features/synchronisation/domain/comparaison';
+import { modulesAtelier } from '@/shared/modules/modules-atelier';
 import type { ConflitSync } from '@/shared/donnees/synchronisation';
 import type { ChampModule, ConfigModule } from '@/shared/modules/types';
 
@@ -32,6 +34,29 @@ describe('titre et contexte', () => {
     ['stocks', 'abcdefghijklmnopq', 'Module : Stock atelier · Fiche abcdefghijkl ·'],
     ['inconnue', 'court', 'Module : inconnue · Fiche court ·'],
   ])('table %s, id %s', (table, id, texte) => expect(ligneContexte(conflit({}, {}, table, id), MODULES)).toBe(texte));
+
+  it('une fiche d’un vrai module est nommée par son code et son libellé principal', () => {
+    const atelier = modulesAtelier();
+    const c: ConflitSync = { ...conflit({ numero_commande: 'COM-2026-0007', nom_client: 'Mme Ebouka' }, {}, 'commandes_menuiserie', 'uuid-0123456789abcdef') };
+    expect(ligneContexte(c, atelier)).toBe('Module : Commandes meubles, portes, fenêtres et devis clients · Fiche COM-2026-0007 — Mme Ebouka ·');
+    // La version distante d'abord ; une fiche sans code ni libellé garde le début de son id.
+    expect(ligneContexte({ ...c, distant: { numero_commande: 'COM-2026-0008' } }, atelier)).toContain('Fiche COM-2026-0008 — Mme Ebouka ·');
+    expect(ligneContexte({ ...c, local: {} }, atelier)).toContain('Fiche uuid-0123456 ·');
+  });
+
+  it('les montants sont au format monétaire, les autres valeurs telles quelles', () => {
+    const c = conflit({ prix_unitaire: 240000, quantite: 2, nom_client: 'A' }, { prix_unitaire: '150000', quantite: 2, nom_client: 'A' }, 'commandes_menuiserie');
+    const lignes = lignesComparaison(c, modulesAtelier(), 'FCFA');
+    expect(lignes.find((l) => l.membre === 'prix_unitaire')).toMatchObject({ local: '240 000 FCFA', distant: '150 000 FCFA', differe: true });
+    expect(lignes.find((l) => l.membre === 'quantite')).toMatchObject({ local: '2', distant: '2', differe: false });
+  });
+
+  it('Wi-Fi : la version locale est celle sur laquelle la modification a été faite', () => {
+    const envoyee = { version_enregistrement: 2 };
+    expect(versionLocaleAffichee({ ...conflit(envoyee, { version_enregistrement: 2 }), source: 'wifi' })).toBe(1);
+    expect(versionLocaleAffichee(conflit(envoyee, { version_enregistrement: 2 }))).toBe(2);
+    expect(versionLocaleAffichee({ ...conflit({}, {}), source: 'wifi' })).toBe(1);
+  });
 
   it.each([
     [{ version_enregistrement: 4 }, 4],

@@ -3,6 +3,7 @@
 import type { Fiche } from '@/shared/donnees/fiche';
 import type { ConflitSync } from '@/shared/donnees/synchronisation';
 import type { ConfigModule } from '@/shared/modules/types';
+import { DEVISE_PAR_DEFAUT, estColonneMontant, formaterMontant } from '@/shared/modules/montant';
 
 // Champs de gestion : ils diffèrent toujours d'un appareil à l'autre et n'aident pas à choisir.
 export const MEMBRES_ECARTES: ReadonlySet<string> = new Set([
@@ -30,15 +31,41 @@ export function nomModuleDeTable(table: string, modules: readonly ConfigModule[]
   return modules.find((m) => m.table === table)?.nom ?? table;
 }
 
-// "Module : <nom> · Fiche <12 premiers caractères de l'id> ·" (le badge suit).
+const texteNonVide = (v: unknown): string => (typeof v === 'string' ? v.trim() : typeof v === 'number' && Number.isFinite(v) ? String(v) : '');
+
+/**
+ * Nom d'une fiche pour l'utilisateur : son code (première colonne de la liste) et son libellé
+ * principal (premier champ texte après le code), pris de la version distante puis de la
+ * locale ; les 12 premiers caractères de l'`id` quand elle n'a ni l'un ni l'autre.
+ */
+export function nomFiche(conflit: ConflitSync, module: ConfigModule | undefined): string {
+  const valeur = (cle: string | undefined) => (cle === undefined ? '' : texteNonVide(conflit.distant[cle]) || texteNonVide(conflit.local[cle]));
+  const cleCode = (module?.colonnes ?? [])[0];
+  const cleLibelle = (module?.champs ?? []).find((c) => c.type === 'texte' && c.cle !== cleCode)?.cle;
+  const parties = [valeur(cleCode), valeur(cleLibelle)].filter((t) => t !== '');
+  return parties.length > 0 ? parties.join(' — ') : [...conflit.id].slice(0, 12).join('');
+}
+
+// "Module : <nom> · Fiche <code — libellé> ·" (le badge suit).
 export function ligneContexte(conflit: ConflitSync, modules: readonly ConfigModule[]): string {
-  return `Module : ${nomModuleDeTable(conflit.table, modules)} · Fiche ${[...conflit.id].slice(0, 12).join('')} ·`;
+  const module = modules.find((m) => m.table === conflit.table);
+  return `Module : ${nomModuleDeTable(conflit.table, modules)} · Fiche ${nomFiche(conflit, module)} ·`;
 }
 
 // Version d'une fiche pour l'en-tête : 1 quand elle manque (ou n'est pas un nombre).
 export function versionAffichee(fiche: Fiche): number {
   const v = fiche.version_enregistrement;
   return typeof v === 'number' && Number.isFinite(v) ? v : 1;
+}
+
+/**
+ * Version de « Ma version locale » : celle de la fiche pour un paquet ; pour le Wi-Fi, la
+ * version sur laquelle la modification a été faite (la fiche envoyée porte la suivante, que le
+ * poste n'a jamais écrite : elle se lirait comme celle du poste).
+ */
+export function versionLocaleAffichee(conflit: ConflitSync): number {
+  const v = versionAffichee(conflit.local);
+  return conflit.source === 'wifi' ? Math.max(1, v - 1) : v;
 }
 
 export function texteValeur(v: unknown): string {
@@ -60,18 +87,24 @@ export interface LigneComparaison {
   differe: boolean;
 }
 
-// Une ligne par membre du local puis du distant (chacun une fois), champs de gestion exclus.
-export function lignesComparaison(conflit: ConflitSync, modules: readonly ConfigModule[]): LigneComparaison[] {
+// Une ligne par membre du local puis du distant (chacun une fois), champs de gestion exclus ;
+// les montants au format monétaire (« 240 000 FCFA »), comme dans la liste.
+export function lignesComparaison(conflit: ConflitSync, modules: readonly ConfigModule[], devise = DEVISE_PAR_DEFAUT): LigneComparaison[] {
   const module = modules.find((m) => m.table === conflit.table);
   const membres = new Set<string>();
   for (const cle of [...Object.keys(conflit.local), ...Object.keys(conflit.distant)]) {
     if (!MEMBRES_ECARTES.has(cle)) membres.add(cle);
   }
   return [...membres].map((membre) => {
-    const local = texteValeur(Object.hasOwn(conflit.local, membre) ? conflit.local[membre] : undefined);
-    const distant = texteValeur(Object.hasOwn(conflit.distant, membre) ? conflit.distant[membre] : undefined);
-    const champ = module?.champs.find((c) => c.cle === membre)?.libelle ?? membre;
-    return { membre, champ, local, distant, differe: local !== distant };
+    const definition = module?.champs.find((c) => c.cle === membre);
+    const montant = estColonneMontant(definition);
+    const texte = (fiche: Fiche) => {
+      const v = Object.hasOwn(fiche, membre) ? fiche[membre] : undefined;
+      return montant && v !== undefined && v !== null && v !== '' ? formaterMontant(v, devise) : texteValeur(v);
+    };
+    const local = texte(conflit.local);
+    const distant = texte(conflit.distant);
+    return { membre, champ: definition?.libelle ?? membre, local, distant, differe: local !== distant };
   });
 }
 

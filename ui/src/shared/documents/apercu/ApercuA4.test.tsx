@@ -28,7 +28,7 @@ function liste(n: number, orientation: Orientation, p: Partial<DemandeDocumentA4
 
 function proprietes(p: Partial<ProprietesApercuA4> = {}): ProprietesApercuA4 {
   return {
-    demande: liste(17, 'portrait'),
+    demande: liste(17, 'portrait', { rangeesParPage: [16, 1] }),
     sorte: 'liste',
     nomFichierPartage: 'module1-portrait.pdf',
     surOrientation: vi.fn(),
@@ -60,8 +60,8 @@ describe('pages', () => {
   it.each([
     ['portrait', 17, 16],
     ['landscape', 11, 10],
-  ] as const)('%s, %i rangées : 2 pages, totaux et signature sur la dernière seulement', (o, n, parPage) => {
-    render(<ApercuA4 {...proprietes({ demande: liste(n, o) })} />);
+  ] as const)('%s, %i rangées coupées par la demande après %i : 2 pages, totaux et signature sur la dernière seulement', (o, n, parPage) => {
+    render(<ApercuA4 {...proprietes({ demande: liste(n, o, { rangeesParPage: [parPage, n - parPage] }) })} />);
     expect(feuille().getAttribute('data-orientation')).toBe(o);
     expect(texte('doc-page-ind')).toBe('Page 1 / 2');
     expect(screen.getByTestId('doc-page-prec')).toHaveProperty('disabled', true);
@@ -81,6 +81,21 @@ describe('pages', () => {
     expect(screen.getByTestId('apercu-signature')).toBeTruthy();
     cliquer('doc-page-prec');
     expect(texte('doc-page-ind')).toBe('Page 1 / 2');
+  });
+
+  it.each([
+    ['portrait', 20, 1],
+    ['portrait', 80, 3],
+    ['landscape', 12, 1],
+    ['landscape', 40, 3],
+  ] as const)('sans découpage dans la demande, %s, %i rangées courtes : %i page(s) pleines, comme le PDF', (o, n, pages) => {
+    render(<ApercuA4 {...proprietes({ demande: liste(n, o) })} />);
+    expect(texte('doc-page-ind')).toBe(`Page 1 / ${pages}`);
+  });
+
+  it('un découpage qui ne couvre pas les rangées est ignoré', () => {
+    render(<ApercuA4 {...proprietes({ demande: liste(17, 'portrait', { rangeesParPage: [5, 5] }) })} />);
+    expect(texte('doc-page-ind')).toBe('Page 1 / 1');
   });
 
   it('document sans rangée : une page, totaux et signature', () => {
@@ -204,8 +219,8 @@ describe('zoom', () => {
 
 describe('remise à la page 1 et à « Largeur »', () => {
   it.each([
-    ['orientation changée', liste(17, 'landscape')],
-    ['titre changé', liste(17, 'portrait', { titre: 'Commandes — Sélection' })],
+    ['orientation changée', liste(17, 'landscape', { rangeesParPage: [10, 7] })],
+    ['titre changé', liste(17, 'portrait', { titre: 'Commandes — Sélection', rangeesParPage: [16, 1] })],
   ])('%s', (_, nouvelle) => {
     const p = proprietes();
     const { rerender } = render(<ApercuA4 {...p} />);

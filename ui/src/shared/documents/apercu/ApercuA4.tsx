@@ -2,13 +2,14 @@
 // choisi, change d'orientation, imprime, enregistre, partage ou ouvre le PDF dans une
 // application externe par les rappels de l'appelant. Ouvrir, changer d'orientation ou de
 // titre ramène à la page 1 et au mode « Largeur ».
-import { useEffect, useId, useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { FeuilleA4 } from '@/shared/documents/apercu/FeuilleA4';
 import { indicateurPage, nombrePagesApercu, pageBornee, rangeesDeLaPage } from '@/shared/documents/apercu/pagination-apercu';
 import { useZoomApercu } from '@/shared/documents/apercu/useZoomApercu';
 import { dimensionsPage, texteZoom } from '@/shared/documents/apercu/zoom-apercu';
 import type { DemandeDocumentA4, Orientation, SorteDocumentModule } from '@/shared/documents/demande-document';
 import { dateDocumentDuJour } from '@/shared/documents/document-module';
+import { decoupageDocument } from '@/shared/documents/pagination-document';
 import {
   messageErreurExport,
   messageErreurImpression,
@@ -56,10 +57,11 @@ export function ApercuA4(p: ProprietesApercuA4) {
   const monte = useRef(true);
   const derniere = useDerniere(p);
 
-  const nombrePages = nombrePagesApercu(demande.lignes.length, o);
+  const decoupage = useMemo(() => decoupageDocument(demande), [demande]);
+  const nombrePages = nombrePagesApercu(decoupage);
   const [pageDemandee, setPage] = useState(1);
   const page = pageBornee(pageDemandee, nombrePages);
-  const { debut, fin } = rangeesDeLaPage(demande.lignes.length, o, page);
+  const { debut, fin } = rangeesDeLaPage(decoupage, page);
   const [pleinEcran, setPleinEcran] = useState(false);
   const [statutPropre, setStatutPropre] = useState<string | null>(null);
   const [occupe, setOccupe] = useState(false);

@@ -137,6 +137,11 @@ export function FeuilleA4({ demande, sorte, page, nombrePages, debut, fin, date 
           )}
         </tbody>
       </table>
+      {derniere && typeof demande.mentionFinale === 'string' && demande.mentionFinale.trim() !== '' && (
+        <p className="feuille-a4__mention-finale" data-testid="apercu-mention-finale">
+          {demande.mentionFinale}
+        </p>
+      )}
       {derniere && demande.signable && <Signature demande={demande} date={date} />}
       <footer className="feuille-a4__pied">
         <span>{s.nomOrganisme}</span>

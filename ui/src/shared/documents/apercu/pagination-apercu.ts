@@ -1,11 +1,9 @@
-// Découpage des rangées du corps en pages de l'aperçu : 16 en portrait, 10 en paysage ; un
-// document sans rangée a une page. Les totaux et la signature ne vont que sur la dernière.
-import type { Orientation } from '@/shared/documents/demande-document';
+// Pages de l'aperçu et de la page d'impression : le découpage de la demande (rangées du corps
+// par page, celui que suit le PDF) ; un document sans rangée a une page. Les totaux et la
+// signature ne vont que sur la dernière.
 
-export const RANGEES_PAR_PAGE: Readonly<Record<Orientation, number>> = { portrait: 16, landscape: 10 };
-
-export function nombrePagesApercu(nombreRangees: number, orientation: Orientation): number {
-  return Math.max(1, Math.ceil(Math.max(0, nombreRangees) / RANGEES_PAR_PAGE[orientation]));
+export function nombrePagesApercu(decoupage: readonly number[]): number {
+  return Math.max(1, decoupage.length);
 }
 
 /** Page ramenée entre 1 et le nombre de pages. */
@@ -15,11 +13,11 @@ export function pageBornee(page: number, nombrePages: number): number {
 }
 
 /** Indices [début, fin[ des rangées de la page (comptée depuis 1, bornée). */
-export function rangeesDeLaPage(nombreRangees: number, orientation: Orientation, page: number): { debut: number; fin: number } {
-  const parPage = RANGEES_PAR_PAGE[orientation];
-  const p = pageBornee(page, nombrePagesApercu(nombreRangees, orientation));
-  const debut = (p - 1) * parPage;
-  return { debut, fin: Math.min(nombreRangees, debut + parPage) };
+export function rangeesDeLaPage(decoupage: readonly number[], page: number): { debut: number; fin: number } {
+  const p = pageBornee(page, nombrePagesApercu(decoupage));
+  let debut = 0;
+  for (let i = 0; i < p - 1; i++) debut += decoupage[i] ?? 0;
+  return { debut, fin: debut + (decoupage[p - 1] ?? 0) };
 }
 
 /** « Page 2 / 3 ». */

@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import type { DemandeDocumentA4, StructureDocument } from '@/shared/documents/demande-document';
+import { estimerRangeesParPage } from '@/shared/documents/pagination-document';
 import { documentImpression, echapperHtml } from '@/shared/documents/impression/page-impression';
 
 const PNG = 'data:image/png;base64,iVBORw0KGgo=';
@@ -190,9 +191,9 @@ describe('documentImpression', () => {
     expect(cols(demande({ largeursColonnes: ['20%', '30%', '50%;background:url(x)'] }))).toEqual(Array(3).fill(`width:${100 / 3}%`));
   });
 
-  it('coupe le tableau comme l’aperçu : 17 rangées en portrait font 2 pages, totaux sur la dernière', () => {
+  it('coupe le tableau comme l’aperçu et le PDF : aux rangées de la demande, totaux sur la dernière page', () => {
     const lignes = Array.from({ length: 17 }, (_, i) => [`C-${i + 1}`, 'Client', '1 000 FCFA']);
-    const doc = lire(documentImpression(demande({ lignes })));
+    const doc = lire(documentImpression(demande({ lignes, rangeesParPage: [16, 1] })));
     const tables = doc.querySelectorAll('table');
     expect(tables).toHaveLength(2);
     expect(tables[0]?.querySelectorAll('tbody tr')).toHaveLength(16);
@@ -201,9 +202,12 @@ describe('documentImpression', () => {
     expect(tables[1]?.querySelectorAll('thead th')).toHaveLength(3);
     expect([...(tables[1]?.querySelectorAll('tbody tr') ?? [])].map((r) => r.textContent)).toEqual(['C-17Client1 000 FCFA', 'TOTAL (2)243 000 FCFA']);
     expect(doc.querySelectorAll('.pied span')[1]?.textContent).toBe('Page 2 / 2');
-    // En paysage, 11 rangées font 2 pages.
-    const paysage = lire(documentImpression(demande({ lignes: lignes.slice(0, 11), orientation: 'landscape' })));
-    expect(paysage.querySelectorAll('table')).toHaveLength(2);
+    // Sans découpage porté : celui de l'estimation, 17 rangées courtes tiennent sur une page.
+    expect(lire(documentImpression(demande({ lignes }))).querySelectorAll('table')).toHaveLength(1);
+    const longues = Array.from({ length: 60 }, (_, i) => [`C-${i + 1}`, 'Client', '1 000 FCFA']);
+    const paysage = lire(documentImpression(demande({ lignes: longues, orientation: 'landscape' })));
+    expect(paysage.querySelectorAll('table')).toHaveLength(estimerRangeesParPage(demande({ lignes: longues, orientation: 'landscape' })).length);
+    expect(paysage.querySelectorAll('table').length).toBeGreaterThan(2);
   });
 
   it('une demande mal formée s’imprime sans planter', () => {

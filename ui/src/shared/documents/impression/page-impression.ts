@@ -4,7 +4,8 @@
 // attributs sont entre guillemets doubles, une image n'est reprise que si son adresse est une
 // image PNG, JPEG ou WebP en Base64, et la politique de sécurité de la page interdit tout script.
 import { largeursColonnesApercu, MARGES_CSS, styleCorps, styleEntete, type StyleCellule } from '@/shared/documents/apercu/cellules-apercu';
-import { nombrePagesApercu, RANGEES_PAR_PAGE } from '@/shared/documents/apercu/pagination-apercu';
+import { nombrePagesApercu, rangeesDeLaPage } from '@/shared/documents/apercu/pagination-apercu';
+import { decoupageDocument } from '@/shared/documents/pagination-document';
 import type { DemandeDocumentA4, Densite, Orientation } from '@/shared/documents/demande-document';
 import { formatA4, GEOMETRIES_A4, orientationOuPortrait } from '@/shared/documents/geometrie-a4';
 import { srcImageSure } from '@/shared/documents/image-sure';
@@ -65,6 +66,7 @@ function feuilleDeStyle(o: Orientation): string {
     'tbody tr:nth-child(even) td{background:#F8FAFC}',
     'tr.totaux td{background:#E4E7EC;font-weight:bold}',
     '.suite{break-before:page;page-break-before:always}',
+    '.mention-finale{margin:12px 0 0;font-style:italic;font-size:12.5px}',
     '.signature{width:270px;margin:24px 0 0 auto;text-align:center;font-size:12px;break-inside:avoid;page-break-inside:avoid}',
     '.signature p{margin:0}.fonction{font-weight:bold;margin-top:4px!important}',
     '.images{display:flex;justify-content:center;align-items:center;gap:12px;margin:8px 0}',
@@ -98,7 +100,8 @@ function cellule(nom: 'th' | 'td', valeur: unknown, style: StyleCellule): string
 // Un tableau par page de l'aperçu (16 rangées en portrait, 10 en paysage), chacun avec sa
 // rangée d'en-tête : l'impression se coupe là où l'aperçu se coupe, et « Page n / n » du pied
 // dit vrai tant qu'aucune rangée ne déborde de sa page.
-function tableaux(d: DemandeDocumentA4, nombrePages: number): string {
+function tableaux(d: DemandeDocumentA4, decoupage: readonly number[]): string {
+  const nombrePages = nombrePagesApercu(decoupage);
   const entetes = liste<unknown>(d.entetes);
   const lignes = liste<unknown>(d.lignes);
   const largeurs = largeursColonnesApercu({
@@ -108,12 +111,11 @@ function tableaux(d: DemandeDocumentA4, nombrePages: number): string {
   });
   const colgroup = balise('colgroup', {}, largeurs.map((l) => `<col${attributs({ style: `width:${l}` })}>`).join(''));
   const thead = balise('thead', {}, balise('tr', {}, entetes.map((e, i) => cellule('th', e, styleEntete(d, i))).join('')));
-  const parPage = RANGEES_PAR_PAGE[d.orientation];
   const totaux = liste<unknown>(d.ligneTotaux);
   const morceaux: string[] = [];
   for (let page = 0; page < nombrePages; page++) {
-    const debut = page * parPage;
-    const rangees = lignes.slice(debut, debut + parPage).map((ligne, j) => {
+    const { debut, fin } = rangeesDeLaPage(decoupage, page + 1);
+    const rangees = lignes.slice(debut, fin).map((ligne, j) => {
       const cellules = liste<unknown>(ligne);
       return balise('tr', {}, entetes.map((_, c) => cellule('td', cellules[c], styleCorps(d, debut + j, c))).join(''));
     });
@@ -154,12 +156,14 @@ function signature(d: DemandeDocumentA4): string {
 /** La page d'impression de la demande, dans son orientation (portrait à défaut). */
 export function documentImpression(demandeRecue: DemandeDocumentA4): string {
   const d: DemandeDocumentA4 = { ...demandeRecue, orientation: orientationOuPortrait(demandeRecue.orientation) };
-  const nombrePages = nombrePagesApercu(liste(d.lignes).length, d.orientation);
+  const decoupage = decoupageDocument(d);
+  const nombrePages = nombrePagesApercu(decoupage);
   const corps =
     '<div class="bande"><span></span><span></span></div>' +
     entete(d) +
     balise('h1', { class: 'titre' }, echapperHtml(texte(d.titre))) +
-    tableaux(d, nombrePages) +
+    tableaux(d, decoupage) +
+    (texte(d.mentionFinale).trim() !== '' ? balise('p', { class: 'mention-finale' }, echapperHtml(texte(d.mentionFinale))) : '') +
     (d.signable === true ? signature(d) : '') +
     balise('footer', { class: 'pied' }, balise('span', {}, formatA4(d.orientation)) + balise('span', {}, `Page ${nombrePages} / ${nombrePages}`));
   return (

@@ -1,0 +1,91 @@
+// L'argent de l'atelier sur l'accueil à grande échelle, dans Chromium sans tête contre
+// korvan-tavelor --serve : N commandes, N lignes de stock et N opérations de caisse posées par
+// lots, puis, dans la même page et la même exécution :
+//   1. retour sur l'accueil → carte « Reste à recouvrer » montrant la somme attendue (lecture des
+//      trois tables par le cœur, calcul, dessin), et les tâches longues de la page pendant ce temps ;
+//   2. référence : ouverture de la liste des commandes → premières lignes dessinées.
+//   node bench/ui/accueil-argent.mjs [exécutable] [fiches par table] [répétitions]
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { commande, EXECUTABLE_PAR_DEFAUT, lancerNavigateur, lancerServeur, mediane, ms, ouvrirAccueil, PIN } from './outils-banc.mjs';
+
+const [executable = EXECUTABLE_PAR_DEFAUT, nbTexte = '50000', repetitionsTexte = '5'] = process.argv.slice(2);
+const nb = Number(nbTexte);
+const repetitions = Number(repetitionsTexte);
+const LOT = 1000;
+
+const date = (i, annee) => `${String(1 + (i % 28)).padStart(2, '0')}/${String(1 + (i % 12)).padStart(2, '0')}/${annee}`;
+const tables = {
+  commandes_menuiserie: (i) => {
+    const total = (1 + (i % 4)) * (25000 + (i % 40) * 5000);
+    const verse = (i % 3) * 50000;
+    return {
+      numero_commande: `COM-2026-${String(i).padStart(6, '0')}`, date_commande: date(i, 2026), date_livraison: date(i + 3, 2026),
+      nom_client: `Client ${i % 4000}`, quantite: 1 + (i % 4), montant_total: total, montant_verse: verse,
+      reste_a_payer: Math.max(0, total - verse), statut: i % 4 === 3 ? 'Livré & Soldé' : 'Vernissage & Finition',
+    };
+  },
+  stock_bois_quincaillerie: (i) => ({ code_matiere: `STO-${i}`, designation: `Planche ${i}`, stock_actuel: i % 20, seuil_alerte: 5, prix_unitaire: 14500 }),
+  caisse_menuiserie: (i) => ({ numero_piece: `CAI-${i}`, date_operation: date(i, 2026), montant_entree: i % 2 ? 10000 : 0, montant_sortie: i % 2 ? 0 : 4000 }),
+};
+
+const grouper = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ' ');
+const dossier = mkdtempSync(join(tmpdir(), 'korvan-banc-accueil-'));
+const { enfant, origine, adresse } = await lancerServeur(executable, dossier);
+const navigateur = await lancerNavigateur();
+
+try {
+  await commande(origine, 'creer_proprietaire', { identifiant: 'Banc', pin: PIN });
+  const debutPose = performance.now();
+  let reste = 0;
+  for (const [table, fiche] of Object.entries(tables)) {
+    for (let debut = 0; debut < nb; debut += LOT) {
+      const lot = Array.from({ length: Math.min(LOT, nb - debut) }, (_, k) => fiche(debut + k));
+      if (table === 'commandes_menuiserie') for (const f of lot) reste += f.reste_a_payer;
+      await commande(origine, 'enregistrer_fiches', { table, fiches: lot });
+    }
+  }
+  const poseS = (performance.now() - debutPose) / 1000;
+  const attendu = `${grouper(reste)} FCFA`;
+
+  const page = await (await navigateur.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+  await ouvrirAccueil(page, adresse);
+  await page.evaluate(() => {
+    window.__longues = [];
+    new PerformanceObserver((l) => {
+      for (const e of l.getEntries()) window.__longues.push(e.duration);
+    }).observe({ type: 'longtask', buffered: false });
+  });
+
+  const accueil = [];
+  const longues = [];
+  const liste = [];
+  for (let r = 0; r < repetitions; r++) {
+    // Vers un autre écran (la carte se démonte), puis retour sur l'accueil.
+    await page.getByTestId('nav-module2').click();
+    await page.getByTestId('module-module2').waitFor();
+    await page.evaluate(() => (window.__longues = []));
+    const t0 = await page.evaluate(() => performance.now());
+    await page.getByTestId('nav-accueil').click();
+    await page.waitForFunction((a) => document.querySelector('[data-testid="valeur-reste-a-recouvrer"]')?.textContent === a, attendu, { timeout: 120000 });
+    const t1 = await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => setTimeout(() => ok(performance.now()), 0))));
+    accueil.push(t1 - t0);
+    longues.push(await page.evaluate(() => Math.max(0, ...window.__longues)));
+
+    const u0 = await page.evaluate(() => performance.now());
+    await page.getByTestId('nav-module1').click();
+    await page.waitForFunction(() => document.querySelectorAll('[data-testid="liste-module1"] .corps-liste [role="row"]').length > 0, undefined, { timeout: 120000 });
+    const u1 = await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => setTimeout(() => ok(performance.now()), 0))));
+    liste.push(u1 - u0);
+  }
+
+  console.log(`${nb} fiches par table (3 tables) posées en ${poseS.toFixed(1)} s ; reste à recouvrer attendu ${attendu}`);
+  console.log(`accueil → carte « Reste à recouvrer » juste : médiane ${ms(mediane(accueil))}, max ${ms(Math.max(...accueil))}`);
+  console.log(`  plus longue tâche de la page pendant ce temps : médiane ${ms(mediane(longues))}, max ${ms(Math.max(...longues))}`);
+  console.log(`référence, liste des commandes → premières lignes : médiane ${ms(mediane(liste))}, max ${ms(Math.max(...liste))}`);
+} finally {
+  await navigateur.close();
+  enfant.kill('SIGTERM');
+  rmSync(dossier, { recursive: true, force: true });
+}

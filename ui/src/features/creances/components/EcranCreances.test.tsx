@@ -1,0 +1,90 @@
+// @vitest-environment jsdom
+// Vue des créances sur une source simulée : ordre, total, relance journalisée avant l'ouverture
+// de WhatsApp, numéros absents ou mal formés, appareil collaborateur (rien n'est journalisé).
+import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { EcranCreances } from '@/features/creances/components/EcranCreances';
+import { STRUCTURE_DEFAUT } from '@/shared/comptes/compte';
+import type { Fiche } from '@/shared/donnees/fiche';
+import { echoue, reussi } from '@/shared/resultat';
+
+afterEach(cleanup);
+
+const TABLES: Record<string, Fiche[]> = {
+  commandes_menuiserie: [
+    { id: 'a', numero_commande: 'CMD-A', nom_client: 'M. Ngoma (Moungali)', reste_a_payer: 100000, date_livraison: '01/12/2026' },
+    { id: 'b', numero_commande: 'CMD-B', nom_client: 'Mme Itoua', reste_a_payer: 40000, date_livraison: '20/11/2026' },
+    { id: 'c', numero_commande: 'CMD-C', nom_client: 'M. Sans', reste_a_payer: 0, date_livraison: '01/01/2026' },
+  ],
+  personnel_atelier: [
+    { id: 'p1', nom_complet: 'M. Ngoma', telephone: '06 512 48 90' },
+    { id: 'p2', nom_complet: 'Mme Itoua (Client)', telephone: '06-AB' },
+  ],
+};
+
+function monter(options: { secondaire?: boolean; refus?: string } = {}) {
+  const source = {
+    lireChampsModule: vi.fn(async (t: string) => reussi(TABLES[t] ?? [])),
+    dernieresRelances: vi.fn(async () => reussi({ b: '2026-12-18T08:05:00.000Z' })),
+    journaliserRelance: vi.fn(async () => (options.refus ? echoue(options.refus) : reussi('2026-12-19T09:30:00.000Z'))),
+  };
+  const ouvrirLien = vi.fn(async (_url: string) => undefined);
+  render(
+    <EcranCreances
+      source={source}
+      tablesExternes={options.secondaire ? TABLES : undefined}
+      structure={{ ...STRUCTURE_DEFAUT, niveaux: [], nomOrganisme: 'Atelier Iroko' }}
+      peutEcrire
+      secondaire={options.secondaire ?? false}
+      ouvrirLien={ouvrirLien}
+      ouvrirCommande={vi.fn()}
+      maintenant={() => new Date(2026, 11, 19, 10)}
+    />,
+  );
+  return { source, ouvrirLien };
+}
+
+const ligne = (id: string) => within(screen.getByTestId(`creance-${id}`));
+
+describe('créances clients', () => {
+  it('la plus ancienne d’abord, le total, la dernière relance lue du cœur', async () => {
+    monter();
+    await screen.findByTestId('liste-creances');
+    expect(screen.getAllByRole('listitem').map((li) => li.getAttribute('data-testid'))).toEqual(['creance-b', 'creance-a']);
+    expect(screen.getByTestId('total-creances').textContent).toBe('2 commandes à encaisser · Total dû : 140 000 FCFA');
+    expect(ligne('b').getByTestId('derniere-relance').textContent).toMatch(/^Dernière relance : 18\/12\/2026 à \d\d:05$/);
+    expect(ligne('a').queryByTestId('derniere-relance')).toBeNull();
+  });
+
+  it('relance : journalisée, puis WhatsApp ouvert sur le numéro du répertoire avec l’indicatif du pays', async () => {
+    const { source, ouvrirLien } = monter();
+    await screen.findByTestId('liste-creances');
+    fireEvent.click(ligne('a').getByRole('button', { name: 'Relancer sur WhatsApp' }));
+    await waitFor(() => expect(ouvrirLien).toHaveBeenCalledTimes(1));
+    expect(source.journaliserRelance).toHaveBeenCalledWith('a');
+    const url = new URL(ouvrirLien.mock.calls[0]![0]);
+    expect(url.pathname).toBe('/242065124890');
+    expect(url.searchParams.get('text')).toMatch(/^Bonjour M\. Ngoma, ici Atelier Iroko\. .*il reste 100 000 FCFA à régler sur votre commande CMD-A\./);
+    await waitFor(() => expect(ligne('a').getByTestId('derniere-relance').textContent).toMatch(/^Dernière relance : 19\/12\/2026/));
+  });
+
+  it('numéro mal formé ou refus du cœur : rien n’est ouvert', async () => {
+    const { source, ouvrirLien } = monter({ refus: 'Rôle Lecteur : la modification n’est pas autorisée.' });
+    await screen.findByTestId('liste-creances');
+    fireEvent.click(ligne('b').getByRole('button', { name: 'Relancer sur WhatsApp' }));
+    expect((await ligne('b').findByRole('alert')).textContent).toMatch(/^Numéro mal formé \(06-AB\)/);
+    expect(source.journaliserRelance).not.toHaveBeenCalled();
+    fireEvent.click(ligne('a').getByRole('button', { name: 'Relancer sur WhatsApp' }));
+    expect((await ligne('a').findByRole('alert')).textContent).toBe('Rôle Lecteur : la modification n’est pas autorisée.');
+    expect(ouvrirLien).not.toHaveBeenCalled();
+  });
+
+  it('appareil collaborateur : tables reçues du poste, relance ouverte sans journal', async () => {
+    const { source, ouvrirLien } = monter({ secondaire: true });
+    await screen.findByTestId('liste-creances');
+    expect(source.lireChampsModule).not.toHaveBeenCalled();
+    fireEvent.click(ligne('a').getByRole('button', { name: 'Relancer sur WhatsApp' }));
+    await waitFor(() => expect(ouvrirLien).toHaveBeenCalledTimes(1));
+    expect(source.journaliserRelance).not.toHaveBeenCalled();
+  });
+});
