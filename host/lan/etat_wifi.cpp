@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "core/commun/aleatoire.h"
+#include "core/commun/fichier_atomique.h"
 #include "core/commun/secret.h"
 #include "host/fichiers/nom_dossier.h"
 #include "host/lan/detail/json_acces.h"
@@ -358,22 +359,9 @@ std::filesystem::path cheminFichierEtatWifi(const std::filesystem::path& donnees
 void ecrireFichierEtatWifi(const std::filesystem::path& chemin, const Json& contenu) {
   std::error_code ec;
   std::filesystem::create_directories(chemin.parent_path(), ec);
-  // Nom temporaire propre à l'écriture : un fichier à moitié écrit ne remplace jamais l'ancien.
-  std::filesystem::path temporaire = chemin;
-  temporaire += ".tmp-" + uuidV4();
-  {
-    std::ofstream sortie(temporaire, std::ios::binary | std::ios::trunc);
-    if (!sortie) return;
-    const std::string texte_json = ecrireJson(contenu);
-    sortie.write(texte_json.data(), static_cast<std::streamsize>(texte_json.size()));
-    sortie.close();
-    if (!sortie) {
-      std::filesystem::remove(temporaire, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(temporaire, chemin, ec);
-  if (ec) std::filesystem::remove(temporaire, ec);
+  // Temporaire voisin puis remplacement d'un coup (la couture de plate-forme : MoveFileExW sous
+  // Windows) : un fichier à moitié écrit ne remplace jamais l'ancien. Un échec est ignoré.
+  (void)ecrireFichierAtomique(chemin, ecrireJson(contenu));
 }
 
 std::optional<Json> lireFichierEtatWifi(const std::filesystem::path& chemin) {

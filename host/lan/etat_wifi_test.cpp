@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "core/commun/dossier_temporaire.h"
+
 #include "host/lan/essai_wifi.h"
 
 namespace korvan {
@@ -273,8 +277,16 @@ TEST(FichierEtat, ContenusDefectueux) {
   EXPECT_EQ(e.opAppliques, (std::deque<std::string>{"a", "b"}));
   EXPECT_EQ(e.revision, 0u);
   EXPECT_FALSE(lireFichierEtatWifi("/nonexistent/wifi_state.json"));
-  // Écriture impossible : ignorée sans exception.
-  EXPECT_NO_THROW(ecrireFichierEtatWifi("/proc/korvan/wifi_state.json", Json::object()));
+  // Écriture impossible (le dossier parent est un fichier) : ignorée sans exception, rien écrit.
+  const auto dossier = creerDossierTemporaire("korvan-etat-");
+  std::ofstream(dossier / "fichier") << "x";
+  EXPECT_NO_THROW(ecrireFichierEtatWifi(dossier / "fichier" / "wifi_state.json", Json::object()));
+  EXPECT_EQ(std::filesystem::file_size(dossier / "fichier"), 1u);
+  // Écriture possible : le contenu se relit, aucun temporaire ne reste.
+  ecrireFichierEtatWifi(dossier / "e" / "wifi_state.json", Json{{"revision", 3}});
+  EXPECT_EQ(lireFichierEtatWifi(dossier / "e" / "wifi_state.json"), (Json{{"revision", 3}}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dossier / "e"), {}), 1);
+  std::filesystem::remove_all(dossier);
 }
 
 TEST(FichierEtat, NomDeDossierNettoye) {

@@ -32,14 +32,52 @@ std::optional<std::string> lireFichierRegulier(const std::filesystem::path& chem
   return std::move(tampon).str();
 }
 
+// Un segment de chemin qui ne nomme qu'une entrée du dossier, sur tous les systèmes : ni
+// « \\ » ni « : » (sous Windows, séparateur, lecteur « C: » ou flux « nom:flux »), ni point ou
+// espace final (Windows les retire : « local.css. » ouvrirait « local.css »).
+bool segmentSimple(std::string_view s) {
+  if (s.empty() || s == "." || s.back() == '.' || s.back() == ' ') return false;
+  return std::none_of(s.begin(), s.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
+           c == '<' || c == '>' || c == '|';
+  });
+}
+
+// Chemin sous `dossier` dont chaque segment est le nom exact d'une entrée, octet pour octet :
+// un système de fichiers insensible à la casse (Windows) ou un nom court « LOCAL~1.CSS »
+// ne servent jamais un fichier sous un autre nom que le sien.
+std::optional<std::filesystem::path> cheminExact(const std::filesystem::path& dossier, std::string_view relatif) {
+  std::filesystem::path courant = dossier;
+  std::size_t pos = 0;
+  while (pos <= relatif.size()) {
+    const std::size_t fin = std::min(relatif.find('/', pos), relatif.size());
+    const std::string_view segment = relatif.substr(pos, fin - pos);
+    if (!segmentSimple(segment)) return std::nullopt;
+    std::error_code ec;
+    bool trouve = false;
+    for (std::filesystem::directory_iterator it(courant, ec), finIt; !ec && it != finIt; it.increment(ec)) {
+      const std::u8string nom = it->path().filename().u8string();
+      if (std::string_view(reinterpret_cast<const char*>(nom.data()), nom.size()) == segment) {
+        courant = it->path();
+        trouve = true;
+        break;
+      }
+    }
+    if (!trouve) return std::nullopt;
+    pos = fin + 1;
+  }
+  return courant;
+}
+
 // `relatif` : sans « / » initial, sans « .. », sans octet nul (vérifié par l'appelant).
 std::optional<Fichier> chercher(std::string_view relatif, const RechercheRessource& ressources,
                                 const std::filesystem::path& dossier_dist) {
   if (ressources) {
     if (auto r = ressources("/" + std::string(relatif))) return Fichier{std::move(r->octets), std::move(r->typeMedia)};
   }
-  if (auto octets = lireFichierRegulier(dossier_dist / std::filesystem::path(std::string(relatif))))
-    return Fichier{std::move(*octets), std::string(typeMediaFichier(relatif))};
+  const auto chemin = cheminExact(dossier_dist.empty() ? std::filesystem::path(".") : dossier_dist, relatif);
+  if (!chemin) return std::nullopt;
+  if (auto octets = lireFichierRegulier(*chemin)) return Fichier{std::move(*octets), std::string(typeMediaFichier(relatif))};
   return std::nullopt;
 }
 

@@ -66,6 +66,12 @@ TEST(ServirFichierStatique, RessourcesIntegreesAvantLeDossier) {
   EXPECT_EQ(servirFichierStatique("/x.d", nullptr, dossier).statut, 404);
   // « // » en tête : tous les « / » initiaux sont retirés.
   EXPECT_EQ(servirFichierStatique("//assets/a.js", nullptr, dossier).corps, "disque");
+  // Un fichier ne se sert que sous son nom exact, même sur un système de fichiers insensible
+  // à la casse ou qui retire points et espaces finaux (Windows) ; jamais un chemin absolu.
+  const std::string absolu = "/" + (dossier / "assets" / "a.js").generic_string();
+  for (const std::string nom : {"/ASSETS/a.js", "/assets/A.JS", "/assets/a.js.", "/assets/a.js ", "/assets/a.js::$DATA",
+                                "/assets\\a.js", "/assets//a.js", "/assets/./a.js", absolu.c_str()})
+    EXPECT_EQ(servirFichierStatique(nom, nullptr, dossier).statut, 404) << nom;
   std::filesystem::remove_all(dossier);
 }
 

@@ -112,14 +112,22 @@ chrono() { # chrono NOM commande... : lance et note le temps
   touch "$cache/etapes/$nom"
 }
 
+# apt-get vérifie chaque fichier reçu contre l'index des sources. L'archive sert la .dsc et
+# l'archive d'origine de pixman mais plus son diff (404) : l'origine seule suffit alors.
+source_debian() {
+  apt-get "${aptopt[@]}" -q source "$1" && return 0
+  ls ./*.dsc ./*.orig.tar.* >/dev/null 2>&1 || return 1
+  ! ls ./*.debian.tar.* ./*.diff.gz >/dev/null 2>&1 || return 1
+  echo "Diff Debian absent de l'archive pour $1 : archive d'origine seule."
+}
 recuperer() {
   rm -rf "$T/src" "$cache/versions.txt"; mkdir -p "$T/src"; cd "$T/src"
   for v in "${versions[@]}"; do
     local nom="${v%%=*}"
     mkdir -p "$nom"; cd "$nom"
-    if ! apt-get "${aptopt[@]}" -q source "$v"; then
+    if ! source_debian "$v"; then
       echo "Version épinglée absente de l'archive : $v ; version servie par bookworm prise à la place."
-      apt-get "${aptopt[@]}" -q source "$nom/bookworm"
+      rm -rf ./*; source_debian "$nom/bookworm"
     fi
     # Sans diff Debian (pixman), seule l'archive d'origine descend : la déballer.
     if ! find . -mindepth 1 -maxdepth 1 -type d | grep -q .; then tar xf ./*.orig.tar.*; fi
