@@ -3,7 +3,8 @@ import { trouverModule } from '@/shared/modules/modules-atelier';
 import type { ConfigModule } from '@/shared/modules/types';
 import { lignesVisibles } from '@/features/modules/domain/lignes-visibles';
 import type { SensTri } from '@/features/modules/domain/tri';
-import { filtrer, trier } from '@/features/modules/hooks/lignes-visibles-rapides';
+import { filtrer, noterDerivation, trier } from '@/features/modules/hooks/lignes-visibles-rapides';
+import { avecFichesEcrites } from '@/features/modules/hooks/useFichesModule';
 
 const module1 = trouverModule('module1') as ConfigModule;
 
@@ -61,5 +62,53 @@ describe('lignes visibles rapides', () => {
         );
       }
     }
+  });
+
+  it('après des écritures et des suppressions, les tris tirés des précédents sont ceux de la règle du domaine', () => {
+    let liste = fiches(500).map((f, i) => ({ ...f, modifie_le: `2026-01-01T00:00:${String(59 - (i % 60)).padStart(2, '0')}.000Z` }));
+    liste.sort((a, b) => (a.modifie_le < b.modifie_le ? 1 : a.modifie_le > b.modifie_le ? -1 : 0));
+    const colonnes = ['nom_client', 'montant_total', 'date_livraison', 'numero_commande', 'statut'];
+    const attendu = (l: typeof liste, colonne: string, sens: SensTri) =>
+      lignesVisibles(module1, l, { recherche: '', filtreStatut: 'TOUS', triColonne: colonne, triSens: sens }).map((f) => f.id);
+    for (const colonne of colonnes) for (const sens of ['asc', 'desc'] as const) trier(module1, liste, colonne, sens);
+    const etapes: { ecrire: number[]; supprimer: number[] }[] = [
+      { ecrire: [3], supprimer: [] },
+      { ecrire: [], supprimer: [0, 10, 499] },
+      { ecrire: [7, 8, 9], supprimer: [] },
+      // Une fiche nouvelle (absente de la liste) et une récrite de même clé que beaucoup d'autres.
+      { ecrire: [-1, 42], supprimer: [] },
+    ];
+    let seconde = 0;
+    for (const etape of etapes) {
+      let suivante: typeof liste;
+      if (etape.ecrire.length > 0) {
+        const ecrites = etape.ecrire.map((i) => {
+          const base = i < 0 ? { ...liste[0]!, id: `neuve-${seconde}` } : liste[i]!;
+          return { ...base, nom_client: i % 2 === 0 ? 'Marc' : 'Élodie', montant_total: 2000, modifie_le: `2026-02-01T00:00:${String(seconde++).padStart(2, '0')}.000Z` };
+        });
+        const r = avecFichesEcrites(liste, ecrites);
+        expect(r.entrees).not.toBeNull();
+        noterDerivation(liste, r.suivantes, r.retirees, r.entrees ?? []);
+        suivante = r.suivantes as typeof liste;
+      } else {
+        const ecartes = new Set(etape.supprimer.map((i) => liste[i]!.id));
+        suivante = liste.filter((f) => !ecartes.has(f.id));
+        noterDerivation(liste, suivante, ecartes, []);
+      }
+      for (const colonne of colonnes)
+        for (const sens of ['asc', 'desc'] as const)
+          expect(trier(module1, suivante, colonne, sens).map((f) => f.id), `${JSON.stringify(etape)} ${colonne} ${sens}`).toEqual(attendu(suivante, colonne, sens));
+      liste = suivante;
+    }
+  });
+
+  it('des fiches écrites plus anciennes que la liste (horloge d’un autre appareil) : liste rangée de nouveau, pas de tri tiré', () => {
+    const liste = [
+      { id: 'a', modifie_le: '2026-03-01T00:00:00.000Z' },
+      { id: 'b', modifie_le: '2026-02-01T00:00:00.000Z' },
+    ];
+    const r = avecFichesEcrites(liste, [{ id: 'c', modifie_le: '2026-01-01T00:00:00.000Z' }]);
+    expect(r.entrees).toBeNull();
+    expect(r.suivantes.map((f) => f.id)).toEqual(['a', 'b', 'c']);
   });
 });

@@ -7,6 +7,8 @@ import { filtrerParStatut } from '@/features/modules/domain/lignes-visibles';
 import { normaliserRecherche, texteRechercheFiche } from '@/features/modules/domain/recherche';
 import { egalesPourTri, trierFiches, type SensTri } from '@/features/modules/domain/tri';
 import { renverserStable } from '@/features/modules/domain/tri-collation';
+import { comparateurTri, mettreAJourTri } from '@/features/modules/domain/tri-incremental';
+import { ordrePrepare } from '@/features/modules/hooks/tris-prepares';
 
 const textesCherches = new WeakMap<object, string>();
 
@@ -22,6 +24,45 @@ function texteCherche(fiche: ValeursFiche): string {
 // Tris déjà faits de chaque liste chargée : revenir sur un module ne retrie pas ses fiches.
 const trisFaits = new WeakMap<readonly object[], Map<string, readonly object[]>>();
 
+// Liste chargée tirée d'une autre par une écriture ou une suppression : ses tris se tirent des
+// tris déjà faits de la précédente au lieu de retrier toute la table.
+export interface Derivation {
+  readonly precedentes: readonly object[];
+  readonly retirees: ReadonlySet<string>;
+  // En tête de l'ordre de chargement de la nouvelle liste, dans cet ordre.
+  readonly entrees: readonly object[];
+}
+const derivations = new WeakMap<readonly object[], Derivation>();
+// Au-delà, un tri complet coûte moins que les insertions une à une.
+const ENTREES_MAX = 2000;
+
+/**
+ * Note que `suivantes` est `precedentes` sans les fiches d'id `retirees` (les fiches récrites
+ * comprises) et avec `entrees` en tête : `trier` s'en sert pour ne pas tout retrier.
+ */
+export function noterDerivation(
+  precedentes: readonly object[],
+  suivantes: readonly object[],
+  retirees: ReadonlySet<string>,
+  entrees: readonly object[],
+): void {
+  if (entrees.length <= ENTREES_MAX) derivations.set(suivantes, { precedentes, retirees, entrees });
+}
+
+/** Liste dont `fiches` dérive (noterDerivation), ou undefined. */
+export function derivationDe(fiches: readonly object[]): Derivation | undefined {
+  return derivations.get(fiches);
+}
+
+// Tri de `fiches` tiré de celui, déjà fait, de la liste dont elle dérive ; null sans lui.
+function trierParDerivation<T extends ValeursFiche>(module: ConfigModule, fiches: readonly T[], triColonne: string, triSens: SensTri): readonly T[] | null {
+  const d = derivations.get(fiches);
+  if (!d) return null;
+  const ancien = trisFaits.get(d.precedentes)?.get(`${module.id}|${triColonne}|${triSens}`) as readonly T[] | undefined;
+  if (!ancien) return null;
+  return mettreAJourTri(ancien, d.retirees, d.entrees as readonly T[], comparateurTri(module, triColonne, triSens));
+}
+
 export function trier<T extends ValeursFiche>(module: ConfigModule, fiches: readonly T[], triColonne: string, triSens: SensTri): readonly T[] {
   let parTri = trisFaits.get(fiches);
   if (!parTri) {
@@ -33,8 +74,14 @@ export function trier<T extends ValeursFiche>(module: ConfigModule, fiches: read
   if (fait) return fait;
   // L'autre sens déjà fait : le retourner par groupes égaux coûte une comparaison par ligne.
   const inverse = parTri.get(`${module.id}|${triColonne}|${triSens === 'asc' ? 'desc' : 'asc'}`) as readonly T[] | undefined;
+  const prepare = triColonne === '' ? undefined : ordrePrepare(module, fiches, triColonne, triSens);
   const triees =
-    inverse && triColonne !== '' ? renverserStable(inverse, egalesPourTri(module, triColonne)) : trierFiches(module, fiches, triColonne, triSens);
+    triColonne === ''
+      ? trierFiches(module, fiches, triColonne, triSens)
+      : prepare
+        ? Array.from(prepare, (i) => fiches[i] as T)
+        : (trierParDerivation(module, fiches, triColonne, triSens) ??
+        (inverse ? renverserStable(inverse, egalesPourTri(module, triColonne)) : trierFiches(module, fiches, triColonne, triSens)));
   parTri.set(cle, triees);
   return triees;
 }

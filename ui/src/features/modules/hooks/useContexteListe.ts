@@ -10,6 +10,8 @@ import { retirerDeSelection } from '@/features/modules/domain/selection';
 import type { SensTri } from '@/features/modules/domain/tri';
 import { ecrireContexteListe, lireContexteListe } from '@/features/modules/hooks/contextes-liste';
 import { filtrer, preparerRecherche, trier } from '@/features/modules/hooks/lignes-visibles-rapides';
+import { preparerTris } from '@/features/modules/hooks/tris-prepares';
+import { colonnesTelephone } from '@/features/modules/domain/colonnes-telephone';
 
 export interface TriListe {
   triColonne: string;
@@ -30,6 +32,9 @@ export function useContexteListe(module: ConfigModule, fiches: readonly Fiche[],
   const visibles = useMemo(() => filtrer(module, triees, filtreStatut, recherche), [module, triees, filtreStatut, recherche]);
   // Les textes cherchés se préparent dès le chargement, pendant que la liste se dessine.
   useEffect(() => preparerRecherche(fiches), [fiches]);
+  // Puis les ordres de chaque colonne triable (tableau large et téléphone), hors du fil de la page.
+  const triables = useMemo(() => [...module.colonnes.slice(0, 6), ...colonnesTelephone(module).map((c) => c.cle)], [module]);
+  useEffect(() => preparerTris(module, fiches, triables), [module, fiches, triables]);
 
   const contexteCourant = useCallback(
     (scrollY: number): ContexteListe => ({ recherche, filtreStatut, triColonne: tri.triColonne, triSens: tri.triSens, scrollY }),

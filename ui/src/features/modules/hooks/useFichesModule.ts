@@ -7,6 +7,8 @@ import type { Fiche } from '@/shared/donnees/fiche';
 import type { AccesFiches } from '@/shared/donnees/source-donnees';
 import { reussi, type Resultat } from '@/shared/resultat';
 import { ordonnerParModification } from '@/features/modules/domain/tri';
+import { texteStocke } from '@/features/modules/domain/colonne-montant';
+import { noterDerivation } from '@/features/modules/hooks/lignes-visibles-rapides';
 
 // Dernières fiches lues de chaque table (et mode) tant que la page vit : revenir sur un module
 // montre aussitôt ses lignes pendant que la lecture fraîche arrive.
@@ -101,6 +103,28 @@ function memesFiches(a: readonly Fiche[], b: readonly Fiche[]): boolean {
   return true;
 }
 
+/**
+ * Liste chargée après des écritures : les fiches écrites (la dernière d'abord, comme la relecture
+ * les rangerait à instants égaux) en tête, les autres dans leur ordre. Quand les écrites ne sont
+ * pas les plus récentes (horloge d'un autre appareil), toute la liste est rangée de nouveau.
+ */
+export function avecFichesEcrites(
+  precedentes: readonly Fiche[],
+  ecrites: readonly Fiche[],
+): { suivantes: readonly Fiche[]; retirees: ReadonlySet<string>; entrees: readonly Fiche[] | null } {
+  const parId = new Map(ecrites.map((f) => [String(f.id), f]));
+  const entrees = [...parId.values()].reverse();
+  const restantes = precedentes.filter((f) => !parId.has(String(f.id)));
+  const retirees = new Set(parId.keys());
+  const concatenees = [...entrees, ...restantes];
+  const cle = (f: Fiche | undefined) => (f === undefined ? '' : texteStocke(f.modifie_le));
+  let rangees = restantes.length === 0 || cle(entrees[entrees.length - 1]) >= cle(restantes[0]);
+  for (let i = 1; rangees && i < entrees.length; i++) rangees = cle(entrees[i - 1]) >= cle(entrees[i]);
+  if (rangees) return { suivantes: concatenees, retirees, entrees };
+  // Rangée entière : les écrites ne sont plus en tête, aucun tri ne s'en tire (entrees null).
+  return { suivantes: ordonnerParModification(concatenees), retirees, entrees: null };
+}
+
 export interface FichesModule {
   fiches: readonly Fiche[];
   // Vrai pendant une lecture.
@@ -156,7 +180,7 @@ export function useFichesModule(module: ConfigModule, formation: boolean, acces:
       numero.current++;
       setChargement(false);
       setFiches((precedentes) => {
-        const suivantes = ordonnerParModification(changer(precedentes));
+        const suivantes = changer(precedentes);
         dernieresLues.set(cleMemoire, suivantes);
         // La table a changé depuis la révision lue : la prochaine lecture sera entière.
         revisionsLues.delete(cleMemoire);
@@ -168,9 +192,11 @@ export function useFichesModule(module: ConfigModule, formation: boolean, acces:
 
   const integrer = useCallback(
     (ecrites: readonly Fiche[]) => {
-      const parId = new Map(ecrites.map((f) => [String(f.id), f]));
-      // La dernière écrite d'abord, comme la relecture les rangerait à instants égaux.
-      remplacer((precedentes) => [...[...parId.values()].reverse(), ...precedentes.filter((f) => !parId.has(String(f.id)))]);
+      remplacer((precedentes) => {
+        const { suivantes, retirees, entrees } = avecFichesEcrites(precedentes, ecrites);
+        if (entrees !== null) noterDerivation(precedentes, suivantes, retirees, entrees);
+        return suivantes;
+      });
     },
     [remplacer],
   );
@@ -178,7 +204,12 @@ export function useFichesModule(module: ConfigModule, formation: boolean, acces:
   const retirer = useCallback(
     (ids: readonly string[]) => {
       const ecartes = new Set(ids);
-      remplacer((precedentes) => precedentes.filter((f) => !ecartes.has(String(f.id))));
+      remplacer((precedentes) => {
+        // Le filtre garde l'ordre de chargement : rien à retrier.
+        const suivantes = precedentes.filter((f) => !ecartes.has(String(f.id)));
+        noterDerivation(precedentes, suivantes, ecartes, []);
+        return suivantes;
+      });
     },
     [remplacer],
   );
