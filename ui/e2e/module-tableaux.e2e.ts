@@ -126,7 +126,13 @@ function mesurerTableau(page: Page, id: string, insecables: number[]): Promise<R
           const contenu = plage.getBoundingClientRect();
           if (contenu.width > 0 && (contenu.left < r.left - 1 || contenu.right > r.right + 1)) fautes.push(`contenu hors de la case ${i} : ${nom(c)}`);
           const suivante = cases[i + 1];
-          if (suivante && r.right > suivante.getBoundingClientRect().left + 1) fautes.push(`cases ${i} et ${i + 1} se chevauchent : ${nom(c)}`);
+          // La colonne des actions, collée au bord droit d'un tableau qui défile de côté, passe
+          // par-dessus les colonnes qui défilent sous elle ; elle doit alors rester tout entière
+          // dans la partie visible (« Ouvrir » jamais coupé).
+          const collee = suivante !== undefined && getComputedStyle(suivante).position === 'sticky';
+          if (suivante && !collee && r.right > suivante.getBoundingClientRect().left + 1) fautes.push(`cases ${i} et ${i + 1} se chevauchent : ${nom(c)}`);
+          if ((c.classList.contains('col-actions') || c.classList.contains('col-menu')) && r.right > defilement.getBoundingClientRect().right + 1)
+            fautes.push(`actions hors de la partie visible : ${nom(c)}`);
         });
         if (rangee.classList.contains('rangee-liste--entete')) {
           // Chaque mot d'un en-tête tient sur une ligne.
