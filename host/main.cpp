@@ -28,6 +28,7 @@
 #include "host/identite.h"
 #include "host/lan/document_wifi.h"
 #include "host/lan/runtime_wifi.h"
+#include "host/plateforme/console.h"
 #include "host/plateforme/plateforme.h"
 #include "host/plateforme/reseau.h"
 #include "host/ressources/ressources.h"
@@ -64,7 +65,7 @@ std::string adresseLanImposee() {
 
 // Arrêt fatal : un seul message, sur la sortie d'erreur, puis fin du processus.
 [[noreturn]] void arretFatal(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
+  signalerErreurFatale(message);
   std::exit(1);
 }
 
@@ -122,7 +123,17 @@ void copierALaFermeture(ContexteApplication& ctx) {
 
 int main(int argc, char** argv) {
   auto options = lireOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (options && options->serve) rattacherConsoleParent();
   if (!options) arretFatal(options.message());
+
+  // Fenêtre : une seule instance par dossier de données, décidée avant d'ouvrir la base ; un
+  // second lancement ramène la fenêtre du premier et s'arrête là.
+  ConfigurationFenetre config;
+  if (!options->serve) {
+    auto reserve = reserverInstanceFenetre(config, dossierDonneesApplication(plateformeSysteme(), options->dossierDonnees));
+    if (!reserve) arretFatal(reserve.message());
+    if (!reserve.valeur()) return 0;
+  }
 
   // 1. Le serveur d'équipe, arrêté, avec ses valeurs par défaut (127.0.0.1, port 47820).
   OptionsWifi optionsWifi;
@@ -154,8 +165,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  ConfigurationFenetre config;
   config.jeton = jetonServe(plateformeSysteme().variable("KORVAN_JETON"));
+  config.port = options->port;
   config.dossierDonneesWeb = contexte->dossierDonnees / "webview";
   config.autoTest = options->autoTest;
   // La fenêtre possède le pool des commandes et l'arrête avant de rendre la main ; elle est

@@ -331,6 +331,9 @@ class FenetreWebKit final : public Fenetre {
 
 }  // namespace
 
+// Une seconde instance est refusée par le verrou de la base, avec son message.
+Resultat<bool> reserverInstanceFenetre(ConfigurationFenetre&, const std::filesystem::path&) { return true; }
+
 std::unique_ptr<Fenetre> creerFenetre(ConfigurationFenetre configuration, const TableCommandes& commandes) {
   return std::make_unique<FenetreWebKit>(std::move(configuration), commandes);
 }

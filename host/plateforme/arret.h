@@ -2,11 +2,16 @@
 // sous Linux, Ctrl+C, fermeture de la console ou fin de session sous Windows.
 #pragma once
 
+#include <chrono>
+
 namespace korvan {
 
 // À appeler avant de créer le moindre fil (les signaux y sont bloqués pour tous les fils).
 void preparerAttenteArret();
 // Bloque jusqu'à la demande d'arrêt.
 void attendreDemandeArret();
+// Attend au plus `delai` ; vrai si l'arrêt a été demandé (la fenêtre surveille sa présence
+// entre deux attentes).
+bool attendreDemandeArretPendant(std::chrono::milliseconds delai);
 
 }  // namespace korvan

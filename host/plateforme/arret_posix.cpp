@@ -30,4 +30,11 @@ void attendreDemandeArret() {
   sigwait(&signaux, &recu);
 }
 
+bool attendreDemandeArretPendant(std::chrono::milliseconds delai) {
+  const sigset_t signaux = signauxArret();
+  const auto ms = delai.count() < 0 ? 0 : delai.count();
+  timespec attente{static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1'000'000)};
+  return sigtimedwait(&signaux, nullptr, &attente) > 0;
+}
+
 }  // namespace korvan

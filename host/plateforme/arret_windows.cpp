@@ -35,4 +35,9 @@ void preparerAttenteArret() {
 
 void attendreDemandeArret() { WaitForSingleObject(evenementArret(), INFINITE); }
 
+bool attendreDemandeArretPendant(std::chrono::milliseconds delai) {
+  const auto ms = delai.count() < 0 ? 0 : delai.count();
+  return WaitForSingleObject(evenementArret(), static_cast<DWORD>(ms)) == WAIT_OBJECT_0;
+}
+
 }  // namespace korvan

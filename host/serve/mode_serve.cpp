@@ -48,6 +48,38 @@ ReponseHttp executerCommande(const RequeteHttp& requete, const ContexteServe& co
   return r;
 }
 
+ReponseHttp reussite(const Json& resultat) { return reponseCommande(200, Json{{"ok", true}, {"resultat", resultat}}); }
+
+bool jetonSession(const RequeteHttp& requete, const ContexteServe& contexte) {
+  const std::string* jeton = requete.entete("x-korvan-jeton");
+  return jeton != nullptr && egalTempsConstant(*jeton, contexte.jeton);
+}
+
+ReponseHttp echangerJeton(const RequeteHttp& requete, const ContexteServe& contexte) {
+  const std::string* jeton = requete.entete("x-korvan-jeton");
+  const bool valide = jeton != nullptr && (contexte.jetonsAdresse != nullptr
+                                               ? contexte.jetonsAdresse->consommer(*jeton)
+                                               : egalTempsConstant(*jeton, contexte.jeton));
+  if (!valide)
+    return refus(403, "Cette adresse a déjà servi ou a expiré : rouvrez KORVAN Tavelor depuis son icône.");
+  return reussite(Json{{"jeton", contexte.jeton}, {"presence", contexte.presence != nullptr}});
+}
+
+ReponseHttp tenirPresence(const RequeteHttp& requete, const ContexteServe& contexte) {
+  if (!jetonSession(requete, contexte)) return refus(403, "Jeton d'accès invalide.");
+  if (contexte.presence == nullptr) return refus(404, "Présence sans objet hors de la fenêtre de l'application.");
+  return reussite(Json{{"suite", contexte.presence->tenir()}});
+}
+
+ReponseHttp ouvrirFenetreDemandee(const RequeteHttp& requete, const ContexteServe& contexte) {
+  const std::string* cle = requete.entete("x-korvan-instance");
+  if (contexte.cleInstance.empty() || !contexte.ouvrirFenetre || cle == nullptr ||
+      !egalTempsConstant(*cle, contexte.cleInstance))
+    return refus(403, "Accès refusé");
+  contexte.ouvrirFenetre();
+  return reussite(Json::object());
+}
+
 }  // namespace
 
 OptionsServeurHttp optionsServeurServe() {
@@ -76,6 +108,12 @@ ReponseHttp repondreServe(const RequeteHttp& requete, const ContexteServe& conte
     if (requete.methode == "POST") return executerCommande(requete, contexte);
     return texteFrancais(405, "Méthode non autorisée");
   }
+  for (const auto& [chemin, route] : {std::pair{kCheminEchangeJeton, &echangerJeton}, std::pair{kCheminPresence, &tenirPresence},
+                                      std::pair{kCheminOuvrirFenetre, &ouvrirFenetreDemandee}}) {
+    if (requete.chemin != chemin) continue;
+    if (requete.methode != "POST") return texteFrancais(405, "Méthode non autorisée");
+    return route(requete, contexte);
+  }
   if (requete.methode != "GET" && requete.methode != "HEAD") return texteFrancais(405, "Méthode non autorisée");
   auto ressource = contexte.ressource(requete.chemin);
   if (!ressource) return texteFrancais(404, "Ressource introuvable");
@@ -88,10 +126,11 @@ ReponseHttp repondreServe(const RequeteHttp& requete, const ContexteServe& conte
   return reponse;
 }
 
-Resultat<void> executerModeServe(const TableCommandes& commandes, std::uint16_t port, const std::string& jeton,
-                                 const std::function<void(const std::string&)>& quandPret) {
-  preparerAttenteArret();
+std::string ServeurInterface::adresse(const std::string& jetonAdresse) const {
+  return "http://127.0.0.1:" + std::to_string(contexte->port) + "/#jeton=" + jetonAdresse;
+}
 
+Resultat<ServeurInterface> lancerServeurInterface(ContexteServe contexte, std::uint16_t port) {
   // Le port est connu avant le premier fil de connexion : le contexte reste en lecture seule.
   auto ecoute = lierEcoute("127.0.0.1", port);
   if (!ecoute)
@@ -99,19 +138,30 @@ Resultat<void> executerModeServe(const TableCommandes& commandes, std::uint16_t 
                   "Écoute impossible sur 127.0.0.1:" + std::to_string(port) + " : " + ecoute.message());
   auto portLie = portLocal(ecoute.valeur().get());
   if (!portLie) return erreur(CodeErreur::Interne, "Port d'écoute illisible : " + portLie.message());
-  auto contexte = std::make_shared<const ContexteServe>(ContexteServe{commandes, jeton, portLie.valeur(), &trouverRessource});
+  contexte.port = portLie.valeur();
+  ServeurInterface lance;
+  lance.contexte = std::make_shared<const ContexteServe>(std::move(contexte));
   auto serveur = ServeurHttp::demarrer(
       std::move(ecoute.valeur()),
-      gestionnaireSimple([contexte](const RequeteHttp& r) { return repondreServe(r, *contexte); }),
+      gestionnaireSimple([c = lance.contexte](const RequeteHttp& r) { return repondreServe(r, *c); }),
       optionsServeurServe());
   if (!serveur) return erreur(CodeErreur::Interne, "Démarrage du serveur impossible : " + serveur.message());
-  const std::string adresse = "http://127.0.0.1:" + std::to_string(contexte->port) + "/#jeton=" + jeton;
+  lance.serveur = std::move(serveur.valeur());
+  return lance;
+}
+
+Resultat<void> executerModeServe(const TableCommandes& commandes, std::uint16_t port, const std::string& jeton,
+                                 const std::function<void(const std::string&)>& quandPret) {
+  preparerAttenteArret();
+  auto lance = lancerServeurInterface(ContexteServe{commandes, jeton, 0, &trouverRessource}, port);
+  if (!lance) return lance.err();
+  const std::string adresse = lance->adresse(jeton);
   std::printf("%s\n", adresse.c_str());
   std::fflush(stdout);
   if (quandPret) quandPret(adresse);
 
   attendreDemandeArret();
-  serveur.valeur()->arreter();
+  lance->serveur->arreter();
   return {};
 }
 

@@ -58,6 +58,28 @@ describe('pont : transport de la fenêtre', () => {
     expect(fetchFactice).not.toHaveBeenCalled();
   });
 
+  it("attend l'échange du jeton de l'adresse, puis appelle avec la session ; un échange refusé donne son message", async () => {
+    const fetchFactice = vi.fn(async (_url: string, _init: RequestInit) => reponseJson(200, { ok: true, resultat: 7 }));
+    let echange: (r: { ok: true; valeur: string } | { ok: false; message: string }) => void = () => {};
+    const session = new Promise<{ ok: true; valeur: string } | { ok: false; message: string }>((r) => (echange = r));
+    const pont = creerPont({ gestionnaireFenetre: () => null, jetonServe: () => session, fetch: fetchFactice as unknown as typeof fetch });
+    expect(pont.present()).toBe(true);
+    const appel = pont.appeler('x');
+    await Promise.resolve();
+    expect(fetchFactice).not.toHaveBeenCalled();
+    echange({ ok: true, valeur: 'session' });
+    await expect(appel).resolves.toEqual({ ok: true, valeur: 7 });
+    expect((fetchFactice.mock.calls[0]![1].headers as Record<string, string>)['X-Korvan-Jeton']).toBe('session');
+
+    const refuse = creerPont({
+      gestionnaireFenetre: () => null,
+      jetonServe: () => Promise.resolve({ ok: false as const, message: 'Adresse usée' }),
+      fetch: fetchFactice as unknown as typeof fetch,
+    });
+    await expect(refuse.appeler('x')).resolves.toEqual({ ok: false, message: 'Adresse usée' });
+    expect(fetchFactice).toHaveBeenCalledTimes(1);
+  });
+
   it('vérifie la présence à chaque appel', async () => {
     let gestionnaire: GestionnaireMessagesWebKit | null = null;
     const pont = creerPont({ gestionnaireFenetre: () => gestionnaire, jetonServe: () => null, fetch: vi.fn() as unknown as typeof fetch });

@@ -21,8 +21,8 @@ export interface GestionnaireMessagesWebKit {
 export interface EnvironnementPont {
   // Le gestionnaire « korvan » de la fenêtre, lu à chaque appel (il peut apparaître tard).
   gestionnaireFenetre(): GestionnaireMessagesWebKit | null;
-  // Jeton du mode --serve, ou null hors de ce mode.
-  jetonServe(): string | null;
+  // Jeton du mode --serve (ou sa promesse : échange en cours), null hors de ce mode.
+  jetonServe(): string | Promise<Resultat<string>> | null;
   fetch: typeof fetch;
 }
 
@@ -103,7 +103,11 @@ export function creerPont(env: EnvironnementPont): Pont {
       const fenetre = gestionnaire();
       if (fenetre) return appelerFenetre<T>(fenetre, commande, args);
       const jeton = env.jetonServe();
-      if (jeton !== null) return appelerServe<T>(env.fetch, jeton, commande, args);
+      if (typeof jeton === 'string') return appelerServe<T>(env.fetch, jeton, commande, args);
+      if (jeton !== null) {
+        const session = await jeton;
+        return session.ok ? appelerServe<T>(env.fetch, session.valeur, commande, args) : echec(session.message);
+      }
       return echec(MESSAGE_PONT_ABSENT);
     },
   };

@@ -1,0 +1,14 @@
+// Windows : la fenêtre est celle du navigateur (Edge en application) sur la boucle locale.
+#include "host/fenetre/fenetre_navigateur.h"
+
+namespace korvan {
+
+std::unique_ptr<Fenetre> creerFenetre(ConfigurationFenetre configuration, const TableCommandes& commandes) {
+  return creerFenetreNavigateur(std::move(configuration), commandes);
+}
+
+Resultat<bool> reserverInstanceFenetre(ConfigurationFenetre& configuration, const std::filesystem::path& dossierDonnees) {
+  return reserverInstanceNavigateur(configuration, dossierDonnees);
+}
+
+}  // namespace korvan
