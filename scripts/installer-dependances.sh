@@ -38,6 +38,8 @@ paquets=(
   # programme pour Windows : chaîne croisée mingw-w64 (fils posix), Wine pour ses essais, outils
   # de construction des dépendances depuis les paquets source (scripts/windows/)
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 meson gperf dpkg-dev tcl
+  # installateur Windows (scripts/windows/installateur.sh) et ses captures sous Wine (xwd)
+  nsis x11-apps
 )
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
