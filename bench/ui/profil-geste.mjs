@@ -1,6 +1,6 @@
 // Profil du processeur de la page pendant quelques gestes sur une grande table (fonctions les
 // plus coûteuses en temps propre), pour trouver ce qui croît avec la table.
-//   node bench/ui/profil-geste.mjs [exécutable] [fiches] [recherche|tri|defilement|enregistrement]
+//   node bench/ui/profil-geste.mjs [exécutable] [fiches] [recherche|tri|defilement|enregistrement|ouverture]
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -18,14 +18,21 @@ try {
   const page = await contexte.newPage();
   await ouvrirAccueil(page, adresse);
   await page.waitForTimeout(4000);
-  await page.getByTestId('nav-module5').click();
-  await page.locator('[data-testid="liste-module5"] .corps-liste [role="row"]').first().waitFor();
-  await page.waitForTimeout(3000);
+  if (geste !== 'ouverture') {
+    await page.getByTestId('nav-module5').click();
+    await page.locator('[data-testid="liste-module5"] .corps-liste [role="row"]').first().waitFor();
+    await page.waitForTimeout(3000);
+  }
   const cdp = await contexte.newCDPSession(page);
   await cdp.send('Profiler.enable');
   await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
   await cdp.send('Profiler.start');
-  if (geste === 'recherche') {
+  if (geste === 'ouverture') {
+    // Première ouverture, la lecture d'avance faite : de la table gardée aux lignes et cartes.
+    await page.getByTestId('nav-module5').click();
+    await page.locator('[data-testid="liste-module5"] .corps-liste [role="row"]').first().waitFor();
+    await page.waitForTimeout(2000);
+  } else if (geste === 'recherche') {
     await page.getByTestId('recherche-module5').click();
     for (const c of 'sapelli 7') { await page.keyboard.type(c); await page.waitForTimeout(150); }
   } else if (geste === 'tri') {

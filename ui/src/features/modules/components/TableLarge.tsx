@@ -71,8 +71,21 @@ function mesureColonne(c: Colonne): MesureColonne {
 /** Largeurs minimales (rem) des colonnes, d'après les en-têtes et toutes les lignes visibles. */
 export function largeursMinimales(colonnes: readonly Colonne[], lignes: readonly Fiche[], devise: string, cleCache?: string): number[] {
   const mesures = colonnes.map(mesureColonne);
-  const calcul = (fiche: Fiche) =>
-    colonnes.map((c, i) => largeurValeur(mesures[i] as MesureColonne, texteCellule(c.champ, fiche[c.cle], devise), i === 0 && estExemple(fiche)));
+  // Par valeur distincte de chaque colonne (montants, dates, choix se répètent beaucoup), bornée.
+  const parValeur = colonnes.map(() => new Map<unknown, number>());
+  const place = (i: number, valeur: unknown, exemple: boolean) => {
+    const c = colonnes[i] as Colonne;
+    const memo = parValeur[i] as Map<unknown, number>;
+    if (exemple || (valeur !== null && typeof valeur === 'object')) return largeurValeur(mesures[i] as MesureColonne, texteCellule(c.champ, valeur, devise), exemple);
+    let l = memo.get(valeur);
+    if (l === undefined) {
+      l = largeurValeur(mesures[i] as MesureColonne, texteCellule(c.champ, valeur, devise), false);
+      if (memo.size >= 20000) memo.clear();
+      memo.set(valeur, l);
+    }
+    return l;
+  };
+  const calcul = (fiche: Fiche) => colonnes.map((c, i) => place(i, fiche[c.cle], i === 0 && estExemple(fiche)));
   const places = cleCache === undefined ? calcul : placesMemorisees(`large|${cleCache}|${devise}`, calcul);
   const max = placesMaximales(lignes, colonnes.length, places);
   return mesures.map((m, i) => largeurMinDepuisValeurs(m, [max[i] as number]));

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { largeurMinColonne, modeleColonnes } from '@/features/modules/components/table-liste';
+import { largeurMinColonne, largeurMotLePlusLongEm, largeurTexteEm, modeleColonnes } from '@/features/modules/components/table-liste';
 
 const mesure = (libelle: string, insecable = false, statut = false) => ({ libelle, insecable, statut });
 const valeurs = (...textes: string[]) => textes.map((texte) => ({ texte, exemple: false }));
@@ -31,5 +31,22 @@ describe('largeur minimale d’une colonne', () => {
 describe('modèle de colonnes', () => {
   it('donne à chaque colonne de données sa part sans descendre sous son minimum', () => {
     expect(modeleColonnes('44px', [1, 0.95], '96px', [7.123, 0])).toBe('44px minmax(7.13rem, 1fr) minmax(0, 0.95fr) 96px');
+  });
+});
+
+describe('largeurs estimées des textes', () => {
+  // Blanc 0,34 ; chiffre 0,66 ; M W m w @ % 1,02 ; lettres étroites et ponctuation 0,4 ;
+  // majuscule 0,8 ; minuscule 0,64 ; le reste 0,6.
+  it.each([
+    ['', 0, 0],
+    ['Wi 1', 2.42, 1.42],
+    ['é É', 0.64 + 0.34 + 0.8, 0.8],
+    ['ab\u00a0cd\u202fMMM', 0.64 * 4 + 0.68 + 3.06, 3.06],
+    ['\tW', 0.6 + 1.02, 1.02],
+    ['😀x', 0.6 + 0.64, 1.24],
+    ['Ωω\u3000ß', 0.8 + 0.64 + 0.6 + 0.64, 1.44],
+  ])('%j : texte %f em, mot le plus long %f em', (texte, ligne, mot) => {
+    expect(largeurTexteEm(texte)).toBeCloseTo(ligne, 9);
+    expect(largeurMotLePlusLongEm(texte)).toBeCloseTo(mot, 9);
   });
 });

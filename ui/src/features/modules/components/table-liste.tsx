@@ -66,18 +66,59 @@ function largeurCaractereEm(c: string): number {
   return 0.6;
 }
 
+// Les mêmes largeurs, tirées d'avance pour les 256 premiers points de code : estimer les 300 000
+// valeurs d'une table de 50 000 fiches ne passe plus par une conversion de casse par caractère.
+const LARGEURS_LATIN1 = Float64Array.from({ length: 256 }, (_, i) => largeurCaractereEm(String.fromCharCode(i)));
+// Séparateurs de mots de largeurMotLePlusLongEm (blancs, espaces insécables).
+function estSeparateur(code: number): boolean {
+  return code === 0x20 || (code >= 0x09 && code <= 0x0d) || code === 0xa0 || code === 0x202f || code === 0x1680 || (code >= 0x2000 && code <= 0x200a) || code === 0x2028 || code === 0x2029 || code === 0x205f || code === 0x3000 || code === 0xfeff;
+}
+
+function largeurCode(texte: string, i: number): { largeur: number; pas: number } {
+  const code = texte.charCodeAt(i);
+  if (code < 256) return { largeur: LARGEURS_LATIN1[code] as number, pas: 1 };
+  const point = texte.codePointAt(i) as number;
+  const c = String.fromCodePoint(point);
+  return { largeur: largeurCaractereEm(c), pas: c.length };
+}
+
 /** Largeur estimée (en em de sa police, texte normal) d'un texte tenu sur une ligne. */
 export function largeurTexteEm(texte: string): number {
   let l = 0;
-  for (const c of texte) l += largeurCaractereEm(c);
+  for (let i = 0; i < texte.length; ) {
+    const code = texte.charCodeAt(i);
+    if (code < 256) {
+      l += LARGEURS_LATIN1[code] as number;
+      i++;
+    } else {
+      const { largeur, pas } = largeurCode(texte, i);
+      l += largeur;
+      i += pas;
+    }
+  }
   return l;
 }
 
 /** Le mot le plus large d'un texte (en em), celui sous lequel la colonne ne peut descendre sans le couper. */
 export function largeurMotLePlusLongEm(texte: string): number {
   let max = 0;
-  for (const mot of texte.split(/[\s\u00a0\u202f]+/)) max = Math.max(max, largeurTexteEm(mot));
-  return max;
+  let mot = 0;
+  for (let i = 0; i < texte.length; ) {
+    const code = texte.charCodeAt(i);
+    if (estSeparateur(code)) {
+      if (mot > max) max = mot;
+      mot = 0;
+      i++;
+    } else if (code < 256) {
+      mot += LARGEURS_LATIN1[code] as number;
+      i++;
+    } else {
+      const { largeur, pas } = largeurCode(texte, i);
+      mot += largeur;
+      i += pas;
+    }
+  }
+  return mot > max ? mot : max;
 }
 
 // Polices de la liste, en rem (module.css) ; le gras élargit les glyphes d'un dixième environ.

@@ -55,7 +55,9 @@ interface Reponse {
 export function preparerTris(module: ConfigModule, fiches: readonly ValeursFiche[], cles: readonly string[], delaiMs = 1200): () => void {
   if (fiches.length < FICHES_MIN_PREPARATION) return () => {};
   let annule = false;
-  let restantes = [...new Set(cles)];
+  // Revenir sur un module dont la liste n'a pas changé ne prépare rien de nouveau.
+  let restantes = [...new Set(cles)].filter((cle) => !ordrePrepare(module, fiches, cle, 'asc') || !ordrePrepare(module, fiches, cle, 'desc'));
+  if (restantes.length === 0) return () => {};
   const n = ++numero;
   let ecoute: ((e: MessageEvent<Reponse>) => void) | null = null;
   const suivante = () => {

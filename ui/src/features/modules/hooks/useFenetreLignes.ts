@@ -1,8 +1,9 @@
 // Fenêtre des lignes dessinées d'une liste qui défile avec la page : suit le défilement et la
 // taille de la fenêtre, mesure après chaque dessin la hauteur réelle des lignes dessinées (une
 // ligne dont le texte se replie est plus haute). Les hauteurs mesurées valent pour la liste
-// courante (par rang) ; une autre liste (recherche, tri) repart de la hauteur la plus fréquente,
-// si bien qu'aucun geste ne parcourt les 50 000 lignes pour autre chose qu'une somme.
+// courante (par rang) ; une autre liste (recherche, tri) repart de la hauteur typique du tableau
+// (la plus fréquente des premières lignes mesurées), si bien qu'aucun geste ne parcourt les
+// 50 000 lignes pour autre chose qu'une somme.
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { plageADessiner, type Plage } from '@/features/modules/domain/fenetre-lignes';
 
@@ -119,7 +120,10 @@ export function useFenetreLignes(n: number, liste: unknown, estimee: number, cle
     let meilleure = typique;
     let compte = 0;
     for (const [valeur, c] of frequences) if (c > compte) [meilleure, compte] = [valeur, c];
-    if (compte > 0 && meilleure !== typique) {
+    // La hauteur typique n'est prise qu'une fois par tableau : la changer déplacerait d'un coup
+    // toutes les lignes jamais mesurées (50 000 × quelques pixels), la partie visible tomberait
+    // sur d'autres lignes, mesurées à leur tour, et ainsi de suite à chaque saut du défilement.
+    if (compte > 0 && meilleure !== typique && !hauteursTypiques.has(cleTableau)) {
       hauteursTypiques.set(cleTableau, meilleure);
       setTypique(meilleure);
     }
