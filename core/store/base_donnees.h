@@ -108,8 +108,10 @@ class BaseDonnees {
   // Écrit une fiche (upsert) : idempotent par `op_uuid`, version +1, `cree_le` conservé,
   // tombstone retiré et entrée "CREATION"/"MODIFICATION" hors formation. Renvoie la fiche
   // enregistrée (ou la fiche déjà stockée quand l'opération a déjà été appliquée).
+  // `versionBase` : la version sur laquelle l'auteur a fait sa modification ; plus ancienne que
+  // la version stockée, rien n'est écrit et l'erreur porte le code Conflit (deciderUpsert).
   Resultat<Json> enregistrerFiche(std::string_view table, const Json& partielle, std::string_view auteur,
-                                  bool formation = false);
+                                  bool formation = false, std::optional<std::uint64_t> versionBase = std::nullopt);
 
   // Écrit un lot de fiches (tableau de partielles, au plus kMaxFichesParLot) dans UNE
   // transaction : chacune exactement comme par enregistrerFiche, dans l'ordre (version,
@@ -308,6 +310,10 @@ class OperationsTransaction {
   Resultat<void> poserFicheTelleQuelle(std::string_view table, const Json& fiche);
   // Retire le tombstone (table, id) s'il y en a un, comme le fait l'écriture versionnée.
   Resultat<void> oterTombstone(std::string_view table, std::string_view id);
+  // L'écriture versionnée de BaseDonnees::enregistrerFiche (journal, tombstone, versionBase),
+  // dans cette transaction ; un refus (version périmée, taille…) la fait annuler.
+  Resultat<Json> enregistrerFiche(std::string_view table, const Json& partielle, std::string_view auteur,
+                                  bool formation, std::optional<std::uint64_t> versionBase);
 
  private:
   friend class BaseDonnees;

@@ -1,4 +1,5 @@
 // Écritures versionnées des fiches de modules, suppressions avec tombstones, restauration.
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -43,10 +44,12 @@ void oterTombstone(BaseDonnees::Etat& etat, const std::string& table, const std:
 }
 
 // Écrit une fiche dans la transaction en cours de l'appelant : corps commun de
-// enregistrerFiche et de enregistrerFiches. Un refus lève ErreurMagasin, un échec de stockage
-// ErreurSqlite. Renvoie la fiche écrite, ou la fiche stockée si l'opération est déjà appliquée.
+// enregistrerFiche, de enregistrerFiches et de l'écriture d'une transaction composée. Un refus
+// lève ErreurMagasin, un échec de stockage ErreurSqlite. Renvoie la fiche écrite, ou la fiche
+// stockée si l'opération est déjà appliquée. `versionBase` : la version que l'auteur avait lue ;
+// plus ancienne que la version stockée, l'écriture est refusée (code Conflit).
 Json ecrireFiche(BaseDonnees::Etat& etat, const DefinitionTable& t, const Json& partielle, std::string_view auteur,
-                 bool formation) {
+                 bool formation, std::optional<std::uint64_t> versionBase = std::nullopt) {
   if (!partielle.is_object()) throw ErreurMagasin(CodeErreur::Invalide, "Fiche invalide : objet attendu.");
   const std::string maintenant = etat.maintenantIso();
   std::string id = identifiantFourni(partielle, "id");
@@ -57,15 +60,16 @@ Json ecrireFiche(BaseDonnees::Etat& etat, const DefinitionTable& t, const Json& 
   Json existante;  // null : aucune fiche stockée sous cet id
   if (auto lue = etat.lire(t, id); lue && lue->is_object()) existante = std::move(*lue);
   const bool existe = existante.is_object();
-  // Même règle que le miroir du réseau local : sans base_version ici, jamais de conflit.
-  const DecisionUpsert decision = deciderUpsert(existe ? &existante : nullptr, DemandeUpsert{op, std::nullopt, false});
+  // Même règle que le miroir du réseau local ; sans versionBase, jamais de conflit.
+  const DecisionUpsert decision =
+      deciderUpsert(existe ? &existante : nullptr, DemandeUpsert{op, existe ? versionBase : std::nullopt, false});
   switch (decision.issue) {
     case IssueUpsert::DejaAppliquee:  // changement tiré deux fois, file hors ligne rejouée
       return existante;
     case IssueUpsert::VersionEpuisee:
       throw ErreurMagasin(CodeErreur::Invalide, std::string(kMessageVersionEpuisee));
-    case IssueUpsert::Conflit:  // impossible sans base_version ; refusé par prudence
-      throw ErreurMagasin(CodeErreur::Conflit, "Version périmée : la fiche a changé entre-temps.");
+    case IssueUpsert::Conflit:
+      throw ErreurMagasin(CodeErreur::Conflit, std::string(kMessageVersionPerimee));
     case IssueUpsert::Ecrire:
       break;
   }
@@ -97,14 +101,23 @@ Json ecrireFiche(BaseDonnees::Etat& etat, const DefinitionTable& t, const Json& 
 }  // namespace
 
 Resultat<Json> BaseDonnees::enregistrerFiche(std::string_view table, const Json& partielle, std::string_view auteur,
-                                             bool formation) {
+                                             bool formation, std::optional<std::uint64_t> versionBase) {
   return detail::proteger(*etat_, "Enregistrement de la fiche", true, [&]() -> Json {
     const DefinitionTable& t = detail::tableModule(table);
     detail::Transaction tx(*etat_->cnx);
-    Json fiche = ecrireFiche(*etat_, t, partielle, auteur, formation);
+    Json fiche = ecrireFiche(*etat_, t, partielle, auteur, formation, versionBase);
     tx.valider();
     return fiche;
   });
+}
+
+Resultat<Json> OperationsTransaction::enregistrerFiche(std::string_view table, const Json& partielle,
+                                                       std::string_view auteur, bool formation,
+                                                       std::optional<std::uint64_t> versionBase) {
+  if (echec_) return *echec_;
+  return retenir(detail::convertirEchecs("Enregistrement de la fiche", true, [&] {
+    return ecrireFiche(etat_, detail::tableModule(table), partielle, auteur, formation, versionBase);
+  }));
 }
 
 Resultat<std::vector<Resultat<Json>>> BaseDonnees::enregistrerFiches(std::string_view table, const Json& fiches,

@@ -55,6 +55,7 @@ struct DecisionUpsert {
 // la version stockée et de base_version, plus un (1 pour une nouvelle fiche sans base).
 DecisionUpsert deciderUpsert(const Json* existante, const DemandeUpsert& demande);
 
+inline constexpr std::string_view kMessageVersionPerimee = "Version périmée : la fiche a changé entre-temps.";
 inline constexpr std::string_view kMessageVersionEpuisee =
     "Version d'enregistrement hors limites : la fiche ne peut plus être modifiée.";
 

@@ -93,9 +93,11 @@ Resultat<IssueResolution> resoudreConflit(BaseDonnees& base, std::string_view ta
         if (!actuelle) return actuelle.err();
 
         IssueResolution issue;
-        if (!inchangee(actuelle.valeur(), it->local)) {
+        // La fiche d'ici : `local`, sauf pour une saisie du poste refusée, où c'est `distant`.
+        Json& ici = it->source == kSourcePoste ? it->distant : it->local;
+        if (!inchangee(actuelle.valeur(), ici)) {
           // Écrire maintenant écraserait une écriture faite depuis le conflit : on redemande.
-          it->local = actuelle.valeur() && actuelle.valeur()->is_object() ? *actuelle.valeur() : Json();
+          ici = actuelle.valeur() && actuelle.valeur()->is_object() ? *actuelle.valeur() : Json();
           auto pose = ops.poser(kTableMeta, entreeMeta(liste.valeur()));
           if (!pose) return pose.err();
           issue.message = std::string(message::kFicheChangeeDepuisConflit);
@@ -121,7 +123,7 @@ Resultat<IssueResolution> resoudreConflit(BaseDonnees& base, std::string_view ta
                                            "version=" + std::to_string(version));
           if (!entree) return entree.err();
         }
-        // Sans fiche gardée (la fiche d'ici a disparu et l'on garde « local ») : la suppression
+        // Sans fiche gardée (la fiche d'ici a disparu et l'on garde sa version) : la suppression
         // reste, rien n'est écrit.
         liste->erase(it);
         if (auto r = ops.poser(kTableMeta, entreeMeta(liste.valeur())); !r) return r.err();

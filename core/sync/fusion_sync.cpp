@@ -86,16 +86,19 @@ std::optional<ConflitSync> ConflitSync::depuisJson(const Json& j) {
   if (table == j.end() || !table->is_string() || !estTableModule(table->get_ref<const std::string&>()))
     return std::nullopt;
   if (id == j.end() || !id->is_string() || id->get_ref<const std::string&>().empty()) return std::nullopt;
-  if (distant == j.end() || !distant->is_object()) return std::nullopt;
+  const auto source = j.find("source");
+  const std::string_view nom =
+      source != j.end() && source->is_string() ? std::string_view(source->get_ref<const std::string&>()) : "";
   ConflitSync c;
+  c.source = std::string(nom == kSourceWifi || nom == kSourcePoste ? nom : kSourcePaquet);
+  const auto local = j.find("local");
+  const bool localObjet = local != j.end() && local->is_object();
+  const bool distantObjet = distant != j.end() && distant->is_object();
+  if (c.source == kSourcePoste ? !localObjet : !distantObjet) return std::nullopt;
   c.table = table->get<std::string>();
   c.id = id->get<std::string>();
-  c.distant = *distant;
-  if (const auto local = j.find("local"); local != j.end() && local->is_object()) c.local = *local;
-  const auto source = j.find("source");
-  c.source = source != j.end() && source->is_string() && source->get_ref<const std::string&>() == kSourceWifi
-                 ? std::string(kSourceWifi)
-                 : std::string(kSourcePaquet);
+  if (distantObjet) c.distant = *distant;
+  if (localObjet) c.local = *local;
   return c;
 }
 

@@ -13,8 +13,11 @@ namespace korvan {
 
 inline constexpr std::string_view kSourcePaquet = "paquet";
 inline constexpr std::string_view kSourceWifi = "wifi";
+// Enregistrement du formulaire du poste sur une version périmée (ecriture_poste.h).
+inline constexpr std::string_view kSourcePoste = "poste";
 
-// Un conflit en attente de décision.
+// Un conflit en attente de décision. Pour la source "poste", c'est `distant` qui est la fiche
+// stockée ici (null quand elle a disparu depuis) et `local` la saisie refusée.
 struct ConflitSync {
   std::string table;
   std::string id;
@@ -23,7 +26,8 @@ struct ConflitSync {
   std::string source = std::string(kSourcePaquet);
 
   Json versJson() const;  // {table, id, local, distant, source}
-  // Lecture défensive d'une entrée stockée : table de module, id texte non vide, distant objet.
+  // Lecture défensive d'une entrée stockée : table de module, id texte non vide, distant objet
+  // (pour "poste" : local objet, distant objet ou null).
   static std::optional<ConflitSync> depuisJson(const Json& j);
 };
 

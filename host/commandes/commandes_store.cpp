@@ -7,6 +7,8 @@
 
 #include "core/modules/module.h"
 #include "core/store/base_donnees.h"
+#include "core/store/regles_ecriture.h"
+#include "core/sync/ecriture_poste.h"
 #include "host/bridge/table_commandes.h"
 
 namespace korvan {
@@ -101,14 +103,29 @@ void enregistrerCommandesStore(TableCommandes& table, BaseDonnees& base, Resolve
         return base.lireChampsModule(t.valeur(), args.at("champs").get<std::vector<std::string>>());
       }});
 
+  // Avec `versionBase` (la version sur laquelle le formulaire a été ouvert) : une fiche changée
+  // depuis n'est pas écrasée ; la réponse est alors {conflit, message} et le conflit attend
+  // dans la liste de la boîte des conflits. Sinon la fiche stockée.
   inscrire("enregistrer_fiche",
            {{"table", TypeArgument::Texte, true},
             {"fiche", TypeArgument::Objet, true},
-            {"formation", TypeArgument::Booleen, false}},
+            {"formation", TypeArgument::Booleen, false},
+            {"versionBase", TypeArgument::Entier, false}},
            [&base](const Json& args, const std::string& auteur) -> Resultat<Json> {
              auto t = tableDeModule(args);
              if (!t) return t.err();
-             return base.enregistrerFiche(t.valeur(), args.at("fiche"), auteur, drapeau(args, "formation"));
+             std::optional<std::uint64_t> versionBase;
+             if (const auto v = args.find("versionBase"); v != args.end()) {
+               versionBase = versionDepuisJson(*v);
+               if (!versionBase) return erreur(CodeErreur::Invalide, "Argument invalide : versionBase");
+             }
+             auto issue = enregistrerFicheDuPoste(base, t.valeur(), args.at("fiche"), auteur, drapeau(args, "formation"),
+                                                  versionBase);
+             if (!issue) return issue.err();
+             if (issue->conflit)
+               return Json{{"conflit", issue->conflit->versJson()},
+                           {"message", std::string(message::kConflitEnregistrement)}};
+             return std::move(issue->fiche);
            });
 
   // Lot de fiches (import) : une transaction pour tout le lot. Une fiche refusée a son message

@@ -66,6 +66,29 @@ TEST_F(CommandesStore, EnregistrerLirePuisSupprimer) {
   EXPECT_EQ(journal().back().utilisateur, "chef");
 }
 
+// Le formulaire envoie la version lue à son ouverture : une fiche changée depuis n'est pas
+// écrasée, la réponse porte le conflit mis en attente.
+TEST_F(CommandesStore, UneModificationSurUneVersionPerimeeRendLeConflit) {
+  const Json v1 = appeler("enregistrer_fiche", Json{{"table", "caisse_menuiserie"}, {"fiche", Json{{"montant_entree", 1}}}});
+  const std::string id = v1["id"];
+  auteur = "operateur1";
+  const Json v2 = appeler("enregistrer_fiche", Json{{"table", "caisse_menuiserie"},
+                                                    {"fiche", Json{{"id", id}, {"montant_entree", 2}}},
+                                                    {"versionBase", 1}});
+  EXPECT_EQ(v2["version_enregistrement"], 2);
+  auteur = "proprietaire";
+  const Json r = appeler("enregistrer_fiche", Json{{"table", "caisse_menuiserie"},
+                                                   {"fiche", Json{{"id", id}, {"montant_entree", 3}}},
+                                                   {"versionBase", 1}});
+  EXPECT_EQ(r["message"], "Conflit détecté : choisissez la version dans la fenêtre de résolution.");
+  EXPECT_EQ(r["conflit"]["source"], "poste");
+  EXPECT_EQ(r["conflit"]["local"]["montant_entree"], 3);
+  EXPECT_EQ(r["conflit"]["distant"], v2);
+  EXPECT_FALSE(r.contains("id"));
+  EXPECT_EQ(base->lireUn("caisse_menuiserie", id).valeur(), v2);
+  EXPECT_EQ(journal().back().utilisateur, "operateur1");
+}
+
 TEST_F(CommandesStore, LaListeSeLitParPagesDansLeMemeOrdre) {
   // Des instants de modification égaux (même milliseconde) et une fiche de formation au milieu :
   // les pages mises bout à bout sont la lecture entière, sans doublon ni oubli.
@@ -303,6 +326,13 @@ TEST_F(CommandesStore, ArgumentsRefuses) {
        "Argument invalide : formation"},
       {"enregistrer_fiches", Json{{"table", "comptes"}, {"fiches", Json::array({Json{{"id", "x"}}})}},
        "Table de module inconnue : comptes"},
+      {"enregistrer_fiche", Json{{"table", "caisse_menuiserie"}, {"fiche", Json{{"id", "a"}}}, {"versionBase", -1}},
+       "Argument invalide : versionBase"},
+      {"enregistrer_fiche",
+       Json{{"table", "caisse_menuiserie"}, {"fiche", Json{{"id", "a"}}}, {"versionBase", 9007199254740992LL}},
+       "Argument invalide : versionBase"},
+      {"enregistrer_fiche", Json{{"table", "caisse_menuiserie"}, {"fiche", Json{{"id", "a"}}}, {"versionBase", "1"}},
+       "Argument invalide : versionBase"},
       {"supprimer_fiches", Json{{"table", "caisse_menuiserie"}, {"ids", {"a", 2}}}, "Argument invalide : ids"},
       {"supprimer_fiches", Json{{"table", "caisse_menuiserie' OR 1=1 --"}, {"ids", {"a"}}},
        "Table de module inconnue"},

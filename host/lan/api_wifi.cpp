@@ -481,6 +481,8 @@ Authentification authentifierSansPurge(EtatServeurWifi& etat, std::string_view j
       session = &s;
       break;
     }
+  // Une session révoquée déjà retirée de la liste (purge, redémarrage du poste) le dit encore.
+  if (session == nullptr && revocationConnue(etat, jeton, t)) return {std::nullopt, "Session révoquée par le Propriétaire."};
   if (session == nullptr) return {std::nullopt, "Session inconnue ou expirée."};
   if (estVrai(*session, "revoquee")) return {std::nullopt, "Session révoquée par le Propriétaire."};
   if (entierNonSigne(*session, "expire_le_ms").value_or(0) < t) {

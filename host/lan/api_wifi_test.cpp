@@ -899,16 +899,53 @@ TEST_F(ApiWifi, SessionsMortesRetireesALaConnexion) {
   attendreRefus(api("GET", "/api/wifi/snapshot", "", inactive), 401, "Session expirée après 5 minutes d'inactivité.");
   attendreRefus(api("GET", "/api/wifi/snapshot", "", inactive), 401, "Session révoquée par le Propriétaire.");
   // Le point d'échec a retiré l'autre session morte (déconnectée) ; la connexion suivante, toutes.
-  attendreRefus(api("GET", "/api/wifi/snapshot", "", sortie), 401, "Session inconnue ou expirée.");
+  // Retirée, une session révoquée le dit encore (empreinte de son jeton gardée).
+  EXPECT_EQ(etat([](EtatServeurWifi& e) { return e.sessions.size(); }), 2u);
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", sortie), 401, "Session révoquée par le Propriétaire.");
   const std::string nouvelle = connecter("operateur1", '3');
   const Json sessions = etat([](EtatServeurWifi& e) { return e.sessions; });
   ASSERT_EQ(sessions.size(), 2u);
   EXPECT_EQ(sessions[0]["token"], vive);
   EXPECT_EQ(sessions[1]["token"], nouvelle);
-  attendreRefus(api("GET", "/api/wifi/snapshot", "", inactive), 401, "Session inconnue ou expirée.");
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", inactive), 401, "Session révoquée par le Propriétaire.");
   const auto fichier = lireFichierEtatWifi(donnees_.chemin() / "KORVAN" / "com.korvan.tavelor" / "wifi_state.json");
   ASSERT_TRUE(fichier);
   EXPECT_EQ((*fichier)["sessions"], sessions);
+}
+
+// Le téléphone révoqué pendant son absence : sa session est retirée (un autre refus, une
+// connexion), puis le poste redémarre ; à son retour il lit encore la révocation, jamais
+// « Session inconnue ou expirée. ». Le fichier d'état ne garde que l'empreinte du jeton.
+TEST_F(ApiWifi, RevoqueePendantLAbsenceLeResteApresPurgeEtRedemarrage) {
+  const std::string absent = connecter("operateur1", '3');
+  runtime_->revoquerSession(absent);
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", hex('0')), 401, "Session inconnue ou expirée.");  // purge
+  connecter("lecteur1", '4');  // purge aussi
+  EXPECT_EQ(etat([&](EtatServeurWifi& e) {
+              for (const auto& s : e.sessions)
+                if (s.value("token", "") == absent) return true;
+              return false;
+            }),
+            false);
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", absent), 401, "Session révoquée par le Propriétaire.");
+
+  const auto chemin = donnees_.chemin() / "KORVAN" / "com.korvan.tavelor" / "wifi_state.json";
+  const auto fichier = lireFichierEtatWifi(chemin);
+  ASSERT_TRUE(fichier);
+  EXPECT_EQ(fichier->dump().find(absent), std::string::npos);
+  ASSERT_EQ((*fichier)["sessions_revoquees"].size(), 1u);
+  EXPECT_EQ((*fichier)["sessions_revoquees"][0]["empreinte"], empreinteJeton(absent));
+
+  runtime_->arreter();
+  runtime_.reset();
+  runtime_ = std::make_unique<WifiRuntime>(essai::optionsEssai(horloge_, donnees_, ressourcesEssai(), dist_.chemin() / "x"));
+  auto rapport = runtime_->demarrer(0, ecrireJson(snapshotEssai()));
+  ASSERT_TRUE(rapport) << rapport.message();
+  port_ = (*rapport)["port"].get<std::uint16_t>();
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", absent), 401, "Session révoquée par le Propriétaire.");
+  // Après les 24 heures de la session, elle se serait échue de toute façon : inconnue.
+  horloge_.avancer(kDureeSessionMs + 1);
+  attendreRefus(api("GET", "/api/wifi/snapshot", "", absent), 401, "Session inconnue ou expirée.");
 }
 
 TEST_F(ApiWifi, DixSessionsAuPlusParCompte) {

@@ -8,8 +8,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <openssl/sha.h>
+
 #include "core/commun/aleatoire.h"
 #include "core/commun/fichier_atomique.h"
+#include "core/commun/hex.h"
 #include "core/commun/secret.h"
 #include "host/fichiers/nom_dossier.h"
 #include "host/lan/detail/json_acces.h"
@@ -272,13 +275,57 @@ bool opDejaAppliquee(const EtatServeurWifi& etat, std::string_view op_uuid) {
   return std::find(etat.opAppliques.begin(), etat.opAppliques.end(), op_uuid) != etat.opAppliques.end();
 }
 
+std::string empreinteJeton(std::string_view jeton) {
+  unsigned char condense[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(jeton.data()), jeton.size(), condense);
+  return encoderHex(condense);
+}
+
+namespace {
+
+using Revocations = std::deque<RevocationSession>;
+
+// Les échues partent, une empreinte déjà notée reprend sa place à la fin ; les plus anciennes
+// sortent au-delà de kRevocationsMax.
+void noterRevocation(Revocations& liste, std::string empreinte, std::uint64_t expire, std::uint64_t t) {
+  if (expire <= t) return;
+  std::erase_if(liste, [&](const RevocationSession& r) { return r.expire_le_ms <= t || r.empreinte == empreinte; });
+  liste.push_back({std::move(empreinte), expire});
+  while (liste.size() > kRevocationsMax) liste.pop_front();
+}
+
+// Une session de la liste, notée si elle est révoquée (avant qu'elle n'en sorte).
+void noterSessionRevoquee(Revocations& liste, const Json& s, std::uint64_t t) {
+  const std::string* jeton = texte(s, "token");
+  const auto expire = entierNonSigne(s, "expire_le_ms");
+  if (estVrai(s, "revoquee") && jeton && !jeton->empty() && expire)
+    noterRevocation(liste, empreinteJeton(*jeton), *expire, t);
+}
+
+bool estEmpreinte(std::string_view e) {
+  return e.size() == 2 * SHA256_DIGEST_LENGTH &&
+         std::all_of(e.begin(), e.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+}  // namespace
+
+bool revocationConnue(const EtatServeurWifi& etat, std::string_view jeton, std::uint64_t t) {
+  if (jeton.empty() || etat.revocations.empty()) return false;
+  const std::string e = empreinteJeton(jeton);
+  return std::any_of(etat.revocations.begin(), etat.revocations.end(), [&](const RevocationSession& r) {
+    return r.expire_le_ms > t && egalTempsConstant(r.empreinte, e);
+  });
+}
+
 std::size_t purgerSessions(EtatServeurWifi& etat, std::uint64_t t, std::string_view garder) {
   auto& liste = etat.sessions.get_ref<Json::array_t&>();
   const auto avant = liste.size();
   std::erase_if(liste, [&](const Json& s) {
     if (sessionVivante(s, t)) return false;
     const std::string* jeton = texte(s, "token");
-    return garder.empty() || jeton == nullptr || *jeton != garder;
+    const bool retiree = garder.empty() || jeton == nullptr || *jeton != garder;
+    if (retiree) noterSessionRevoquee(etat.revocations, s, t);
+    return retiree;
   });
   return avant - liste.size();
 }
@@ -302,12 +349,20 @@ void fairePlaceSessionCompte(EtatServeurWifi& etat, std::string_view compte_id) 
 Json contenuFichierEtat(const EtatServeurWifi& etat, std::uint64_t t) {
   Json ids = Json::array();
   for (const auto& id : etat.opAppliques) ids.push_back(id);
+  // Les révocations gardées et les sessions révoquées encore dans la liste (la reprise ne
+  // reprend pas celles-ci) : le redémarrage ne les fait pas passer pour inconnues.
+  Revocations revoquees = etat.revocations;
+  for (const auto& s : etat.sessions) noterSessionRevoquee(revoquees, s, t);
+  Json revocations = Json::array();
+  for (const auto& r : revoquees)
+    if (r.expire_le_ms > t) revocations.push_back(Json{{"empreinte", r.empreinte}, {"expire_le_ms", r.expire_le_ms}});
   return Json{{"sessions", sessionsVivantes(etat, t)},
               {"applied_op_uuids", std::move(ids)},
               {"revision", etat.revision},
               {"revision_reservee", std::max(etat.revisionReservee, etat.revision)},
               {"port", etat.port},
-              {"ecrit_le_ms", t}};
+              {"ecrit_le_ms", t},
+              {"sessions_revoquees", std::move(revocations)}};
 }
 
 void reprendreFichierEtat(EtatServeurWifi& etat, const Json& contenu, std::uint64_t t) {
@@ -328,6 +383,14 @@ void reprendreFichierEtat(EtatServeurWifi& etat, const Json& contenu, std::uint6
       gardees.push_back(std::move(reprise));
     }
     etat.sessions = std::move(gardees);
+  }
+  if (const Json* revoquees = membre(contenu, "sessions_revoquees"); revoquees && revoquees->is_array()) {
+    etat.revocations.clear();
+    for (const auto& r : *revoquees) {
+      const std::string* e = texte(r, "empreinte");
+      const auto expire = entierNonSigne(r, "expire_le_ms");
+      if (e && estEmpreinte(*e) && expire) noterRevocation(etat.revocations, *e, *expire, t);
+    }
   }
   if (const Json* ids = membre(contenu, "applied_op_uuids"); ids && ids->is_array()) {
     etat.opAppliques.clear();

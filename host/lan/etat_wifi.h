@@ -30,6 +30,15 @@ inline constexpr std::size_t kHistoriqueMiroirMax = 10000;
 // repart au-delà de tout ce que le processus précédent a pu annoncer.
 inline constexpr std::uint64_t kPasReservationRevision = 1000;
 
+// Sessions révoquées dont on se souvient après leur retrait de la liste (purge, redémarrage),
+// pour qu'un appareil revenu plus tard lise encore « Session révoquée par le Propriétaire. » :
+// l'empreinte SHA-256 du jeton (jamais le jeton), jusqu'à l'échéance de ses 24 heures.
+inline constexpr std::size_t kRevocationsMax = 512;
+struct RevocationSession {
+  std::string empreinte;  // SHA-256 du jeton, 64 chiffres hexadécimaux minuscules
+  std::uint64_t expire_le_ms = 0;
+};
+
 // Une fiche du miroir changée (écrite ou retirée) à cette révision.
 struct ChangementMiroir {
   std::uint64_t revision = 0;
@@ -55,6 +64,7 @@ struct EtatServeurWifi {
   bool comptesModifies = false;      // un compte changé par le serveur, pas encore tiré
   bool invitationsModifiees = false; // un statut d'invitation changé, pas encore tiré
   LimiteurConnexions limiteur;       // échecs de connexion par identifiant et par adresse
+  std::deque<RevocationSession> revocations;  // la plus ancienne d'abord, au plus kRevocationsMax
   // Historique du miroir (révisions croissantes) : exact pour toute révision >= plancher.
   std::deque<ChangementMiroir> historique;
   std::uint64_t revisionPlancher = 0;
@@ -107,8 +117,14 @@ std::size_t revoquerSessionsParJeton(EtatServeurWifi& etat, std::string_view jet
 
 // Retire de la liste les sessions qui ne sont plus vivantes à t (révoquées, échues, inactives),
 // sauf celle dont le jeton vaut `garder` : elle vient d'être refusée et doit le rester avec
-// son message. Renvoie le nombre de sessions retirées.
+// son message. Une session retirée qui était révoquée est notée parmi les révocations.
+// Renvoie le nombre de sessions retirées.
 std::size_t purgerSessions(EtatServeurWifi& etat, std::uint64_t t, std::string_view garder = {});
+
+// Empreinte d'un jeton pour les révocations gardées.
+std::string empreinteJeton(std::string_view jeton);
+// Le jeton est-il celui d'une session révoquée puis retirée, pas encore échue à t ?
+bool revocationConnue(const EtatServeurWifi& etat, std::string_view jeton, std::uint64_t t);
 
 // Avant l'ouverture d'une session de plus pour ce compte : retire ses plus anciennes sessions
 // pour qu'il en reste au plus kSessionsParCompteMax - 1.
@@ -119,12 +135,14 @@ void ajouterOpAppliquee(EtatServeurWifi& etat, std::string op_uuid);
 bool opDejaAppliquee(const EtatServeurWifi& etat, std::string_view op_uuid);
 
 // Contenu du fichier d'état : sessions vivantes à t, applied_op_uuids, revision, plus la
-// révision réservée, le port de l'écoute et l'instant de l'écriture. Une session morte n'a plus rien à faire sur le disque.
+// révision réservée, le port de l'écoute, l'instant de l'écriture et les empreintes des
+// sessions révoquées non échues (`sessions_revoquees`). Une session morte n'a plus rien à
+// faire sur le disque, seule l'empreinte de son jeton y reste.
 Json contenuFichierEtat(const EtatServeurWifi& etat, std::uint64_t t);
 // Reprise au démarrage : sessions ni révoquées ni expirées à t (leur inactivité ne compte pas
 // le temps passé depuis l'écriture du fichier : le poste était arrêté), op ids textuels, révision
-// relevée si plus grande (jusqu'à la révision réservée), port préféré. Les éléments de mauvais
-// type sont ignorés. Une révision relevée rend l'historique muet sur ce qui précède.
+// relevée si plus grande (jusqu'à la révision réservée), port préféré, révocations non échues
+// (au plus kRevocationsMax). Les éléments de mauvais type sont ignorés. Une révision relevée rend l'historique muet sur ce qui précède.
 void reprendreFichierEtat(EtatServeurWifi& etat, const Json& contenu, std::uint64_t t);
 
 // Chemin du fichier d'état : <données locales>/KORVAN/<identifiant_paquet nettoyé>/wifi_state.json.

@@ -224,12 +224,15 @@ TEST(FichierEtat, SeulesLesSessionsVivantesSontEcrites) {
   });
   e.opAppliques = {"op-1"};
   e.revision = 7;
-  EXPECT_EQ(contenuFichierEtat(e, kT), (Json{{"sessions", Json::array({e.sessions[0]})},
-                                            {"applied_op_uuids", Json::array({"op-1"})},
-                                            {"revision", 7},
-                                            {"revision_reservee", 7},
-                                            {"port", 47820},
-                                            {"ecrit_le_ms", kT}}));
+  // De la session révoquée, seule l'empreinte de son jeton reste.
+  EXPECT_EQ(contenuFichierEtat(e, kT),
+            (Json{{"sessions", Json::array({e.sessions[0]})},
+                  {"applied_op_uuids", Json::array({"op-1"})},
+                  {"revision", 7},
+                  {"revision_reservee", 7},
+                  {"port", 47820},
+                  {"ecrit_le_ms", kT},
+                  {"sessions_revoquees", Json::array({{{"empreinte", empreinteJeton("revoquee")}, {"expire_le_ms", kT + 1}}})}}));
   EXPECT_EQ(e.sessions.size(), 4u);  // la mémoire n'est pas touchée
 }
 
@@ -249,6 +252,37 @@ TEST(Sessions, PurgeGardeLesVivantesEtLaSessionRefusee) {
   EXPECT_EQ(copie.sessions[1]["token"], "b");  // refusée à l'instant : gardée, marquée
   EXPECT_EQ(purgerSessions(e, kT), 4u);
   EXPECT_EQ(e.sessions, Json::array({{{"token", "a"}, {"expire_le_ms", kT + 1}, {"derniere_activite_ms", kT}}}));
+}
+
+TEST(Sessions, LesRevocationsRetireesSontGardeesBorneesEtRelues) {
+  EXPECT_EQ(empreinteJeton("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EtatServeurWifi e;
+  for (std::size_t i = 0; i < kRevocationsMax + 5; ++i)
+    e.sessions.push_back({{"token", "r" + std::to_string(i)}, {"expire_le_ms", kT + 10}, {"revoquee", true}});
+  e.sessions.push_back({{"token", "inactive"}, {"expire_le_ms", kT + 10}, {"derniere_activite_ms", 0}});
+  e.sessions.push_back({{"token", "echue"}, {"expire_le_ms", kT}, {"revoquee", true}});
+  purgerSessions(e, kT);
+  EXPECT_TRUE(e.sessions.empty());
+  ASSERT_EQ(e.revocations.size(), kRevocationsMax);  // les plus anciennes sont parties
+  EXPECT_FALSE(revocationConnue(e, "r0", kT));
+  EXPECT_TRUE(revocationConnue(e, "r" + std::to_string(kRevocationsMax + 4), kT));
+  EXPECT_FALSE(revocationConnue(e, "inactive", kT));  // jamais révoquée : inconnue
+  EXPECT_FALSE(revocationConnue(e, "echue", kT));
+  EXPECT_FALSE(revocationConnue(e, "r10", kT + 10));  // échue depuis
+  EXPECT_FALSE(revocationConnue(e, "", kT));
+
+  // Relues d'un fichier : seules les empreintes bien formées et non échues.
+  const std::string bonne = empreinteJeton("x");
+  Json contenu{{"sessions_revoquees", Json::array({{{"empreinte", bonne}, {"expire_le_ms", kT + 1}},
+                                                   {{"empreinte", bonne.substr(1)}, {"expire_le_ms", kT + 1}},
+                                                   {{"empreinte", std::string(64, 'G')}, {"expire_le_ms", kT + 1}},
+                                                   {{"empreinte", empreinteJeton("y")}, {"expire_le_ms", kT}},
+                                                   {{"empreinte", empreinteJeton("z")}, {"expire_le_ms", "demain"}},
+                                                   42})}};
+  EtatServeurWifi repris;
+  reprendreFichierEtat(repris, contenu, kT);
+  ASSERT_EQ(repris.revocations.size(), 1u);
+  EXPECT_TRUE(revocationConnue(repris, "x", kT));
 }
 
 TEST(Sessions, BorneParCompte) {

@@ -251,6 +251,7 @@ export function Application({
             structureNom={info?.structure_nom}
             inviteParam={info?.inviteParam ?? ''}
             messageRejoindre={etatSecondaire.messageRejoindre}
+            identifiantConnu={etatSecondaire.identifiantRejoindre}
             surConnecte={(jeton, compte, structureRecue) => {
               // L'accueil s'ouvre en haut, bannière en vue, quelle que soit la hauteur du formulaire.
               try {

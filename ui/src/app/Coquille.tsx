@@ -188,6 +188,7 @@ export function Coquille(p: ProprietesCoquille) {
     ouvrirSauvegarde: sauvegarde.ouvrir,
     definirReglagesFormulaire: p.definirReglagesFormulaire,
     surPaquetImporte: conflits.surPaquetImporte,
+    surConflitEnregistrement: conflits.surConflitEnregistrement,
     messageSync: conflits.messageEquipe,
     conflitsReportes: conflits.reportesPaquet,
     rouvrirConflits: conflits.rouvrirPaquet,

@@ -26,6 +26,7 @@ function etat(partiel: Partial<EtatSecondaire> = {}): EtatSecondaire {
     file: [],
     conflits: [],
     messageRejoindre: '',
+    identifiantRejoindre: '',
     ...partiel,
   };
 }

@@ -75,6 +75,8 @@ export interface ProprietesEcran {
   definirReglagesFormulaire: (reglages: ReglagesFormulaire) => void;
   // Paquet de synchronisation importé : tables relues, conflits reçus mis en attente.
   surPaquetImporte: (conflits: ConflitSync[]) => void;
+  // Un enregistrement refusé pour conflit de version : la boîte des conflits relit la liste.
+  surConflitEnregistrement?: (() => void) | undefined;
   // Message de la boîte des conflits pour la ligne de message de l'écran Équipe.
   messageSync: AnnonceSync | null;
   // Conflits de paquet reportés, et la réouverture de leur boîte (écran Équipe).
@@ -116,6 +118,7 @@ function EcranModule(p: ProprietesEcran) {
       surVueChangee={(vue) => p.signalerSousVue(vue)}
       surFormulaireModifie={p.signalerFormulaireModifie}
       surDonneesChangees={p.signalerDonneesModifiees}
+      surConflit={p.surConflitEnregistrement}
       surEntrainement={p.formerSurModule}
       documents={documentsPoste(p.documentPoste)}
     />

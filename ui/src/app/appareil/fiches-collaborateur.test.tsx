@@ -19,7 +19,7 @@ const fiche = (id: string, modifie_le: string, extra: Record<string, unknown> = 
 
 // Un client d'appareil dont les tables reçues changent à la demande, abonnés prévenus.
 function appareil(tables: Record<string, Fiche[]>) {
-  let etat: EtatSecondaire = { jeton: 'j', compte: null, structure: { ...STRUCTURE_DEFAUT, niveaux: [] }, tables, enLigne: true, file: [], conflits: [], messageRejoindre: '' };
+  let etat: EtatSecondaire = { jeton: 'j', compte: null, structure: { ...STRUCTURE_DEFAUT, niveaux: [] }, tables, enLigne: true, file: [], conflits: [], messageRejoindre: '', identifiantRejoindre: '' };
   const abonnes = new Set<() => void>();
   const client: ClientAppareil = {
     lire: () => etat,

@@ -13,7 +13,7 @@ import { echoue, reussi, type Resultat } from '@/shared/resultat';
 type Reponse = Resultat<Fiche | null>;
 
 function etat(tables: EtatSecondaire['tables'] = {}): EtatSecondaire {
-  return { jeton: 'j', compte: null, structure: { ...STRUCTURE_DEFAUT, niveaux: [] }, tables, enLigne: true, file: [], conflits: [], messageRejoindre: '' };
+  return { jeton: 'j', compte: null, structure: { ...STRUCTURE_DEFAUT, niveaux: [] }, tables, enLigne: true, file: [], conflits: [], messageRejoindre: '', identifiantRejoindre: '' };
 }
 
 function contexte(mutationExterne: ClientAppareil['soumettreChangement'], formation = false) {

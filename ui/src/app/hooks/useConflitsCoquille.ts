@@ -81,6 +81,17 @@ export function useConflitsCoquille({ source, conflitsWifi: wifi, ecran, annonce
     }
   }, []);
 
+  // Un enregistrement du poste refusé pour une version périmée : le cœur a mis le conflit en
+  // attente (la saisie comprise) ; la liste est relue et la boîte s'ouvre, même après un report.
+  const surConflitEnregistrement = useCallback(() => {
+    if (secondaire) return;
+    void source.conflitsSync().then((r) => {
+      if (!r.ok) return;
+      setConflits(r.valeur);
+      setPaquetReporte(false);
+    });
+  }, [secondaire, source]);
+
   const surResolution = useCallback(
     (r: Resultat<IssueResolutionSync>) => {
       // Conflit Wi-Fi : la liste est celle du client, qui l'a déjà mise à jour.
@@ -121,6 +132,7 @@ export function useConflitsCoquille({ source, conflitsWifi: wifi, ecran, annonce
     surResolution,
     reporter,
     surPaquetImporte,
+    surConflitEnregistrement,
     // Conflits de paquet reportés (écran Équipe) et leur réouverture.
     reportesPaquet: !secondaire && paquetReporte ? conflits.length : 0,
     rouvrirPaquet: useCallback(() => setPaquetReporte(false), []),

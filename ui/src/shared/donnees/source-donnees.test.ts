@@ -118,6 +118,21 @@ describe('creerSourcePont', () => {
     expect(await creerSourcePont(pontRepondant({ ok: true, valeur: [] }).pont).enregistrerFiche('t', {}, false)).toMatchObject({ ok: false });
   });
 
+  it('modification : la version lue part avec la fiche ; un conflit du cœur devient un échec « conflit »', async () => {
+    const conflit = { table: 't', id: 'a', local: { id: 'a', p: 95000 }, distant: { id: 'a', p: 150000 }, source: 'poste' };
+    const message = 'Conflit détecté : choisissez la version dans la fenêtre de résolution.';
+    const { pont, appeler } = pontRepondant({ ok: true, valeur: { conflit, message } });
+    expect(await creerSourcePont(pont).enregistrerFiche('t', { id: 'a', p: 95000 }, false, 1)).toEqual({ ok: false, message, cause: 'conflit' });
+    expect(appeler).toHaveBeenCalledWith('enregistrer_fiche', { table: 't', fiche: { id: 'a', p: 95000 }, formation: false, versionBase: 1 });
+    // Une création n'a pas de version lue ; une fiche rendue reste un succès.
+    const creation = pontRepondant({ ok: true, valeur: { id: 'b', version_enregistrement: 1 } });
+    expect(await creerSourcePont(creation.pont).enregistrerFiche('t', { p: 1 }, false, 4)).toEqual({ ok: true, valeur: { id: 'b', version_enregistrement: 1 } });
+    expect(creation.appeler).toHaveBeenCalledWith('enregistrer_fiche', { table: 't', fiche: { p: 1 }, formation: false });
+    // Un conflit illisible est une réponse inattendue, jamais un succès.
+    const illisible = creerSourcePont(pontRepondant({ ok: true, valeur: { conflit: { id: 'a' }, message } }).pont);
+    expect(await illisible.enregistrerFiche('t', { id: 'a' }, false, 1)).toEqual({ ok: false, message: "Réponse inattendue du cœur de l'application à « enregistrer_fiche »." });
+  });
+
   it.each([
     ['une entrée par fiche, dans l’ordre', { resultats: [{ fiche: { id: 'a' } }, { erreur: 'Quantité invalide' }] }, { ok: true, valeur: [{ ok: true, valeur: { id: 'a' } }, { ok: false, message: 'Quantité invalide' }] }],
     ['une entrée de moins', { resultats: [{ fiche: { id: 'a' } }] }, { ok: false, message: "Réponse inattendue du cœur de l'application à « enregistrer_fiches »." }],

@@ -32,6 +32,7 @@ import { lireResultatExport, lireResultatRestauration, type ResultatExport, type
 import { lireEtatCopies, type EtatCopies } from '@/shared/donnees/copies';
 import {
   lireBilanImportSync,
+  lireConflit,
   lireConflits,
   lireIssueResolutionSync,
   lireResultatExportSync,
@@ -264,6 +265,15 @@ function pageFiches(v: unknown): PageLue | null {
   return { inchangee: false, fiches: v.fiches.filter(estObjet), suite: v.suite, revision: typeof v.revision === 'string' ? v.revision : null };
 }
 
+// Réponse de « enregistrer_fiche » : la fiche stockée, ou {conflit, message} quand la fiche a
+// changé depuis la version lue (rien n'est écrit, le conflit attend dans la liste du cœur).
+function lireEnregistrement(v: unknown): { fiche: Fiche } | { conflit: ConflitSync; message: string } | null {
+  if (!estObjet(v)) return null;
+  if (!('conflit' in v)) return { fiche: v };
+  const conflit = lireConflit(v.conflit);
+  return conflit !== null && typeof v.message === 'string' ? { conflit, message: v.message } : null;
+}
+
 function resultatsLot(v: unknown, attendus: number): Resultat<Fiche>[] | null {
   if (!estObjet(v) || !Array.isArray(v.resultats) || v.resultats.length !== attendus) return null;
   const lus: Resultat<Fiche>[] = [];
@@ -335,7 +345,15 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
     present: () => pont.present(),
     lireTable,
     lireTableSiChangee,
-    enregistrerFiche: (table, f, formation) => appeler('enregistrer_fiche', { table, fiche: f, formation }, fiche),
+    // Une modification porte la version lue à l'ouverture : le cœur refuse d'écraser une fiche
+    // changée depuis et met le conflit en attente ({conflit, message}).
+    async enregistrerFiche(table, f, formation, versionBase) {
+      const args: ArgumentsCommande = { table, fiche: f, formation };
+      if (typeof versionBase === 'number' && typeof f.id === 'string') args.versionBase = versionBase;
+      const r = await appeler('enregistrer_fiche', args, lireEnregistrement);
+      if (!r.ok) return r;
+      return 'conflit' in r.valeur ? echoue(r.valeur.message, 'conflit') : reussi(r.valeur.fiche);
+    },
     async enregistrerFiches(table, lot, formation) {
       if (lot.length > TAILLE_MAX_LOT) return echoue(`Lot trop grand : ${TAILLE_MAX_LOT} fiches au plus par écriture.`);
       return appeler('enregistrer_fiches', { table, fiches: [...lot], formation }, (v) => resultatsLot(v, lot.length));

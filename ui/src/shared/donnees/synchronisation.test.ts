@@ -9,7 +9,11 @@ describe('lecture des réponses de synchronisation', () => {
     ['liste vide', [], 0],
     ['pas une liste', { conflit }, null],
     ['source inconnue', [{ ...conflit, source: 'usb' }], null],
-    ['local absent', [{ ...conflit, local: null }], null],
+    ['local absent', [{ table: 'stocks', id: 'f1', distant: conflit.distant, source: 'paquet' }], null],
+    // Le cœur rend null le côté d'ici d'une fiche disparue depuis le conflit.
+    ['local null (fiche disparue ici)', [{ ...conflit, local: null }], 1],
+    ['distant null (saisie du poste, fiche supprimée)', [{ ...conflit, distant: null, source: 'poste' }], 1],
+    ['local non objet', [{ ...conflit, local: 3 }], null],
     ['id non texte', [{ ...conflit, id: 7 }], null],
   ])('conflits : %s', (_cas, entree, attendu) => {
     const lus = lireConflits(entree);

@@ -2,7 +2,9 @@
 // Chaque lecteur rend null sur une forme inattendue : la source en fait un échec.
 import type { Fiche } from '@/shared/donnees/fiche';
 
-export type SourceConflit = 'paquet' | 'wifi';
+// « poste » : un enregistrement du formulaire du poste sur une version périmée ; `local` est la
+// saisie refusée, `distant` la fiche stockée.
+export type SourceConflit = 'paquet' | 'wifi' | 'poste';
 
 export interface ConflitSync {
   table: string;
@@ -42,12 +44,17 @@ function estObjet(v: unknown): v is Record<string, unknown> {
 
 const estCompte = (v: unknown): v is number => typeof v === 'number' && Number.isInteger(v) && v >= 0;
 
+// Le cœur rend null le côté d'ici d'une fiche disparue depuis le conflit : il se lit alors
+// comme une fiche vide (chaque valeur « — »).
 export function lireConflit(v: unknown): ConflitSync | null {
   if (!estObjet(v)) return null;
   const { table, id, local, distant, source } = v;
-  if (typeof table !== 'string' || typeof id !== 'string' || !estObjet(local) || !estObjet(distant)) return null;
-  if (source !== 'paquet' && source !== 'wifi') return null;
-  return { table, id, local, distant, source };
+  const cote = (f: unknown): Fiche | null => (estObjet(f) ? f : f === null ? {} : null);
+  const l = cote(local);
+  const d = cote(distant);
+  if (typeof table !== 'string' || typeof id !== 'string' || l === null || d === null) return null;
+  if (source !== 'paquet' && source !== 'wifi' && source !== 'poste') return null;
+  return { table, id, local: l, distant: d, source };
 }
 
 export function lireConflits(v: unknown): ConflitSync[] | null {

@@ -4,12 +4,12 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { ClientWifi, MembresLogin, ReponseBrute } from '@/shared/reseau-local/client-wifi';
-import { EcranRejoindreEquipe } from '@/features/collaborateur/components/EcranRejoindreEquipe';
+import { EcranRejoindreEquipe, type ProprietesEcranRejoindre } from '@/features/collaborateur/components/EcranRejoindreEquipe';
 import type { Derivateur } from '@/features/collaborateur/crypto/empreinte';
 
 afterEach(cleanup);
 
-function faux(reponses: { rejoindre?: ReponseBrute; sel?: ReponseBrute; login?: ReponseBrute[] }) {
+function faux(reponses: { rejoindre?: ReponseBrute; sel?: ReponseBrute; login?: ReponseBrute[] }, autres: Partial<ProprietesEcranRejoindre> = {}) {
   const logins: MembresLogin[] = [];
   const client = {
     rejoindre: vi.fn(async () => reponses.rejoindre ?? { reseau: false as const }),
@@ -20,7 +20,7 @@ function faux(reponses: { rejoindre?: ReponseBrute; sel?: ReponseBrute; login?: 
     }),
   } as unknown as ClientWifi;
   // Empreinte factice lisible : « secret@sel ».
-  const derivateur: Derivateur = {
+  const derivateur: Derivateur = autres.derivateur ?? {
     deriver: async (secret, sel, progression) => {
       progression?.(0.5);
       return `${secret}@${sel}`;
@@ -36,6 +36,7 @@ function faux(reponses: { rejoindre?: ReponseBrute; sel?: ReponseBrute; login?: 
       inviteParam="12a3456 7"
       messageRejoindre="Session révoquée par le Propriétaire."
       surConnecte={surConnecte}
+      {...autres}
     />,
   );
   return { client, logins, surConnecte };
@@ -93,6 +94,40 @@ describe('écran « Rejoindre l’équipe »', () => {
     );
     expect(client.sel).toHaveBeenCalledWith(' Awa ');
     expect(client.login).not.toHaveBeenCalled();
+  });
+
+  it('après une fin de session : connexion ouverte avec l’identifiant gardé, progression pendant le calcul', async () => {
+    let finir: (hex: string) => void = () => undefined;
+    let annoncer: ((part: number) => void) | undefined;
+    const derivateur: Derivateur = {
+      deriver: (secret, sel, progression) => {
+        annoncer = progression;
+        return new Promise((r) => (finir = (hex) => r(`${hex}:${secret}@${sel}`)));
+      },
+    };
+    const { logins } = faux(
+      { sel: { reseau: true, corps: { ok: true, sel_hex: 'sel', a_mot_de_passe: false, premier_acces: false } }, login: [{ reseau: true, corps: { ok: false, erreur: 'Code PIN incorrect.' } }] },
+      { inviteParam: '', identifiantConnu: 'awa', messageRejoindre: 'Session expirée après 5 minutes d’inactivité.', derivateur },
+    );
+    expect(screen.getByTestId('form-connexion-collaborateur')).toBeTruthy();
+    expect((screen.getByTestId('wifi-login-identifiant') as HTMLInputElement).value).toBe('awa');
+    expect(screen.getByTestId('erreur-rejoindre').textContent).toBe('Session expirée après 5 minutes d’inactivité.');
+    remplir('wifi-login-pin', '111111');
+    fireEvent.click(screen.getByTestId('btn-connexion-collaborateur-wifi'));
+    await waitFor(() => expect(annoncer).toBeDefined());
+    annoncer?.(0.4);
+    await waitFor(() => expect(screen.getByTestId('progression-empreinte').textContent).toContain('40 %'));
+    finir('h');
+    await waitFor(() => expect(logins).toHaveLength(1));
+    expect(logins[0]).toMatchObject({ identifiant: 'awa', pin_hash_hex: 'h:111111@sel' });
+    // L'identifiant reste après le refus.
+    await waitFor(() => expect(screen.getByTestId('erreur-rejoindre').textContent).toBe('Code PIN incorrect.'));
+    expect((screen.getByTestId('wifi-login-identifiant') as HTMLInputElement).value).toBe('awa');
+  });
+
+  it('un lien d’invitation garde la priorité sur l’identifiant connu', () => {
+    faux({}, { identifiantConnu: 'awa' });
+    expect(screen.getByTestId('form-rejoindre-code')).toBeTruthy();
   });
 
   it('code de moins de six chiffres : refusé sans question au poste ; panne du réseau : son message', async () => {

@@ -32,6 +32,9 @@ export interface ProprietesEcranRejoindre {
   inviteParam: string;
   // Raison de la dernière fin de session.
   messageRejoindre: string;
+  // Identifiant de la dernière session de cette fenêtre : la connexion s'ouvre avec lui (sauf
+  // arrivée par un lien d'invitation), il ne reste que les secrets à saisir.
+  identifiantConnu?: string | undefined;
   surConnecte: (jeton: string, compte: Compte, structure: unknown) => void;
   // Bloc des changements en attente (file hors ligne), montré sous le formulaire.
   blocFile?: ReactNode;
@@ -51,11 +54,12 @@ const COMPTE_INCONNU: EtatCompte = { sel: null, aMotDePasse: true, premierAcces:
 
 export function EcranRejoindreEquipe(p: ProprietesEcranRejoindre) {
   const id = useId();
-  const [onglet, setOnglet] = useState<Onglet>('code');
+  const reprise = p.identifiantConnu !== undefined && p.identifiantConnu !== '' && chiffres(p.inviteParam) === '';
+  const [onglet, setOnglet] = useState<Onglet>(reprise ? 'connexion' : 'code');
   const [code, setCode] = useState(() => chiffres(p.inviteParam));
   const [compte, setCompte] = useState<EtatCompte>(COMPTE_INCONNU);
   const [saisie, setSaisie] = useState<SaisieConnexion>({
-    identifiant: '',
+    identifiant: reprise ? (p.identifiantConnu ?? '') : '',
     mdp: '',
     pin: '',
     nouveauMdp: '',

@@ -298,6 +298,18 @@ describe('démarrage avec un jeton gardé', () => {
     expect(controleur.lire()).toMatchObject({ compte: null, messageRejoindre: 'Session inconnue ou expirée.' });
   });
 
+  it('l’identifiant de la session reste pour l’écran « Rejoindre » après sa fin, même au rechargement de la fenêtre', async () => {
+    const poste = fauxPoste({ '/api/wifi/snapshot': SNAPSHOT_OK });
+    const a = await connecte(poste);
+    expect(a.controleur.lire().identifiantRejoindre).toBe('awa');
+    a.controleur.finirSession('Session révoquée par le Propriétaire.');
+    expect(a.controleur.lire()).toMatchObject({ compte: null, identifiantRejoindre: 'awa' });
+    expect(a.session.lire(CLE_JETON_SECONDAIRE)).toBeNull();
+    const recharge = appareil(fauxPoste(), stockageMemoire(), a.session);
+    await recharge.controleur.demarrer();
+    expect(recharge.controleur.lire().identifiantRejoindre).toBe('awa');
+  });
+
   it('la file survit à une déconnexion et au changement de compte', async () => {
     const poste = fauxPoste({ '/api/wifi/snapshot': SNAPSHOT_OK, '/api/wifi/logout': { statut: 200, corps: { ok: true } } });
     const preferences = stockageMemoire();

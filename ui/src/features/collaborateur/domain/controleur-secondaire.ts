@@ -45,7 +45,13 @@ export interface EtatSecondaire {
   file: readonly MutationWifi[];
   conflits: readonly ConflitSync[];
   messageRejoindre: string;
+  // Identifiant de la dernière session ouverte dans cette fenêtre : l'écran « Rejoindre » le
+  // reprend après une fin de session (expiration, révocation), pour qu'il ne reste que les secrets.
+  identifiantRejoindre: string;
 }
+
+// Dans le stockage de la session de la fenêtre, comme le jeton, mais gardé à la fin de session.
+export const CLE_IDENTIFIANT_SECONDAIRE = 'korvan-wifi-secondary-identifiant';
 
 export interface ChangementSoumis {
   type: 'upsert' | 'delete';
@@ -99,7 +105,13 @@ export class ControleurSecondaire {
       file: lireFile(d.preferences),
       conflits: lireConflitsWifi(d.preferences),
       messageRejoindre: '',
+      identifiantRejoindre: d.session.lire(CLE_IDENTIFIANT_SECONDAIRE) ?? '',
     };
+  }
+
+  private retenirIdentifiant(compte: Compte): Partial<EtatSecondaire> {
+    if (compte.identifiant) this.d.session.ecrire(CLE_IDENTIFIANT_SECONDAIRE, compte.identifiant);
+    return compte.identifiant ? { identifiantRejoindre: compte.identifiant } : {};
   }
 
   lire = (): EtatSecondaire => this.etat;
@@ -140,6 +152,7 @@ export class ControleurSecondaire {
         structure: fusionnerStructure(r.structure),
         file,
         tables: tablesAvecFile(this.recues, this.d.tablesModules, file),
+        ...this.retenirIdentifiant(compte),
       });
       return;
     }
@@ -150,7 +163,7 @@ export class ControleurSecondaire {
   /** Connexion réussie sur l'écran « Rejoindre » ; un rafraîchissement suit. */
   connecte(jeton: string, compte: Compte, structure: unknown): Promise<void> {
     this.revisionRecue = null;
-    this.changer({ jeton, compte, structure: fusionnerStructure(structure), messageRejoindre: '', enLigne: true });
+    this.changer({ jeton, compte, structure: fusionnerStructure(structure), messageRejoindre: '', enLigne: true, ...this.retenirIdentifiant(compte) });
     return this.rafraichir();
   }
 

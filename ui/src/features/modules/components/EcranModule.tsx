@@ -62,6 +62,8 @@ export interface ProprietesEcranModule {
   surFormulaireModifie?: ((sale: boolean) => void) | undefined;
   surDonneesChangees?: (() => void) | undefined;
   surEntrainement?: ((moduleId: string) => void) | undefined;
+  // Enregistrement refusé pour conflit de version (la boîte des conflits doit le montrer).
+  surConflit?: (() => void) | undefined;
   // Dépendances, remplacées dans les essais.
   stockage?: Stockage | undefined;
   maintenant?: (() => Date) | undefined;
@@ -204,7 +206,10 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
     if (issue.type === 'invalide') return;
     setMessage(issue.message);
     if (issue.type === 'refusee') {
-      if (issue.conflit) allerALaListe();
+      if (issue.conflit) {
+        allerALaListe();
+        rappels.current.surConflit?.();
+      }
       return;
     }
     allerALaListe();

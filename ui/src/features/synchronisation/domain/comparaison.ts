@@ -21,6 +21,7 @@ export const VALEUR_ABSENTE = '—';
 export const BADGES_SOURCE = {
   wifi: 'Conflit Wi-Fi (HTTP 409)',
   paquet: 'Conflit paquet local (.json)',
+  poste: 'Fiche modifiée pendant votre saisie',
 } as const;
 
 export function titreConflits(restants: number): string {
@@ -59,9 +60,10 @@ export function versionAffichee(fiche: Fiche): number {
 }
 
 /**
- * Version de « Ma version locale » : celle de la fiche pour un paquet ; pour le Wi-Fi, la
- * version sur laquelle la modification a été faite (la fiche envoyée porte la suivante, que le
- * poste n'a jamais écrite : elle se lirait comme celle du poste).
+ * Version de « Ma version locale » : celle de la fiche pour un paquet, et pour une saisie du
+ * poste (le cœur y met la version lue à l'ouverture du formulaire) ; pour le Wi-Fi, la version
+ * sur laquelle la modification a été faite (la fiche envoyée porte la suivante, que le poste
+ * n'a jamais écrite : elle se lirait comme celle du poste).
  */
 export function versionLocaleAffichee(conflit: ConflitSync): number {
   const v = versionAffichee(conflit.local);
