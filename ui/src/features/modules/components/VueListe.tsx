@@ -10,7 +10,7 @@ import type { Fiche } from '@/shared/donnees/fiche';
 import { useDerniere } from '@/shared/react/useDerniere';
 import { texteStocke } from '@/shared/modules/texte-valeur';
 import { colonnesTelephone } from '@/features/modules/domain/colonnes-telephone';
-import { cartesIndicateurs } from '@/features/modules/domain/indicateurs-liste';
+import { cartesIndicateursRapides } from '@/features/modules/hooks/indicateurs-rapides';
 import { FILTRE_TOUS } from '@/features/modules/domain/lignes-visibles';
 import { basculerSelection, basculerToutSelectionner, toutEstSelectionne } from '@/features/modules/domain/selection';
 import { totauxTelephone } from '@/features/modules/domain/totaux-telephone';
@@ -49,7 +49,7 @@ export function VueListe(p: ProprietesVueListe) {
   const statut = champStatut(module);
   const alertes = useMemo(() => filtresAlertes(module), [module]);
   const colonnesTel = useMemo(() => colonnesTelephone(module), [module]);
-  const cartes = useMemo(() => cartesIndicateurs(module, visibles, devise), [module, visibles, devise]);
+  const cartes = useMemo(() => cartesIndicateursRapides(module, visibles, devise), [module, visibles, devise]);
   const totaux = useMemo(() => (telephone ? totauxTelephone(colonnesTel, visibles, devise) : null), [telephone, colonnesTel, visibles, devise]);
 
   const visiblesRef = useDerniere(visibles);
