@@ -192,7 +192,7 @@ export function Coquille(p: ProprietesCoquille) {
     messageSync: conflits.messageEquipe,
     conflitsReportes: conflits.reportesPaquet,
     rouvrirConflits: conflits.rouvrirPaquet,
-    ...(modeSecondaire ? { documentPoste: modeSecondaire.documentPoste, tablesExternes: modeSecondaire.etat.tables } : {}),
+    ...(modeSecondaire ? { documentPoste: modeSecondaire.documentPoste } : {}),
   };
 
   const outilsTiroir = entreesVisibles(OUTILS_TIROIR_MODULES, droits, secondaire);

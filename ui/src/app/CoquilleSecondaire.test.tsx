@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // La coquille sur un appareil collaborateur : bannière (état, compteur, actions), écrans gardés
 // absents, et boîte des conflits Wi-Fi que « Reporter » et le retour ferment sans rien perdre.
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Coquille, demanderRetour, type ModeSecondaireCoquille, type ProprietesCoquille } from '@/app/Coquille';
 import { creerSourceCollaborateur } from '@/app/appareil/source-collaborateur';
@@ -31,7 +31,7 @@ function etat(partiel: Partial<EtatSecondaire> = {}): EtatSecondaire {
   };
 }
 
-function monter(e: EtatSecondaire) {
+function monter(e: EtatSecondaire, lire: () => EtatSecondaire = () => e, abonner: (rappel: () => void) => () => void = () => () => undefined) {
   const secondaire: ModeSecondaireCoquille = {
     etat: e,
     synchroniser: vi.fn(),
@@ -40,8 +40,8 @@ function monter(e: EtatSecondaire) {
   };
   // Le client de l'appareil, sous sa source de données.
   const client = {
-    lire: () => e,
-    abonner: () => () => undefined,
+    lire,
+    abonner,
     soumettreChangement: vi.fn(async () => reussi(null)),
     resoudreConflit: vi.fn(async () => reussi({ resolu: true, message: '', conflits: [] })),
   };
@@ -119,5 +119,20 @@ describe('coquille d’un appareil collaborateur', () => {
     const { client } = monter(etat({ conflits: [conflit('f1')] }));
     await act(async () => fireEvent.click(screen.getByTestId('conflit-garder-local')));
     expect(client.resoudreConflit).toHaveBeenCalledWith(TABLE, 'f1', 'local');
+  });
+
+  it('accueil : l’argent de l’atelier pris des tables reçues, relu quand le poste en envoie d’autres', async () => {
+    const commandes = (reste: number) => ({ commandes_menuiserie: [{ id: 'a', numero_commande: 'CMD-A', nom_client: 'M. Ngoma', reste_a_payer: reste, statut: 'En cours' }] });
+    let courant = etat({ tables: commandes(100000) });
+    const abonnes = new Set<() => void>();
+    monter(courant, () => courant, (rappel) => (abonnes.add(rappel), () => void abonnes.delete(rappel)));
+    const valeur = () => (screen.getByTestId('valeur-reste-a-recouvrer').textContent ?? '').replace(/\s/g, ' ');
+    await screen.findByTestId('argent-atelier');
+    await waitFor(() => expect(valeur()).toMatch(/^100 000/));
+    act(() => {
+      courant = { ...courant, tables: commandes(40000) };
+      for (const a of abonnes) a();
+    });
+    await waitFor(() => expect(valeur()).toMatch(/^40 000/));
   });
 });

@@ -24,7 +24,6 @@ import type { CompteursAccueil } from '@/shared/donnees/formes';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { EDITEUR } from '@/shared/editeur/editeur';
 import type { DocumentPoste } from '@/shared/reseau-local/document-poste';
-import type { TablesRecues } from '@/features/accueil/hooks/useTablesArgent';
 import type { ConfigModule } from '@/shared/modules/types';
 import type { ConflitSync } from '@/shared/donnees/synchronisation';
 import type { AnnonceSync } from '@/features/synchronisation/hooks/usePaquetSync';
@@ -84,9 +83,6 @@ export interface ProprietesEcran {
   rouvrirConflits?: (() => void) | undefined;
   // Appareil collaborateur seulement : PDF (documents, titres) rendus par le poste.
   documentPoste?: DocumentPoste;
-  // Appareil collaborateur seulement : tables reçues du poste, que l'accueil (argent de
-  // l'atelier) et les créances lisent encore en propre (les modules lisent la source).
-  tablesExternes?: TablesRecues;
 }
 
 export type RenduEcran = (p: ProprietesEcran) => ReactElement;
@@ -158,7 +154,6 @@ export const ECRANS: Readonly<Record<CodeEcran, Rendu>> = {
       ouvrirModule={p.ouvrirModule}
       ouvrirAide={() => p.ouvrirEcran('aide')}
       rafraichirCompteurs={p.rafraichirCompteurs}
-      tablesExternes={p.tablesExternes}
       ouvrirCarte={(cible) => ouvrirCarte(ouvreurs(p), cible)}
       ouvrirCommande={(id) => ouvrirCommande(ouvreurs(p), id)}
     />
@@ -166,7 +161,6 @@ export const ECRANS: Readonly<Record<CodeEcran, Rendu>> = {
   creances: (p) => (
     <EcranCreances
       source={p.source}
-      tablesExternes={p.tablesExternes}
       structure={p.structure}
       peutEcrire={p.droits.peutEcrire}
       secondaire={p.secondaire}

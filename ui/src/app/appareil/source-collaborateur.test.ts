@@ -125,4 +125,16 @@ describe('lecture chez un collaborateur', () => {
     // Le poste reçoit les changements un à un : pas de lot, sauf en formation (navigateur).
     expect([source.ecritParLots?.(false), source.ecritParLots?.(true)]).toEqual([false, true]);
   });
+
+  it('tableaux de bord : champs demandés des tables reçues, sans relance ni appel au cœur du poste', async () => {
+    const tables = { commandes_menuiserie: [{ id: 'a', nom_client: 'M. Ngoma', reste_a_payer: 5, note: 'x' }, { id: 'f', reste_a_payer: 1, est_formation: true }] };
+    const client: ClientAppareil = { lire: () => etat(tables), abonner: () => () => undefined, soumettreChangement: vi.fn(), resoudreConflit: vi.fn() };
+    const page = { ...sourceFactice().source, lireChampsModule: vi.fn(), dernieresRelances: vi.fn() };
+    const source = creerSourceCollaborateur({ client, page, formation: magasinMemoire(), maintenant: () => new Date(), nouvelUuid: () => 'u' });
+    expect(await source.lireChampsModule('commandes_menuiserie', ['reste_a_payer', 'date_livraison'])).toEqual({ ok: true, valeur: [{ id: 'a', reste_a_payer: 5 }] });
+    expect(await source.lireChampsModule('caisse_menuiserie', ['montant_entree'])).toEqual({ ok: true, valeur: [] });
+    expect(await source.dernieresRelances()).toEqual({ ok: true, valeur: {} });
+    expect(page.lireChampsModule).not.toHaveBeenCalled();
+    expect(page.dernieresRelances).not.toHaveBeenCalled();
+  });
 });

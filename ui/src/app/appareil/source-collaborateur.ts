@@ -1,7 +1,9 @@
 // La source de données de l'appareil d'un collaborateur. Les fiches sont les tables reçues du
 // poste, file d'attente appliquée ; chaque écriture part au poste par son client, une à une
 // (hors ligne, elle attend en file) ; les conflits Wi-Fi se règlent par le même client. Le mode
-// formation reste dans le navigateur. Les autres commandes sont celles de la source de la page.
+// formation reste dans le navigateur. Les tableaux de bord (accueil, créances) lisent les mêmes
+// tables ; le journal des relances reste sur le poste. Les autres commandes sont celles de la
+// source de la page.
 import type { ChangementSoumis, EtatSecondaire } from '@/features/collaborateur/domain/controleur-secondaire';
 import { ficheSoumiseHote } from '@/features/modules/domain/valeurs-formulaire';
 import { estFicheFormation, type Fiche } from '@/shared/donnees/fiche';
@@ -28,6 +30,13 @@ export interface DependancesSourceCollaborateur {
   formation: AccesFiches;
   maintenant: () => Date;
   nouvelUuid: () => string;
+}
+
+// La fiche réduite à son `id` et aux champs demandés, comme la lecture du cœur.
+function reduite(fiche: Fiche, champs: readonly string[]): Fiche {
+  const r: Record<string, unknown> = { id: fiche.id };
+  for (const c of champs) if (Object.hasOwn(fiche, c)) r[c] = fiche[c];
+  return r;
 }
 
 export function creerSourceCollaborateur(d: DependancesSourceCollaborateur): SourceDonnees {
@@ -100,6 +109,11 @@ export function creerSourceCollaborateur(d: DependancesSourceCollaborateur): Sou
   return {
     ...commandesPage,
     ...fiches,
+    async lireChampsModule(table, champs) {
+      const reelles = (d.client.lire().tables[table] ?? []).filter((f) => !estFicheFormation(f));
+      return reussi(reelles.map((f) => reduite(f, champs)));
+    },
+    dernieresRelances: async () => reussi({}),
     resoudreConflitSync: (table, id, choix) => d.client.resoudreConflit(table, id, choix),
   };
 }

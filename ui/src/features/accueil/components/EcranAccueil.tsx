@@ -8,7 +8,7 @@ import type { CompteursAccueil } from '@/shared/donnees/formes';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { Icone } from '@/shared/icone/Icone';
 import { CartesArgent, type CibleCarte } from '@/features/accueil/components/CartesArgent';
-import { useArgentAtelier, type TablesRecues } from '@/features/accueil/hooks/useTablesArgent';
+import { useArgentAtelier } from '@/features/accueil/hooks/useTablesArgent';
 import { deviseOuDefaut } from '@/shared/modules/montant';
 import { LigneDerniereCopie } from '@/features/copies/components/LigneDerniereCopie';
 import type { ConfigModule } from '@/shared/modules/types';
@@ -26,8 +26,6 @@ interface Proprietes {
   ouvrirModule: (id: string) => void;
   ouvrirAide: () => void;
   rafraichirCompteurs: () => Promise<void>;
-  // Appareil d'un collaborateur : les tables reçues du poste.
-  tablesExternes?: TablesRecues;
   ouvrirCarte: (cible: CibleCarte) => void;
   ouvrirCommande: (id: string) => void;
 }
@@ -38,7 +36,7 @@ export function EcranAccueil(p: Proprietes) {
   const pays = trouverPays(p.structure.paysCode).nom;
   const total = totalFiches(p.compteurs, p.modules);
   const role = libelleRole(p.compte.role);
-  const { argent, erreur: erreurArgent } = useArgentAtelier(p.source, p.tablesExternes, p.compteurs);
+  const { argent, erreur: erreurArgent } = useArgentAtelier(p.source, p.compteurs);
 
   async function chargerExemples() {
     setGeneration(true);

@@ -1,14 +1,11 @@
-// Tables que lit l'accueil pour l'argent de l'atelier : sur le poste, leurs seuls champs utiles lus
-// par la source à chaque nouveau compte des fiches (même moment que les compteurs) ; sur
-// l'appareil d'un collaborateur, celles reçues du poste. Le calcul, une passe par table, n'est refait que quand les tables ou
-// le jour changent, jamais à un simple rendu.
+// Tables que lit l'accueil pour l'argent de l'atelier : leurs seuls champs utiles, lus par la
+// source à chaque nouveau compte des fiches (même moment que les compteurs) et quand la source
+// annonce des tables changées (appareil d'un collaborateur). Le calcul, une passe par table,
+// n'est refait que quand les tables ou le jour changent, jamais à un simple rendu.
 import { useEffect, useMemo, useState } from 'react';
 import { argentAtelier, type ArgentAtelier, type TablesArgent } from '@/features/accueil/domain/argent-atelier';
-import type { Fiche } from '@/shared/donnees/fiche';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { jourLocal } from '@/shared/modules/jours';
-
-export type TablesRecues = Readonly<Record<string, readonly Fiche[] | undefined>>;
 
 const TABLES = { commandes: 'commandes_menuiserie', stocks: 'stock_bois_quincaillerie', caisse: 'caisse_menuiserie' } as const;
 
@@ -19,22 +16,19 @@ export const CHAMPS_ARGENT = {
   caisse: ['date_operation', 'montant_entree', 'montant_sortie'],
 } as const;
 
-function depuisRecues(t: TablesRecues): TablesArgent {
-  return { commandes: t[TABLES.commandes] ?? [], stocks: t[TABLES.stocks] ?? [], caisse: t[TABLES.caisse] ?? [] };
-}
-
 export function useArgentAtelier(
-  acces: Pick<SourceDonnees, 'lireChampsModule'>,
-  recues: TablesRecues | undefined,
+  acces: Pick<SourceDonnees, 'lireChampsModule' | 'observerTables'>,
   // Change quand les fiches ont pu changer (les compteurs de l'accueil recomptés).
   jeton: unknown,
   maintenant: () => Date = () => new Date(),
 ): { argent: ArgentAtelier | null; erreur: string } {
   const [lues, setLues] = useState<TablesArgent | null>(null);
   const [erreur, setErreur] = useState('');
+  const [revision, setRevision] = useState(0);
+
+  useEffect(() => acces.observerTables?.(() => setRevision((n) => n + 1)), [acces]);
 
   useEffect(() => {
-    if (recues) return;
     let annule = false;
     void (async () => {
       const [commandes, stocks, caisse] = await Promise.all([
@@ -54,10 +48,9 @@ export function useArgentAtelier(
     return () => {
       annule = true;
     };
-  }, [acces, recues, jeton]);
+  }, [acces, jeton, revision]);
 
-  const tables = useMemo(() => (recues ? depuisRecues(recues) : lues), [recues, lues]);
   const aujourdhui = jourLocal(maintenant());
-  const argent = useMemo(() => (tables ? argentAtelier(tables, aujourdhui) : null), [tables, aujourdhui]);
+  const argent = useMemo(() => (lues ? argentAtelier(lues, aujourdhui) : null), [lues, aujourdhui]);
   return { argent, erreur };
 }

@@ -3,9 +3,13 @@
 // de WhatsApp, numéros absents ou mal formés, appareil collaborateur (rien n'est journalisé).
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { creerSourceCollaborateur, type ClientAppareil } from '@/app/appareil/source-collaborateur';
+import { sourceFactice } from '@/app/essais/source-factice';
+import type { EtatSecondaire } from '@/features/collaborateur/domain/controleur-secondaire';
 import { EcranCreances } from '@/features/creances/components/EcranCreances';
 import { STRUCTURE_DEFAUT } from '@/shared/comptes/compte';
 import type { Fiche } from '@/shared/donnees/fiche';
+import { magasinMemoire } from '@/shared/donnees/magasin-memoire';
 import { echoue, reussi } from '@/shared/resultat';
 
 afterEach(cleanup);
@@ -23,16 +27,21 @@ const TABLES: Record<string, Fiche[]> = {
 };
 
 function monter(options: { secondaire?: boolean; refus?: string } = {}) {
+  // Sur l'appareil d'un collaborateur, l'écran lit par la source de l'appareil (tables reçues du
+  // poste) ; `source` reste celle de la page, que rien ne doit alors interroger.
   const source = {
     lireChampsModule: vi.fn(async (t: string) => reussi(TABLES[t] ?? [])),
     dernieresRelances: vi.fn(async () => reussi({ b: '2026-12-18T08:05:00.000Z' })),
     journaliserRelance: vi.fn(async () => (options.refus ? echoue(options.refus) : reussi('2026-12-19T09:30:00.000Z'))),
   };
   const ouvrirLien = vi.fn(async (_url: string) => undefined);
+  const client: ClientAppareil = { lire: () => etatAppareil(TABLES), abonner: () => () => undefined, soumettreChangement: vi.fn(), resoudreConflit: vi.fn() };
+  const sourceEcran = options.secondaire
+    ? creerSourceCollaborateur({ client, page: { ...sourceFactice().source, ...source }, formation: magasinMemoire(), maintenant: () => new Date(), nouvelUuid: () => 'u' })
+    : source;
   render(
     <EcranCreances
-      source={source}
-      tablesExternes={options.secondaire ? TABLES : undefined}
+      source={sourceEcran}
       structure={{ ...STRUCTURE_DEFAUT, niveaux: [], nomOrganisme: 'Atelier Iroko' }}
       peutEcrire
       secondaire={options.secondaire ?? false}
@@ -42,6 +51,10 @@ function monter(options: { secondaire?: boolean; refus?: string } = {}) {
     />,
   );
   return { source, ouvrirLien };
+}
+
+function etatAppareil(tables: EtatSecondaire['tables']): EtatSecondaire {
+  return { jeton: 'j', compte: null, structure: { ...STRUCTURE_DEFAUT, niveaux: [] }, tables, enLigne: true, file: [], conflits: [], messageRejoindre: '', identifiantRejoindre: '' };
 }
 
 const ligne = (id: string) => within(screen.getByTestId(`creance-${id}`));

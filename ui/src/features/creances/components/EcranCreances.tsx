@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { texteAnciennete } from '@/features/creances/domain/creances';
 import { messageRelance, nomDeBase, numeroWhatsApp } from '@/features/creances/domain/relance';
-import { useCreances, type TablesRecues } from '@/features/creances/hooks/useCreances';
+import { useCreances } from '@/features/creances/hooks/useCreances';
 import type { Structure } from '@/shared/comptes/compte';
 import { trouverPays } from '@/shared/comptes/pays';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
@@ -12,8 +12,7 @@ import { deviseOuDefaut, formaterMontant } from '@/shared/modules/montant';
 import '@/features/creances/components/creances.css';
 
 interface Proprietes {
-  source: Pick<SourceDonnees, 'lireChampsModule' | 'dernieresRelances' | 'journaliserRelance'>;
-  tablesExternes?: TablesRecues;
+  source: Pick<SourceDonnees, 'lireChampsModule' | 'dernieresRelances' | 'journaliserRelance' | 'observerTables'>;
   structure: Structure;
   peutEcrire: boolean;
   // Appareil d'un collaborateur : le journal vit sur le poste, la relance n'y est pas notée.
@@ -32,7 +31,7 @@ export function dateRelance(iso: string): string {
 }
 
 export function EcranCreances(p: Proprietes) {
-  const etat = useCreances(p.source, p.tablesExternes, p.maintenant);
+  const etat = useCreances(p.source, p.maintenant);
   const [messages, setMessages] = useState<Readonly<Record<string, { texte: string; erreur: boolean }>>>({});
   const [enCours, setEnCours] = useState<string | null>(null);
   const devise = deviseOuDefaut(p.structure.devise);

@@ -1,14 +1,12 @@
 // Ce que montre la vue des créances : les commandes dues, les téléphones du répertoire et la
-// dernière relance de chaque commande. Sur le poste, lus par la source ; sur l'appareil d'un
-// collaborateur, pris des tables reçues (le journal des relances reste sur le poste).
+// dernière relance de chaque commande, lus par la source, et relus quand elle annonce des tables
+// changées (appareil d'un collaborateur, dont le journal des relances reste sur le poste).
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { creancesClients, type Creances } from '@/features/creances/domain/creances';
 import { indexTelephones } from '@/features/creances/domain/relance';
 import type { Fiche } from '@/shared/donnees/fiche';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { jourLocal } from '@/shared/modules/jours';
-
-export type TablesRecues = Readonly<Record<string, readonly Fiche[] | undefined>>;
 
 const COMMANDES = 'commandes_menuiserie';
 const CONTACTS = 'personnel_atelier';
@@ -25,19 +23,17 @@ export interface EtatCreances {
 }
 
 export function useCreances(
-  source: Pick<SourceDonnees, 'lireChampsModule' | 'dernieresRelances'>,
-  recues: TablesRecues | undefined,
+  source: Pick<SourceDonnees, 'lireChampsModule' | 'dernieresRelances' | 'observerTables'>,
   maintenant: () => Date = () => new Date(),
 ): EtatCreances {
   const [tables, setTables] = useState<{ commandes: readonly Fiche[]; contacts: readonly Fiche[] } | null>(null);
   const [relances, setRelances] = useState<Readonly<Record<string, string>>>({});
   const [erreur, setErreur] = useState('');
+  const [revision, setRevision] = useState(0);
+
+  useEffect(() => source.observerTables?.(() => setRevision((n) => n + 1)), [source]);
 
   useEffect(() => {
-    if (recues) {
-      setTables({ commandes: recues[COMMANDES] ?? [], contacts: recues[CONTACTS] ?? [] });
-      return;
-    }
     let annule = false;
     void (async () => {
       const [commandes, contacts, dernieres] = await Promise.all([
@@ -55,7 +51,7 @@ export function useCreances(
     return () => {
       annule = true;
     };
-  }, [source, recues]);
+  }, [source, revision]);
 
   const aujourdhui = jourLocal(maintenant());
   const creances = useMemo(() => (tables ? creancesClients(tables.commandes, aujourdhui) : null), [tables, aujourdhui]);
