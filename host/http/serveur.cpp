@@ -233,11 +233,6 @@ void boucleEcoute(const std::shared_ptr<Partage>& partage, Descripteur ecoute) {
     try {
       assurerFils(partage);
       auto maintenant = Horloge::now();
-      // Délais dépassés : fermeture sans réponse.
-      for (auto& l : lectures)
-        if (l.echeance(limites) <= maintenant) l.connexion.fermer();
-      retirerFinies(lectures);
-
       // À la borne, on n'accepte que s'il reste une connexion en lecture à fermer pour faire place.
       const bool borneAtteinte = tailleFile(p) + lectures.size() >= enAttenteMax;
       const bool accepter = maintenant >= ecouteReprise && (!borneAtteinte || !lectures.empty());
@@ -256,11 +251,11 @@ void boucleEcoute(const std::shared_ptr<Partage>& partage, Descripteur ecoute) {
         if (!reseau::estInterruption(reseau::derniereErreur())) std::this_thread::sleep_for(options.pauseApresErreur);
         continue;
       }
-      if (r == 0 || p.arret.load()) continue;
+      if (p.arret.load()) continue;
       maintenant = Horloge::now();
 
       const std::size_t decalage = accepter ? 1 : 0;
-      for (std::size_t i = 0; i < lectures.size(); ++i) {
+      for (std::size_t i = 0; r > 0 && i < lectures.size(); ++i) {
         if (!pretes[i + decalage]) continue;
         EnLecture& l = lectures[i];
         try {
@@ -273,7 +268,7 @@ void boucleEcoute(const std::shared_ptr<Partage>& partage, Descripteur ecoute) {
       retirerFinies(lectures);
       tenirBudget(p, lectures);
 
-      if (accepter && pretes[0]) {
+      if (r > 0 && accepter && pretes[0]) {
         for (int k = 0; k < kAcceptationsParTour; ++k) {
           const std::size_t tenues = tailleFile(p) + lectures.size();
           if (tenues >= enAttenteMax && lectures.empty()) break;
@@ -292,6 +287,13 @@ void boucleEcoute(const std::shared_ptr<Partage>& partage, Descripteur ecoute) {
                                        maintenant + limites.delaiRequete, maintenant});
         }
       }
+
+      // Délais dépassés : fermeture sans réponse. Après la lecture de ce qui est arrivé, jamais
+      // avant : un fil d'écoute retardé (machine chargée) ne ferme pas une connexion dont les
+      // octets attendaient d'être lus.
+      for (auto& l : lectures)
+        if (l.echeance(limites) <= maintenant) l.connexion.fermer();
+      retirerFinies(lectures);
     } catch (...) {
       // Mémoire épuisée hors d'une connexion précise : on souffle avant de reprendre.
       std::this_thread::sleep_for(options.pauseApresErreur);
@@ -390,5 +392,7 @@ std::size_t ServeurHttp::connexionsActives() const {
   std::lock_guard verrou(partage_->m);
   return partage_->actives;
 }
+
+std::size_t ServeurHttp::requetesEnFile() const { return tailleFile(*partage_); }
 
 }  // namespace korvan

@@ -115,6 +115,8 @@ class ServeurHttp {
   bool termine() const;
   // Connexions confiées en ce moment à un fil de service.
   std::size_t connexionsActives() const;
+  // Requêtes lues en entier qui attendent un fil de service.
+  std::size_t requetesEnFile() const;
 
   struct Partage;  // état partagé avec les fils de service (détail d'implémentation)
 

@@ -39,7 +39,6 @@ ReponseHttp echo(const RequeteHttp& r) {
 
 OptionsServeurHttp optionsRapides() {
   OptionsServeurHttp o;
-  o.limites.delaiLecture = std::chrono::milliseconds(300);
   o.limites.delaiEcriture = std::chrono::milliseconds(2000);
   return o;
 }
@@ -203,13 +202,23 @@ TEST_F(ServeurEcho, FermetureSansReponse) {
   EXPECT_EQ(appels_.load(), 0);
 }
 
-TEST_F(ServeurEcho, TeteEnLfSeulExpireSansReponse) {
-  // Jamais de CR LF CR LF : le délai de lecture (300 ms ici) ferme la connexion.
-  ConnexionEssai connexion(serveur_->port());
+TEST(ServeurHttp, TeteEnLfSeulExpireSansReponse) {
+  // Jamais de CR LF CR LF : le délai de silence (300 ms ici) ferme la connexion. Un serveur à
+  // part : les autres essais gardent le délai normal, qu'un client retardé ne dépasse pas.
+  std::atomic<int> appels{0};
+  OptionsServeurHttp options;
+  options.limites.delaiLecture = std::chrono::milliseconds(300);
+  auto s = ServeurHttp::ouvrir("127.0.0.1", 0, gestionnaireSimple([&](const RequeteHttp& r) {
+                                 ++appels;
+                                 return echo(r);
+                               }),
+                               options);
+  ASSERT_TRUE(s);
+  ConnexionEssai connexion((*s)->port());
   ASSERT_TRUE(connexion.envoyer("GET / HTTP/1.1\nHost: x\n\n"));
   EXPECT_EQ(connexion.lireTout(std::chrono::milliseconds(5000)), "");
   EXPECT_TRUE(connexion.fermeeParServeur());
-  EXPECT_EQ(appels_.load(), 0);
+  EXPECT_EQ(appels.load(), 0);
 }
 
 TEST_F(ServeurEcho, RequetesConcurrentes) {
@@ -304,7 +313,9 @@ TEST(ServeurHttp, BorneDesFilsDeConnexion) {
 
   // La troisième, lue en entier, attend un fil dans la file du serveur : aucune réponse.
   ASSERT_TRUE(c.envoyer(requete("GET", "/rapide")));
-  EXPECT_EQ(c.lireTout(std::chrono::milliseconds(150)), "");
+  for (int i = 0; i < 10'000 && serveur.requetesEnFile() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(serveur.requetesEnFile(), 1u);
+  EXPECT_EQ(c.lireTout(std::chrono::milliseconds(1)), "");
   EXPECT_FALSE(c.fermeeParServeur());
   EXPECT_EQ(rapides.load(), 0);
   EXPECT_EQ(serveur.connexionsActives(), 2u);
