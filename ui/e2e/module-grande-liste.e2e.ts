@@ -88,7 +88,8 @@ describe('module de 50 000 fiches', () => {
   it('la recherche trouve une fiche bien au-dessous des lignes dessinées', async () => {
     const { page } = banc;
     await page.evaluate(() => window.scrollTo(0, 0));
-    await page.waitForTimeout(200);
+    // Revenue en haut, la liste dessine sa première ligne : celles du bas ne sont plus dessinées.
+    await page.locator('[data-testid="liste-module5"] [aria-rowindex="2"]').waitFor();
     const cherchee = page.getByTestId('liste-module5').getByText(numero(1), { exact: true });
     expect(await cherchee.count()).toBe(0);
     await page.getByTestId('recherche-module5').fill(numero(1));
