@@ -5,34 +5,22 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/accounts/essai_comptes.h"
-#include "host/commandes/commandes_comptes.h"
+#include "host/commandes/essai_commandes.h"
 
 namespace korvan {
 namespace {
 
-using essai::kPinEssai;
 namespace fs = std::filesystem;
 
-class CommandesCopies : public essai::BaseComptes {
+class CommandesCopies : public essai::BaseCommandes {
  protected:
   void SetUp() override {
-    essai::BaseComptes::SetUp();
-    poserCompte("id-1", "patron", "proprietaire");
-    poserCompte("id-2", "lucie", "lecteur");
-    redemarrer();
+    essai::BaseCommandes::SetUp();
     copies = std::make_unique<CopiesSecurite>(*base, dossier.chemin(), dossier.chemin() / "defaut", horloge);
-    enregistrerCommandesComptes(table, *session);
     enregistrerCommandesCopies(table, *copies, *session);
   }
   void TearDown() override { copies.reset(); }
 
-  void deverrouiller(const char* identifiant) {
-    auto r = table.appeler("deverrouiller", {{"identifiant", identifiant}, {"pin", kPinEssai}});
-    ASSERT_TRUE(r.ok()) << r.message();
-  }
-
-  TableCommandes table;
   std::unique_ptr<CopiesSecurite> copies;
 };
 

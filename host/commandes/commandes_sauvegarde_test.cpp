@@ -4,51 +4,31 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
-#include "core/accounts/essai_comptes.h"
 #include "core/accounts/session.h"
 #include "core/accounts/structure.h"
 #include "core/modules/module.h"
 #include "core/sync/sauvegarde.h"
-#include "host/bridge/table_commandes.h"
-#include "host/commandes/commandes_comptes.h"
-#include "host/plateforme/plateforme_memoire.h"
+#include "host/commandes/essai_commandes.h"
 
 namespace korvan {
 namespace {
 
-using essai::kPinEssai;
 namespace fs = std::filesystem;
 
 constexpr const char* kPhrase = "Ma phrase de sauvegarde";
 
-class CommandesSauvegarde : public essai::BaseComptes {
+class CommandesSauvegarde : public essai::BaseCommandes {
  protected:
   void SetUp() override {
-    essai::BaseComptes::SetUp();
-    poserCompte("id-1", "patron", "proprietaire");
-    poserCompte("id-2", "lucie", "lecteur");
-    redemarrer();
-    plateforme.env["USERPROFILE"] = (dossier.chemin() / "profil").string();
-    enregistrerCommandesComptes(table, *session);
+    essai::BaseCommandes::SetUp();
     enregistrerCommandesSauvegarde(table, *base, *session, plateforme, horloge);
     ASSERT_TRUE(base->enregistrerFiche("commandes_menuiserie", Json{{"id", "c1"}, {"nom_client", "Mme Ngoma"}}, "patron").ok());
     ASSERT_TRUE(base->enregistrerFiche("caisse_menuiserie", Json{{"id", "k1"}, {"libelle_operation", "Acompte"}}, "patron").ok());
   }
 
-  void deverrouiller(const char* identifiant) {
-    auto r = table.appeler("deverrouiller", {{"identifiant", identifiant}, {"pin", kPinEssai}});
-    ASSERT_TRUE(r.ok()) << r.message();
-  }
-
   fs::path dossierSauvegardes() const { return fs::path(plateforme.env.at("USERPROFILE")) / "Documents" / "KORVAN Tavelor"; }
-
-  static std::string lire(const fs::path& chemin) {
-    std::ifstream f(chemin, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  }
 
   std::string empreinteBase() {
     std::string s;
@@ -57,9 +37,6 @@ class CommandesSauvegarde : public essai::BaseComptes {
     for (const auto& e : journal()) s += e.hash_courant;
     return s;
   }
-
-  PlateformeMemoire plateforme;
-  TableCommandes table;
 };
 
 TEST_F(CommandesSauvegarde, ExportPuisRestaurationParLePont) {

@@ -3,49 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "core/accounts/essai_comptes.h"
 #include "core/accounts/session.h"
-#include "host/bridge/table_commandes.h"
-#include "host/commandes/commandes_comptes.h"
-#include "host/plateforme/plateforme_memoire.h"
+#include "host/commandes/essai_commandes.h"
 
 namespace korvan {
 namespace {
 
-using essai::kPinEssai;
 namespace fs = std::filesystem;
 
 constexpr const char* kTable = "catalogue_ouvrages";
 
-class CommandesSync : public essai::BaseComptes {
+class CommandesSync : public essai::BaseCommandes {
  protected:
   void SetUp() override {
-    essai::BaseComptes::SetUp();
-    poserCompte("id-1", "patron", "proprietaire");
-    poserCompte("id-2", "lucie", "lecteur");
-    redemarrer();
-    plateforme.env["USERPROFILE"] = (dossier.chemin() / "profil").string();
-    enregistrerCommandesComptes(table, *session);
+    essai::BaseCommandes::SetUp();
     enregistrerCommandesSync(table, *base, *session, plateforme, horloge);
     ASSERT_TRUE(base->enregistrerFiche(kTable, Json{{"id", "o1"}, {"designation", "Porte"}}, "patron").ok());
   }
-
-  void deverrouiller(const char* identifiant) {
-    auto r = table.appeler("deverrouiller", {{"identifiant", identifiant}, {"pin", kPinEssai}});
-    ASSERT_TRUE(r.ok()) << r.message();
-  }
-
-  static std::string lire(const fs::path& chemin) {
-    std::ifstream f(chemin, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  }
-
-  PlateformeMemoire plateforme;
-  TableCommandes table;
 };
 
 TEST_F(CommandesSync, ExportPuisImportDuMemeFichier) {

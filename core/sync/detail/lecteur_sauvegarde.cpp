@@ -1,21 +1,24 @@
 #include "core/sync/detail/lecteur_sauvegarde.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "core/commun/hex.h"
-#include "core/commun/utf8.h"
+#include "core/commun/detail/lecteur_evenements_json.h"
 
 namespace korvan::detail {
 namespace {
 
+// La racine compte pour un niveau.
 constexpr std::size_t kProfondeurMax = 64;
 
-// Valeur entière exacte d'un nombre JSON, quelle que soit sa forme (7, 7.0, 7e0 : JSON ne les
-// distingue pas) ; rien pour un nombre négatif non nul, fractionnaire ou au-delà de `plafond`.
+// Valeur entière exacte d'un nombre JSON d'après son texte, quelle que soit sa forme (7, 7.0,
+// 7e0 : JSON ne les distingue pas) ; rien pour un nombre négatif non nul, fractionnaire, hors
+// de portée d'un double (1e400, 1e-400) ou au-delà de `plafond`.
 std::optional<std::uint64_t> entierBorne(std::string_view jeton, std::uint64_t plafond) {
   std::uint64_t entier = 0;
   const char* debut = jeton.data();
@@ -24,26 +27,21 @@ std::optional<std::uint64_t> entierBorne(std::string_view jeton, std::uint64_t p
     return entier <= plafond ? std::optional(entier) : std::nullopt;
   double v = 0;
   // from_chars ne dépend pas de la locale (une virgule décimale n'y change rien).
-  if (auto [p, ec] = std::from_chars(debut, fin, v); ec != std::errc() || p != fin) {
-    // Débordement vers l'infini (1e400) : assurément au-delà du plafond.
-    return std::nullopt;
-  }
+  if (auto [p, ec] = std::from_chars(debut, fin, v); ec != std::errc() || p != fin) return std::nullopt;
   if (v == 0.0) return 0;  // -0, 0.0, 0e5
   if (!(v > 0.0) || v > static_cast<double>(plafond) || std::floor(v) != v) return std::nullopt;
   return static_cast<std::uint64_t>(v);
 }
 
-class Analyseur {
- public:
-  explicit Analyseur(std::string_view texte) : p_(texte.data()), fin_(texte.data() + texte.size()) {}
+enum class Membre { Autre, Iterations, Sel, Iv, Donnees };
 
-  std::optional<FichierSauvegarde> lire() {
-    blancs();
-    if (!objetRacine()) return std::nullopt;
-    blancs();
-    if (p_ != fin_) return std::nullopt;
-    if (!selVu_ || !ivVu_ || !donneesVu_ || sel_.size() != kOctetsSelSauvegarde ||
-        iv_.size() != kOctetsIvSauvegarde || donnees_.size() < 16)
+// Reçoit les événements du lecteur JSON strict et ne garde que ce que la sauvegarde examine.
+// Un membre répété prend sa dernière valeur, comme JSON.parse. Chaque refus arrête la lecture.
+class Recepteur final : public nlohmann::json_sax<Json> {
+ public:
+  std::optional<FichierSauvegarde> resultat() {
+    if (!selVu_ || !ivVu_ || !donneesVu_ || sel_.size() != kOctetsSelSauvegarde || iv_.size() != kOctetsIvSauvegarde ||
+        donnees_.size() < 16)
       return std::nullopt;
     FichierSauvegarde f;
     f.iterations = iterations_;
@@ -53,227 +51,104 @@ class Analyseur {
     return f;
   }
 
- private:
-  void blancs() {
-    while (p_ != fin_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  bool null() override { return scalaire([](std::uint64_t) { return std::optional<std::uint64_t>(); }); }
+  bool boolean(bool) override { return null(); }
+  bool string(string_t&) override { return null(); }
+  bool binary(binary_t&) override { return false; }
+  bool number_unsigned(number_unsigned_t u) override {
+    return scalaire([u](std::uint64_t plafond) { return u <= plafond ? std::optional(u) : std::nullopt; });
   }
-  bool lit(char c) {
-    if (p_ == fin_ || *p_ != c) return false;
-    ++p_;
+  // Entier négatif : seul -0 vaut un entier positif.
+  bool number_integer(number_integer_t i) override {
+    return scalaire([i](std::uint64_t) { return i == 0 ? std::optional<std::uint64_t>(0) : std::nullopt; });
+  }
+  bool number_float(number_float_t, const string_t& texte) override {
+    return scalaire([&texte](std::uint64_t plafond) { return entierBorne(texte, plafond); });
+  }
+
+  bool start_object(std::size_t) override { return ouvrir(false); }
+  bool start_array(std::size_t) override { return ouvrir(true); }
+  bool end_object() override { return fermer(); }
+  bool end_array() override { return fermer(); }
+
+  bool key(string_t& cle) override {
+    if (profondeur_ == 1) {
+      membre_ = cle == "iterations" ? Membre::Iterations
+                : cle == "sel"      ? Membre::Sel
+                : cle == "iv"       ? Membre::Iv
+                : cle == "donnees"  ? Membre::Donnees
+                                    : Membre::Autre;
+    }
     return true;
   }
 
-  bool objetRacine() {
-    if (!lit('{')) return false;
-    blancs();
-    if (lit('}')) return true;
-    for (;;) {
-      std::string cle;
-      if (!chaine(&cle)) return false;
-      blancs();
-      if (!lit(':')) return false;
-      blancs();
-      if (!membre(cle)) return false;
-      blancs();
-      if (lit('}')) return true;
-      if (!lit(',')) return false;
-      blancs();
-    }
-  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
-  // Un membre répété prend sa dernière valeur, comme JSON.parse.
-  bool membre(const std::string& cle) {
-    if (cle == "iterations") {
-      std::string_view jeton;
-      if (!nombre(&jeton)) return false;
-      const auto v = entierBorne(jeton, kIterationsSauvegardeMax);
+ private:
+  // Le membre de la racine dont la valeur commence, oublié aussitôt lu.
+  Membre prendreMembre() { return std::exchange(membre_, Membre::Autre); }
+
+  template <class Entier>
+  bool scalaire(Entier entier) {
+    if (profondeur_ == 0) return false;  // racine qui n'est pas un objet
+    if (octets_ != nullptr) {            // élément d'un tableau d'octets : un entier 0..255
+      if (octets_->size() >= plafondOctets_) return false;
+      const auto v = entier(255);
       if (!v) return false;
-      iterations_ = *v == 0 ? kIterationsSauvegarde : static_cast<unsigned>(*v);
+      octets_->push_back(static_cast<std::uint8_t>(*v));
       return true;
     }
-    if (cle == "sel") return selVu_ = octets(sel_, kOctetsSelSauvegarde);
-    if (cle == "iv") return ivVu_ = octets(iv_, kOctetsIvSauvegarde);
-    if (cle == "donnees") return donneesVu_ = octets(donnees_, kTailleFichierSauvegardeMax);
-    return valeur(1);
-  }
-
-  // Tableau de nombres entiers 0..255 ; au-delà de `plafond` éléments, refus immédiat.
-  bool octets(std::vector<std::uint8_t>& sortie, std::size_t plafond) {
-    sortie.clear();
-    if (!lit('[')) return false;
-    blancs();
-    if (lit(']')) return true;
-    for (;;) {
-      if (sortie.size() >= plafond) return false;
-      // Chemin rapide : 1 à 3 chiffres sans zéro de tête, suivis d'un séparateur.
-      const char* debut = p_;
-      unsigned v = 0;
-      std::size_t n = 0;
-      while (p_ != fin_ && n < 4 && *p_ >= '0' && *p_ <= '9') {
-        v = v * 10 + static_cast<unsigned>(*p_ - '0');
-        ++p_;
-        ++n;
-      }
-      const bool separe = p_ != fin_ && (*p_ == ',' || *p_ == ']' || *p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t');
-      if (n >= 1 && n <= 3 && separe && !(n > 1 && *debut == '0')) {
-        if (v > 255) return false;
-        sortie.push_back(static_cast<std::uint8_t>(v));
-      } else {
-        p_ = debut;
-        std::string_view jeton;
-        if (!nombre(&jeton)) return false;
-        const auto e = entierBorne(jeton, 255);
-        if (!e) return false;
-        sortie.push_back(static_cast<std::uint8_t>(*e));
-      }
-      blancs();
-      if (lit(']')) return true;
-      if (!lit(',')) return false;
-      blancs();
-    }
-  }
-
-  // Toute valeur JSON, vérifiée et oubliée.
-  bool valeur(std::size_t profondeur) {
-    if (p_ == fin_) return false;
-    switch (*p_) {
-      case '{': {
-        if (profondeur >= kProfondeurMax) return false;
-        ++p_;
-        blancs();
-        if (lit('}')) return true;
-        for (;;) {
-          if (!chaine(nullptr)) return false;
-          blancs();
-          if (!lit(':')) return false;
-          blancs();
-          if (!valeur(profondeur + 1)) return false;
-          blancs();
-          if (lit('}')) return true;
-          if (!lit(',')) return false;
-          blancs();
-        }
-      }
-      case '[': {
-        if (profondeur >= kProfondeurMax) return false;
-        ++p_;
-        blancs();
-        if (lit(']')) return true;
-        for (;;) {
-          if (!valeur(profondeur + 1)) return false;
-          blancs();
-          if (lit(']')) return true;
-          if (!lit(',')) return false;
-          blancs();
-        }
-      }
-      case '"': return chaine(nullptr);
-      case 't': return mot("true");
-      case 'f': return mot("false");
-      case 'n': return mot("null");
-      default: return nombre(nullptr);
-    }
-  }
-
-  bool mot(std::string_view m) {
-    if (static_cast<std::size_t>(fin_ - p_) < m.size() || std::string_view(p_, m.size()) != m) return false;
-    p_ += m.size();
-    return true;
-  }
-
-  // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-  bool nombre(std::string_view* jeton) {
-    const char* debut = p_;
-    auto chiffres = [&] {
-      const char* d = p_;
-      while (p_ != fin_ && *p_ >= '0' && *p_ <= '9') ++p_;
-      return p_ != d;
-    };
-    lit('-');
-    if (lit('0')) {
-    } else if (!chiffres()) {
-      return false;
-    }
-    if (lit('.') && !chiffres()) return false;
-    if (p_ != fin_ && (*p_ == 'e' || *p_ == 'E')) {
-      ++p_;
-      if (!lit('+')) lit('-');
-      if (!chiffres()) return false;
-    }
-    if (jeton) *jeton = std::string_view(debut, static_cast<std::size_t>(p_ - debut));
-    return true;
-  }
-
-  bool quatreHexa(char32_t& v) {
-    if (fin_ - p_ < 4) return false;
-    v = 0;
-    for (int i = 0; i < 4; ++i) {
-      const int h = valeurHex(p_[i]);
-      if (h < 0) return false;
-      v = v * 16 + static_cast<char32_t>(h);
-    }
-    p_ += 4;
-    return true;
-  }
-
-  // Chaîne stricte : pas de caractère de contrôle brut, échappements valides (demi-codets
-  // appariés), UTF-8 valide. Décodée dans `sortie` quand elle est demandée (noms de membres :
-  // "s\u0065l" est « sel » pour JSON.parse aussi).
-  bool chaine(std::string* sortie) {
-    if (!lit('"')) return false;
-    const std::string_view texte(p_, static_cast<std::size_t>(fin_ - p_));
-    for (;;) {
-      if (p_ == fin_) return false;
-      const unsigned char c = static_cast<unsigned char>(*p_);
-      if (c == '"') {
-        ++p_;
+    if (profondeur_ > 1) return true;
+    switch (prendreMembre()) {
+      case Membre::Autre: return true;
+      case Membre::Iterations: {
+        const auto v = entier(kIterationsSauvegardeMax);
+        if (!v) return false;
+        iterations_ = *v == 0 ? kIterationsSauvegarde : static_cast<unsigned>(*v);
         return true;
       }
-      if (c < 0x20) return false;
-      if (c == '\\') {
-        ++p_;
-        if (p_ == fin_) return false;
-        const char e = *p_++;
-        char32_t point = 0;
-        switch (e) {
-          case '"': point = '"'; break;
-          case '\\': point = '\\'; break;
-          case '/': point = '/'; break;
-          case 'b': point = '\b'; break;
-          case 'f': point = '\f'; break;
-          case 'n': point = '\n'; break;
-          case 'r': point = '\r'; break;
-          case 't': point = '\t'; break;
-          case 'u': {
-            if (!quatreHexa(point)) return false;
-            if (point >= 0xDC00 && point <= 0xDFFF) return false;
-            if (point >= 0xD800 && point <= 0xDBFF) {
-              char32_t bas = 0;
-              if (!lit('\\') || !lit('u') || !quatreHexa(bas) || bas < 0xDC00 || bas > 0xDFFF) return false;
-              point = 0x10000 + ((point - 0xD800) << 10) + (bas - 0xDC00);
-            }
-            break;
-          }
-          default: return false;
-        }
-        if (sortie) ajouterUtf8(*sortie, point);
-        continue;
-      }
-      if (c < 0x80) {
-        if (sortie) sortie->push_back(static_cast<char>(c));
-        ++p_;
-        continue;
-      }
-      const auto pos = static_cast<std::size_t>(p_ - texte.data());
-      const PointCode pc = lireUtf8(texte, pos);
-      if (!pc.valide) return false;
-      if (sortie) sortie->append(p_, pc.longueur);
-      p_ += pc.longueur;
+      default: return false;  // sel, iv, donnees : un tableau est attendu
     }
   }
 
-  const char* p_;
-  const char* fin_;
+  bool ouvrir(bool tableau) {
+    if (octets_ != nullptr) return false;
+    if (profondeur_ == 0) {
+      if (tableau) return false;
+      profondeur_ = 1;
+      return true;
+    }
+    if (profondeur_ == 1) {
+      const Membre m = prendreMembre();
+      if (m == Membre::Iterations) return false;
+      if (m != Membre::Autre) {
+        if (!tableau) return false;
+        if (m == Membre::Sel) commencerOctets(sel_, selVu_, kOctetsSelSauvegarde);
+        else if (m == Membre::Iv) commencerOctets(iv_, ivVu_, kOctetsIvSauvegarde);
+        else commencerOctets(donnees_, donneesVu_, kTailleFichierSauvegardeMax);
+      }
+    }
+    return ++profondeur_ <= kProfondeurMax;
+  }
+
+  // Au-delà de `plafond` éléments, refus immédiat.
+  void commencerOctets(std::vector<std::uint8_t>& sortie, bool& vu, std::size_t plafond) {
+    sortie.clear();
+    vu = true;
+    octets_ = &sortie;
+    plafondOctets_ = plafond;
+  }
+
+  bool fermer() {
+    --profondeur_;
+    if (profondeur_ == 1) octets_ = nullptr;
+    return true;
+  }
+
+  std::size_t profondeur_ = 0;
+  Membre membre_ = Membre::Autre;
+  std::vector<std::uint8_t>* octets_ = nullptr;  // tableau d'octets en cours de lecture
+  std::size_t plafondOctets_ = 0;
   unsigned iterations_ = kIterationsSauvegarde;
   bool selVu_ = false, ivVu_ = false, donneesVu_ = false;
   std::vector<std::uint8_t> sel_, iv_, donnees_;
@@ -281,6 +156,10 @@ class Analyseur {
 
 }  // namespace
 
-std::optional<FichierSauvegarde> lireSauvegardeEnFlux(std::string_view texte) { return Analyseur(texte).lire(); }
+std::optional<FichierSauvegarde> lireSauvegardeEnFlux(std::string_view texte) {
+  Recepteur r;
+  if (!lireEvenementsJson(texte, r)) return std::nullopt;
+  return r.resultat();
+}
 
 }  // namespace korvan::detail

@@ -1,7 +1,7 @@
-// Lecture en flux du texte d'un fichier de sauvegarde : un analyseur JSON complet (RFC 8259,
-// strict) qui ne garde que ce que la sauvegarde examine. Les tableaux `sel`, `iv` et `donnees`
-// vont droit en octets ; les autres membres sont vérifiés puis oubliés. Coût linéaire, aucune
-// allocation par nombre, profondeur bornée (64) : la récursion ne peut pas épuiser la pile.
+// Lecture en flux du texte d'un fichier de sauvegarde, sur le lecteur JSON strict des
+// événements (RFC 8259, sans récursion) : seul ce que la sauvegarde examine est gardé. Les
+// tableaux `sel`, `iv` et `donnees` vont droit en octets ; les autres membres sont vérifiés puis
+// oubliés. Coût linéaire, aucune allocation par nombre, profondeur bornée (64, racine comprise).
 // Fonction pure : sûre entre fils.
 #pragma once
 
