@@ -4,7 +4,8 @@
 // de getRandomValues servent pour de vrai. Rejoindre avec un code, premier accès, fiche créée et
 // montrée par la liste du poste, deux enregistrements hors ligne gardés à travers un
 // rechargement puis écrits une seule fois, conflit des deux côtés gardé à travers un
-// rechargement, révocation par le Propriétaire, déconnexion après 5 minutes sans appui, poste
+// rechargement, révocation par le Propriétaire pendant l'absence du téléphone (dite encore à
+// son retour, identifiant gardé), déconnexion après 5 minutes sans appui puis reconnexion, poste
 // retrouvé à une autre adresse avec le changement resté en attente.
 import { execFile } from 'node:child_process';
 import { pbkdf2Sync } from 'node:crypto';
@@ -308,12 +309,19 @@ describe('téléphone du collaborateur sur le réseau local', () => {
       .toBe('Fenêtre persienne iroko — vernis mat');
   });
 
-  it('le Propriétaire révoque l’appareil : déconnecté au tour suivant', async () => {
+  it('le Propriétaire révoque l’appareil pendant son absence : déconnecté à son retour, la révocation dite, l’identifiant gardé', async () => {
+    await telephone.setOffline(true);
     await poste.getByTestId('nav-equipe').click();
     await poste.getByTestId('revoquer-appareil-awa').click();
-    await page.getByTestId('ecran-rejoindre-equipe').waitFor({ timeout: 10_000 });
+    // Une autre requête refusée retire du serveur la session révoquée pendant l'absence.
+    const autre = await fetch(`http://127.0.0.1:${port}/api/wifi/snapshot`, { headers: { Authorization: `Bearer ${'0'.repeat(64)}` } });
+    expect(autre.status).toBe(401);
+    await telephone.setOffline(false);
+    await page.getByTestId('ecran-rejoindre-equipe').waitFor({ timeout: 15_000 });
     await attendreTexte(page.getByTestId('erreur-rejoindre'), 'Session révoquée par le Propriétaire.');
     expect(await page.evaluate(() => sessionStorage.getItem('korvan-wifi-secondary-token'))).toBeNull();
+    expect(await page.getByTestId('wifi-login-identifiant').inputValue()).toBe('awa');
+    await capturer(page, 'revoque-retour');
     expect(erreursPage.filter((e) => !e.includes('Failed to load resource') && !e.includes('ERR_INTERNET_DISCONNECTED'))).toEqual([]);
   });
 
@@ -334,6 +342,15 @@ describe('téléphone du collaborateur sur le réseau local', () => {
       await p.clock.fastForward('05:01');
       await p.getByTestId('ecran-rejoindre-equipe').waitFor({ timeout: 10_000 });
       await attendreTexte(p.getByTestId('erreur-rejoindre'), "Session Wi-Fi expirée après 5 minutes d'inactivité.");
+      // La connexion reprend avec l'identifiant ; seuls les secrets sont à saisir, et le calcul
+      // des empreintes montre sa progression.
+      expect(await p.getByTestId('wifi-login-identifiant').inputValue()).toBe('awa');
+      await p.getByTestId('wifi-login-mdp').fill(MDP_NOUVEAU);
+      await p.getByTestId('wifi-login-pin').fill(PIN_NOUVEAU);
+      await p.getByTestId('btn-connexion-collaborateur-wifi').click();
+      await p.getByTestId('progression-empreinte').waitFor();
+      await capturer(p, 'reconnexion-calcul');
+      await p.getByTestId('banniere-wifi-secondaire').waitFor({ timeout: 30_000 });
     } finally {
       await contexte.close();
     }

@@ -1,7 +1,8 @@
 // Parcours de la boîte des conflits d'un paquet, à 1280 × 800 et 360 × 740 : la fiche nommée
 // par son code et son client, les montants formatés, les versions des deux côtés, les boutons
 // de décision dans la fenêtre même quand la comparaison défile ; « Reporter » garde les
-// conflits, le dit, et l'écran Équipe rouvre la boîte ; le choix est appliqué.
+// conflits, le dit, et l'écran Équipe rouvre la boîte ; le choix est appliqué. Le message de
+// l'export d'un paquet paraît sous les yeux.
 import path from 'node:path';
 import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -64,6 +65,12 @@ describe.each([
     const paquet = JSON.stringify({ version_format: 1, appareil_emetteur: 'autre', genere_le: '2026-03-05T00:00:00.000Z', tables: { commandes_menuiserie: [distante] }, tombstones: [] });
 
     await ouvrirEquipe(page);
+    // L'export, au pied de l'écran : son message paraît là où l'on regarde.
+    await page.getByTestId('btn-exporter-paquet-sync').scrollIntoViewIfNeeded();
+    await page.getByTestId('btn-exporter-paquet-sync').click();
+    await expect.poll(async () => (await page.getByTestId('message-equipe').textContent()) ?? '').toContain('Paquet de synchronisation exporté');
+    expect(await dansLaFenetre(page, page.getByTestId('message-equipe'))).toBe(true);
+    await capturer(page, `conflits-export-${largeur}`);
     await page.getByTestId('input-importer-paquet-sync').setInputFiles({ name: 'sync-autre.json', mimeType: 'application/json', buffer: Buffer.from(paquet) });
     const boite = page.getByTestId('modal-conflits-sync');
     await boite.waitFor();

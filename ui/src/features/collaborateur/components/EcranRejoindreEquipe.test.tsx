@@ -125,9 +125,11 @@ describe('écran « Rejoindre l’équipe »', () => {
     expect((screen.getByTestId('wifi-login-identifiant') as HTMLInputElement).value).toBe('awa');
   });
 
-  it('un lien d’invitation garde la priorité sur l’identifiant connu', () => {
+  it('l’invitation de l’adresse, déjà servie, reste sous son onglet : la connexion s’ouvre avec l’identifiant', () => {
     faux({}, { identifiantConnu: 'awa' });
-    expect(screen.getByTestId('form-rejoindre-code')).toBeTruthy();
+    expect((screen.getByTestId('wifi-login-identifiant') as HTMLInputElement).value).toBe('awa');
+    fireEvent.click(screen.getByTestId('onglet-rejoindre-invite'));
+    expect((screen.getByTestId('wifi-input-code') as HTMLInputElement).value).toBe('123456');
   });
 
   it('code de moins de six chiffres : refusé sans question au poste ; panne du réseau : son message', async () => {

@@ -32,8 +32,8 @@ export interface ProprietesEcranRejoindre {
   inviteParam: string;
   // Raison de la dernière fin de session.
   messageRejoindre: string;
-  // Identifiant de la dernière session de cette fenêtre : la connexion s'ouvre avec lui (sauf
-  // arrivée par un lien d'invitation), il ne reste que les secrets à saisir.
+  // Identifiant de la dernière session de cette fenêtre : la connexion s'ouvre avec lui, il ne
+  // reste que les secrets à saisir.
   identifiantConnu?: string | undefined;
   surConnecte: (jeton: string, compte: Compte, structure: unknown) => void;
   // Bloc des changements en attente (file hors ligne), montré sous le formulaire.
@@ -54,7 +54,9 @@ const COMPTE_INCONNU: EtatCompte = { sel: null, aMotDePasse: true, premierAcces:
 
 export function EcranRejoindreEquipe(p: ProprietesEcranRejoindre) {
   const id = useId();
-  const reprise = p.identifiantConnu !== undefined && p.identifiantConnu !== '' && chiffres(p.inviteParam) === '';
+  // Un identifiant connu vient d'une session ouverte dans cette fenêtre : l'invitation de
+  // l'adresse, s'il y en a une, a déjà servi (elle reste sous son onglet).
+  const reprise = p.identifiantConnu !== undefined && p.identifiantConnu !== '';
   const [onglet, setOnglet] = useState<Onglet>(reprise ? 'connexion' : 'code');
   const [code, setCode] = useState(() => chiffres(p.inviteParam));
   const [compte, setCompte] = useState<EtatCompte>(COMPTE_INCONNU);
