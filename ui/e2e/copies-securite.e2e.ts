@@ -58,7 +58,7 @@ describe('copies de sécurité automatiques', () => {
     await page.getByTestId('input-phrase-copies-2').fill(PHRASE);
     await page.getByTestId('btn-regler-copies').click();
     await attendreTexte(page.getByTestId('message-copies'), 'Copies automatiques réglées : une première copie est en cours.');
-    await attendreTexte(page.getByTestId('etat-copies'), /^Dernière copie vérifiée : \d\d\/\d\d\/\d{4} \d\d:\d\d \(/, 30_000);
+    await attendreTexte(page.getByTestId('etat-copies'), /^Dernière copie vérifiée : \d\d\/\d\d\/\d{4} \d\d:\d\d \(/);
     await capturer(page, 'parametres-copies-1280');
 
     const fichiers = (await readdir(dossierCopies)).filter((n) => n.endsWith('.korvan-copie'));

@@ -120,7 +120,7 @@ describe('paramètres et sauvegarde chiffrée', () => {
     await page.getByTestId('input-phrase-sauvegarde').fill(PHRASE);
     expect(await boite.getByRole('alert').count()).toBe(0);
     await page.getByTestId('confirmer-sauvegarde').click();
-    await attendreTexte(message(page), /^Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans : /, 20_000);
+    await attendreTexte(message(page), /^Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans : /);
     expect(await boite.count()).toBe(0);
 
     const dossier = path.join(profil, 'Documents', 'KORVAN Tavelor');
@@ -159,13 +159,13 @@ describe('paramètres et sauvegarde chiffrée', () => {
     expect(await boite.getByRole('heading').textContent()).toBe('Restaurer une sauvegarde chiffrée');
     await page.getByTestId('input-phrase-sauvegarde').fill(`${PHRASE} `);
     await page.getByRole('button', { name: 'Déchiffrer et restaurer' }).click();
-    await attendreTexte(boite.getByRole('alert'), 'Phrase secrète incorrecte ou fichier de sauvegarde invalide.', 20_000);
+    await attendreTexte(boite.getByRole('alert'), 'Phrase secrète incorrecte ou fichier de sauvegarde invalide.');
     expect(await nombreFiches(banc)).toEqual(avant);
     expect((await commande<Record<string, unknown>>(banc, 'lire_structure')).nomOrganisme).toBe('Nom d’après la sauvegarde');
 
     await page.getByTestId('input-phrase-sauvegarde').fill(PHRASE);
     await page.getByTestId('confirmer-sauvegarde').click();
-    await attendreTexte(message(page), 'Sauvegarde restaurée : 5 module(s), 15 fiche(s).', 20_000);
+    await attendreTexte(message(page), 'Sauvegarde restaurée : 5 module(s), 15 fiche(s).');
     expect(await boite.count()).toBe(0);
     expect(Object.values(await nombreFiches(banc))).toEqual([3, 3, 3, 3, 3]);
     // La structure de la sauvegarde est en usage et stockée.
@@ -217,7 +217,7 @@ describe('paramètres et sauvegarde chiffrée', () => {
     await page.getByTestId('fichier-sauvegarde').setInputFiles(chemin);
     await page.getByTestId('input-phrase-sauvegarde').fill(PHRASE);
     await page.getByTestId('confirmer-sauvegarde').click();
-    await attendreTexte(message(page), 'Sauvegarde restaurée : 1 module(s), 1 fiche(s).', 20_000);
+    await attendreTexte(message(page), 'Sauvegarde restaurée : 1 module(s), 1 fiche(s).');
     expect(await nombreFiches(banc)).toEqual({ ...avant, caisse_menuiserie: 1 });
     const caisse = await commande<Record<string, unknown>[]>(banc, 'lire_table_module', { table: 'caisse_menuiserie', formation: false });
     expect(caisse[0]).toMatchObject({ id: fiche.id, op_uuid: fiche.op_uuid, version_enregistrement: 4, numero_piece: 'CAI-NODE-001' });

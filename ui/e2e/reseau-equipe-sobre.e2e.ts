@@ -178,7 +178,7 @@ describe('réseau d’équipe sobre', () => {
       { timeout: 20_000 },
     );
     expect(complet.status()).toBe(200);
-    await attendreTexte(telephone.getByTestId('statut-wifi-secondaire'), 'Connecté au Wi-Fi équipe', 15_000);
+    await attendreTexte(telephone.getByTestId('statut-wifi-secondaire'), 'Connecté au Wi-Fi équipe');
     const repos = await telephone.waitForResponse((x) => estRafraichissement(x) && x.url().includes('depuis='), { timeout: 15_000 });
     expect(((await repos.json()) as Record<string, unknown>).inchange).toBe(true);
     await expect(telephone.getByTestId('ecran-rejoindre-equipe').count()).resolves.toBe(0);

@@ -26,7 +26,10 @@ export async function texte(locator: Locator): Promise<string> {
 }
 
 // Attend qu'un élément porte exactement ce texte (les réponses du cœur arrivent en différé).
-export async function attendreTexte(locator: Locator, attendu: string | RegExp, delaiMs = 10_000): Promise<string> {
+// Rend la main dès que le texte y est ; la borne ne sert qu'à déclarer l'échec, celle de
+// Playwright (30 s) : sur une machine chargée, une commande qui dérive deux empreintes (création
+// d'un collaborateur) a dépassé 10 s.
+export async function attendreTexte(locator: Locator, attendu: string | RegExp, delaiMs = 30_000): Promise<string> {
   const fin = Date.now() + delaiMs;
   let dernier = '';
   for (;;) {
