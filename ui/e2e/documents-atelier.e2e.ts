@@ -76,15 +76,9 @@ describe.each([
     await banc?.fermer();
   });
 
-  // Le PDF le plus récent du module enregistré dans Documents.
-  async function dernierPdf(prefixe: string): Promise<string> {
-    const noms = (await readdir(dossier)).filter((n) => n.startsWith(prefixe) && n.endsWith('.pdf'));
-    const dates = await Promise.all(noms.map(async (n) => ({ n, t: (await stat(path.join(dossier, n))).mtimeMs })));
-    dates.sort((a, b) => b.t - a.t);
-    return path.join(dossier, dates[0]?.n ?? '');
-  }
-
-  // Aperçu de la liste, puis « Enregistrer PDF » : rend le chemin et le nombre de pages de l'aperçu.
+  // Aperçu de la liste, puis « Enregistrer PDF » : rend le chemin du PDF apparu dans Documents
+  // (le nouveau nom, jamais « le plus récent » : deux fichiers d'une même seconde se
+  // confondraient sous charge) et le nombre de pages de l'aperçu.
   async function apercuPuisPdf(id: string, nomCapture: string): Promise<{ fichier: string; pagesApercu: number }> {
     const { page } = banc;
     await (await outil(page, `apercu-${id}`)).click();
@@ -92,12 +86,13 @@ describe.each([
     const indicateur = (await page.getByTestId('doc-page-ind').textContent()) ?? '';
     const pagesApercu = Number(/\/ (\d+)$/.exec(indicateur)?.[1]);
     await page.screenshot({ path: process.env.KORVAN_CAPTURES ? path.join(process.env.KORVAN_CAPTURES, `${nomCapture}-${largeur}.png`) : undefined });
-    const avant = (await readdir(dossier).catch(() => [])).length;
+    const avant = new Set(await readdir(dossier).catch(() => []));
+    const nouveaux = async () => (await readdir(dossier).catch(() => [])).filter((n) => !avant.has(n) && n.startsWith(`${id}-`) && n.endsWith('.pdf'));
     await page.getByTestId('apercu-telecharger-pdf').click();
-    await expect.poll(async () => (await readdir(dossier).catch(() => [])).length, { timeout: 15_000 }).toBeGreaterThan(avant);
+    await expect.poll(async () => (await nouveaux()).length, { timeout: 15_000 }).toBe(1);
     await page.getByTestId('fermer-apercu').click();
     await page.getByTestId('apercu-a4').waitFor({ state: 'detached' });
-    return { fichier: await dernierPdf(`${id}-`), pagesApercu };
+    return { fichier: path.join(dossier, (await nouveaux())[0] ?? ''), pagesApercu };
   }
 
   it('20 commandes en portrait : une page dans l’aperçu comme dans le PDF ; total des vrais montants seulement', async () => {
