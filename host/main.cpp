@@ -1,5 +1,6 @@
 // Point d'entrée : fenêtre de l'application, ou mode « serve » (interface et pont sur HTTP
 // en boucle locale, sans affichage) avec --serve.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "core/accounts/session.h"
 #include "core/commun/horloge.h"
+#include "core/commun/plateforme/systeme.h"
 #include "core/store/base_donnees.h"
 #include "core/team/controleur_equipe.h"
 #include "host/bridge/table_commandes.h"
@@ -19,6 +21,7 @@
 #include "host/commandes/commandes_equipe.h"
 #include "host/commandes/commandes_formation.h"
 #include "host/commandes/commandes_reseau_equipe.h"
+#include "host/commandes/commandes_restauration.h"
 #include "host/commandes/commandes_sauvegarde.h"
 #include "host/commandes/commandes_store.h"
 #include "host/commandes/commandes_sync.h"
@@ -28,8 +31,10 @@
 #include "host/identite.h"
 #include "host/lan/document_wifi.h"
 #include "host/lan/runtime_wifi.h"
+#include "host/plateforme/arret.h"
 #include "host/plateforme/console.h"
 #include "host/plateforme/plateforme.h"
+#include "host/plateforme/relance.h"
 #include "host/plateforme/reseau.h"
 #include "host/ressources/ressources.h"
 #include "host/serve/mode_serve.h"
@@ -63,6 +68,10 @@ std::string adresseLanImposee() {
   return v;
 }
 
+// Une installation restaurée attend le redémarrage : la boucle (fenêtre ou serveur) s'arrête,
+// tout se ferme, puis le programme se relance sur les mêmes arguments.
+std::atomic<bool> redemarrageDemande{false};
+
 // Arrêt fatal : un seul message, sur la sortie d'erreur, puis fin du processus.
 [[noreturn]] void arretFatal(const std::string& message) {
   signalerErreurFatale(message);
@@ -84,6 +93,12 @@ void construireContexte(ContexteApplication& ctx, WifiRuntime& runtimeWifi, cons
     return;
   }
   ctx.base = std::move(base.valeur());
+  if (const auto& r = ctx.base->restaurationAppliquee()) {
+    // Au journal de la base restaurée, à la suite de sa chaîne : d'où elle vient, où est l'ancienne.
+    const std::string ancienne = r->ancienneBase.empty() ? std::string("aucune") : systeme::cheminUtf8(r->ancienneBase.filename());
+    (void)ctx.base->ajouterEntreeJournal("proprietaire", action::kRestaurationInstallation, "installation",
+                                         "preparee=" + r->horodatage + ";ancienne=" + ancienne);
+  }
   auto session = Session::demarrer(*ctx.base, horlogeSysteme());
   if (!session) {
     echec = session.message();
@@ -106,17 +121,53 @@ void construireContexte(ContexteApplication& ctx, WifiRuntime& runtimeWifi, cons
       *ctx.base, ctx.dossierDonnees, dossierDocuments(plateformeSysteme()) / std::string(kNomProduit) / "Copies de sécurité",
       horlogeSysteme());
   enregistrerCommandesCopies(ctx.commandes, *ctx.copies, *ctx.session);
+  const bool serve = options.serve;
+  enregistrerCommandesRestauration(ctx.commandes, {*ctx.copies, *ctx.session, ctx.dossierDonnees, horlogeSysteme(), [serve] {
+                                                     redemarrageDemande.store(true);
+                                                     if (serve) demanderArretProgramme();
+                                                     else demanderFermetureFenetre();
+                                                   }});
   enregistrerCommandesReseauEquipe(ctx.commandes, *ctx.equipe, runtimeWifi, *ctx.base, *ctx.session);
   ctx.equipe->lancerMinuteur();
   // Copie due au démarrage (la dernière a plus d'un jour), puis toutes les 24 h.
   ctx.copies->demarrerPlanification(auteurCopies(*ctx.session));
 }
 
-// À la fermeture, après des changements : une dernière copie, vérifiée, avant de quitter.
+// À la fermeture, après des changements : une dernière copie, vérifiée, avant de quitter
+// (pas avant un redémarrage sur une installation restaurée : l'ancienne base reste à côté).
 void copierALaFermeture(ContexteApplication& ctx) {
   ctx.copies->arreter();
+  if (redemarrageDemande.load()) return;
   if (ctx.copies->etat()["regle"].get<bool>() && ctx.copies->changementsDepuisCopie())
     (void)ctx.copies->copierMaintenant(auteurCopies(*ctx.session));
+}
+
+// « http://127.0.0.1:<port>/#jeton=… » → port ; `defaut` si la ligne est autre.
+std::uint16_t portDeAdresse(const std::string& adresse, std::uint16_t defaut) {
+  const auto debut = adresse.find(':', adresse.find("//"));
+  if (debut == std::string::npos) return defaut;
+  unsigned long port = 0;
+  std::size_t i = debut + 1;
+  for (; i < adresse.size() && adresse[i] >= '0' && adresse[i] <= '9' && port <= 65535; ++i)
+    port = port * 10 + static_cast<unsigned long>(adresse[i] - '0');
+  return i > debut + 1 && port > 0 && port <= 65535 ? static_cast<std::uint16_t>(port) : defaut;
+}
+
+std::vector<std::string> argumentsRelance(const OptionsLancement& options, std::uint16_t port) {
+  std::vector<std::string> a;
+  if (options.serve) a.insert(a.end(), {"--serve", "--port", std::to_string(port)});
+  if (options.dossierDonnees) a.insert(a.end(), {"--data-dir", systeme::cheminUtf8(*options.dossierDonnees)});
+  if (options.autoTest) a.emplace_back("--auto-test");
+  return a;
+}
+
+// Tout est fermé (base, serveurs) : le programme se relance ; ne revient que sur un échec.
+[[noreturn]] void relancer(const std::vector<std::string>& arguments) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  auto r = relancerProgramme(arguments);
+  if (!r) arretFatal(r.message() + " Relancez le programme : l'installation restaurée s'ouvrira.");
+  std::exit(0);
 }
 
 }  // namespace
@@ -158,10 +209,18 @@ int main(int argc, char** argv) {
   if (!echecConstruction.empty()) arretFatal(echecConstruction);
 
   if (options->serve) {
+    std::uint16_t portLie = options->port;
     auto serve = executerModeServe(contexte->commandes, options->port,
-                                   jetonServe(plateformeSysteme().variable("KORVAN_JETON")));
+                                   jetonServe(plateformeSysteme().variable("KORVAN_JETON")),
+                                   [&](const std::string& adresse) { portLie = portDeAdresse(adresse, portLie); });
     if (!serve) arretFatal(serve.message());
     copierALaFermeture(*contexte);
+    if (redemarrageDemande.load()) {
+      // Même port (la page du navigateur s'y reconnecte), même dossier de données, même jeton.
+      contexte.reset();
+      runtimeWifi.reset();
+      relancer(argumentsRelance(options.valeur(), portLie));
+    }
     return 0;
   }
 
@@ -176,5 +235,12 @@ int main(int argc, char** argv) {
   fenetre.reset();
   copierALaFermeture(*contexte);
   if (!execution) arretFatal("Erreur au démarrage de l'application KORVAN: " + execution.message());
+  if (redemarrageDemande.load()) {
+    // Verrou d'instance rendu avant la relance : le nouveau processus doit le prendre.
+    config.instance.reset();
+    contexte.reset();
+    runtimeWifi.reset();
+    relancer(argumentsRelance(options.valeur(), options->port));
+  }
   return 0;
 }

@@ -199,6 +199,9 @@ Resultat<std::unique_ptr<BaseDonnees>> BaseDonnees::ouvrir(const std::filesystem
                                            " n'est pas accessible en écriture (" + verrou.message() +
                                            ") : la base " + entreGuillemets(fichier) + " ne peut pas être ouverte.");
   }
+  // Une installation restaurée attend peut-être sa place : verrou pris, base pas encore ouverte.
+  auto restauration = appliquerRestaurationEnAttente(dossier, kNomFichierBase);
+  if (!restauration) return restauration.err();
   try {
     (void)detail::tablesDuSchema();
   } catch (const std::exception&) {
@@ -215,7 +218,9 @@ Resultat<std::unique_ptr<BaseDonnees>> BaseDonnees::ouvrir(const std::filesystem
     (void)emprunt->valeur("SELECT count(*) FROM sqlite_schema");
   });
   if (!essai) return essai.err();
-  return std::unique_ptr<BaseDonnees>(new BaseDonnees(std::move(etat)));
+  std::unique_ptr<BaseDonnees> base(new BaseDonnees(std::move(etat)));
+  base->restauration_ = std::move(restauration).valeur();
+  return base;
 }
 
 BaseDonnees::BaseDonnees(std::unique_ptr<Etat> etat) : etat_(std::move(etat)) {}

@@ -35,6 +35,7 @@
 #include "core/store/changements.h"
 #include "core/store/journal.h"
 #include "core/store/regles_ecriture.h"
+#include "core/store/restauration_en_attente.h"
 
 namespace korvan {
 
@@ -81,6 +82,11 @@ struct InspectionBase {
   std::string nomOrganisme;                              // de la structure stockée, "" sinon
   std::string dernierJournal;                            // horodatage de la dernière entrée
   std::int64_t comptes = 0;
+  // Fiches hors formation de chaque module : {nom du module, nombre}, dans l'ordre des modules.
+  std::vector<std::pair<std::string, std::int64_t>> fichesParModule;
+  // Objets que le schéma ne connaît pas (table, vue, déclencheur) : une base venue d'ailleurs
+  // qui en porte n'est jamais restaurée (un déclencheur s'exécuterait à nos écritures).
+  std::vector<std::string> objetsEtrangers;
 };
 
 // Ouvre `fichier` en lecture seule (jamais écrit) et l'inspecte. Erreur : le fichier n'est pas
@@ -283,10 +289,14 @@ class BaseDonnees {
   Resultat<void> copierVers(const std::filesystem::path& fichier);
   // Écritures faites par ce programme depuis l'ouverture : sert à savoir s'il y a du neuf.
   std::int64_t compteEcritures();
+  // Restauration d'une installation appliquée à l'ouverture (restauration_en_attente.h) :
+  // l'ancienne base mise de côté ; nullopt sinon.
+  const std::optional<RestaurationAppliquee>& restaurationAppliquee() const { return restauration_; }
 
  private:
   explicit BaseDonnees(std::unique_ptr<Etat> etat);
   std::unique_ptr<Etat> etat_;
+  std::optional<RestaurationAppliquee> restauration_;
 };
 
 // Opérations offertes au corps d'une transaction composée, toutes sur la connexion d'écriture

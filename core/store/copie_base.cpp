@@ -1,7 +1,10 @@
 // Copie de la base entière (VACUUM INTO) et inspection d'un fichier de base venu d'ailleurs.
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "core/commun/plateforme/systeme.h"
+#include "core/modules/module.h"
 #include "core/store/base_donnees.h"
 #include "core/store/detail/etat_base.h"
 #include "core/store/detail/requetes_journal.h"
@@ -49,11 +52,32 @@ Resultat<InspectionBase> inspecterFichierBase(const std::filesystem::path& fichi
     }
     r.versionSchema = std::stoi(cnx.valeur("PRAGMA user_version").value_or("0"));
     if (!r.integre || r.versionSchema != kVersionSchema) return r;
+    std::vector<std::string> tablesVues;
+    {
+      // Index propres à SQLite (sqlite_autoindex_…) et ceux du schéma : admis ; le reste non.
+      auto q = cnx.requete("SELECT type, name, tbl_name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+      while (q.ligne()) {
+        const std::string type(q.texte(0)), nom(q.texte(1)), table(q.texte(2));
+        const bool connue = detail::trouverTable(table) != nullptr && (type == "table" ? nom == table : type == "index");
+        if (!connue) r.objetsEtrangers.push_back(type + " " + nom);
+        else if (type == "table") tablesVues.push_back(nom);
+      }
+    }
+    for (const auto& t : detail::tablesDuSchema())
+      if (std::find(tablesVues.begin(), tablesVues.end(), t.nom) == tablesVues.end())
+        r.objetsEtrangers.push_back("table absente " + t.nom);
+    if (!r.objetsEtrangers.empty()) return r;
     r.journal = detail::verifierChaine(cnx);
     for (const auto& t : detail::tablesDuSchema()) {
       const auto n = cnx.valeur("SELECT count(*) FROM " + t.nom);
       r.lignes.emplace_back(t.nom, std::stoll(n.value_or("0")));
       if (t.nom == kTableComptes) r.comptes = std::stoll(n.value_or("0"));
+      if (t.module != nullptr) {
+        const auto f = cnx.valeur("SELECT count(*) FROM " + t.nom + " WHERE json_type(" +
+                                  std::string(detail::kColonneDonnees) + ", '$.est_formation') IS NOT 'true'");
+        r.fichesParModule.emplace_back(t.module->nomCourt.empty() ? t.module->nom : t.module->nomCourt,
+                                       std::stoll(f.value_or("0")));
+      }
     }
     if (const auto s = detail::lireEnregistrement(cnx, *detail::trouverTable(kTableParametres), kCleStructure)) {
       const auto v = s->find("valeur");

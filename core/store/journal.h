@@ -39,6 +39,8 @@ inline constexpr std::string_view kMajNomComplet = "MAJ_NOM_COMPLET";
 // Copie de sécurité automatique écrite puis relue et vérifiée, ou son échec.
 inline constexpr std::string_view kCopieVerifiee = "COPIE_VERIFIEE";
 inline constexpr std::string_view kCopieEchouee = "COPIE_ECHOUEE";
+// Installation entière remplacée par une copie, écrite au journal de la base restaurée.
+inline constexpr std::string_view kRestaurationInstallation = "RESTAURATION_INSTALLATION";
 }  // namespace action
 
 // Empreinte précédente de la première entrée : 64 fois « 0 ».

@@ -88,12 +88,38 @@ Json lignesJson(const InspectionBase& i) {
 
 }  // namespace
 
+Resultat<void> ecrireCleCopies(const fs::path& dossierDonnees, const EnteteCopie& modele,
+                               std::span<const std::uint8_t, 32> cle) {
+  Json fichier = Json::object();
+  fichier["version"] = 1;
+  fichier["iterations"] = modele.iterations;
+  fichier["sel"] = encoderHex(modele.sel);
+  std::string cleHex = encoderHex(cle);
+  fichier["cle"] = cleHex;
+  OPENSSL_cleanse(cleHex.data(), cleHex.size());
+  std::string texte = ecrireJson(fichier);
+  // Le texte de la clé dans l'objet JSON : écrasé avant sa libération.
+  if (auto& c = fichier["cle"].get_ref<std::string&>(); !c.empty()) OPENSSL_cleanse(c.data(), c.size());
+  auto ecrit = ecrireFichierAtomique(dossierDonnees / kFichierCleCopies, texte, /*prive=*/true);
+  OPENSSL_cleanse(texte.data(), texte.size());
+  if (!ecrit) return erreur(CodeErreur::Interne, "Clé des copies non enregistrée : " + ecrit.message());
+  return {};
+}
+
 CopiesSecurite::CopiesSecurite(BaseDonnees& base, fs::path dossierDonnees, fs::path dossierParDefaut,
                                const Horloge& horloge)
     : base_(base),
       dossierDonnees_(std::move(dossierDonnees)),
       dossierParDefaut_(std::move(dossierParDefaut)),
-      horloge_(horloge) {}
+      horloge_(horloge) {
+  // Temporaires laissés par une copie ou une restauration interrompue (coupure, mort du
+  // programme) : jamais repris, effacés au lancement suivant.
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dossierDonnees_, ec)) {
+    const std::string n = e.path().filename().string();
+    if ((n.starts_with(".copie-") || n.starts_with(".restauration-")) && n.ends_with(".sqlite3")) fs::remove(e.path(), ec);
+  }
+}
 
 CopiesSecurite::~CopiesSecurite() { arreter(); }
 
@@ -119,19 +145,9 @@ Resultat<void> CopiesSecurite::regler(const std::string& dossier, std::string_vi
   modele.iterations = kIterationsSauvegarde;
   auto cle = deriverCleCopie(phrase, modele);
   if (!cle) return cle.err();
-  Json fichier = Json::object();
-  fichier["version"] = 1;
-  fichier["iterations"] = modele.iterations;
-  fichier["sel"] = encoderHex(modele.sel);
-  std::string cleHex = encoderHex(cle.valeur());
+  auto ecrit = ecrireCleCopies(dossierDonnees_, modele, cle.valeur());
   OPENSSL_cleanse(cle->data(), cle->size());
-  fichier["cle"] = cleHex;
-  OPENSSL_cleanse(cleHex.data(), cleHex.size());
-  std::string texte = ecrireJson(fichier);
-  fichier["cle"] = "";
-  auto ecrit = ecrireFichierAtomique(dossierDonnees_ / kFichierCleCopies, texte, /*prive=*/true);
-  OPENSSL_cleanse(texte.data(), texte.size());
-  if (!ecrit) return erreur(CodeErreur::Interne, "Clé des copies non enregistrée : " + ecrit.message());
+  if (!ecrit) return ecrit.err();
   Json reglages = lireReglages();
   reglages["dossier"] = dossier;
   return base_.poser(kTableMeta, Json{{"cle", kCleCopiesSecurite}, {"valeur", std::move(reglages)}});

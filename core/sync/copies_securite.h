@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -33,6 +34,7 @@
 #include "core/commun/json.h"
 #include "core/commun/resultat.h"
 #include "core/store/base_donnees.h"
+#include "core/sync/format_copie.h"
 
 namespace korvan {
 
@@ -49,6 +51,11 @@ inline constexpr std::string_view kCleCopiesRetiree =
 inline constexpr std::string_view kCopiesNonReglees = "Les copies de sécurité automatiques ne sont pas encore réglées.";
 inline constexpr std::string_view kCopieEnCours = "Une copie de sécurité est déjà en cours.";
 }  // namespace message
+
+// Écrit le fichier de clé (sel, itérations, clé dérivée ; droits 0600) dans `dossierDonnees`,
+// atomiquement. Erreur : « Clé des copies non enregistrée : … ».
+Resultat<void> ecrireCleCopies(const std::filesystem::path& dossierDonnees, const EnteteCopie& modele,
+                               std::span<const std::uint8_t, 32> cle);
 
 struct BilanCopie {
   bool ok = false;

@@ -69,5 +69,8 @@ std::unique_ptr<Fenetre> creerFenetre(ConfigurationFenetre configuration, const 
 // données (la fenêtre du navigateur garde alors son verrou dans `configuration`). Faux : une
 // instance tourne déjà et a ramené sa fenêtre ; ce programme s'arrête. Erreur : en français.
 Resultat<bool> reserverInstanceFenetre(ConfigurationFenetre& configuration, const std::filesystem::path& dossierDonnees);
+// Demande la fin de executer() comme si l'utilisateur fermait la fenêtre (redémarrage du
+// programme) ; sûr depuis tout fil.
+void demanderFermetureFenetre();
 
 }  // namespace korvan

@@ -338,4 +338,14 @@ std::unique_ptr<Fenetre> creerFenetre(ConfigurationFenetre configuration, const 
   return std::make_unique<FenetreWebKit>(std::move(configuration), commandes);
 }
 
+// La boucle GTK ne se quitte que depuis le fil principal : une source d'inactivité s'en charge.
+void demanderFermetureFenetre() {
+  g_idle_add(
+      [](gpointer) -> gboolean {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+}
+
 }  // namespace korvan

@@ -13,5 +13,7 @@ void attendreDemandeArret();
 // Attend au plus `delai` ; vrai si l'arrêt a été demandé (la fenêtre surveille sa présence
 // entre deux attentes).
 bool attendreDemandeArretPendant(std::chrono::milliseconds delai);
+// Fait revenir attendreDemandeArret() comme un signal d'arrêt ; sûr depuis tout fil.
+void demanderArretProgramme();
 
 }  // namespace korvan

@@ -1,6 +1,10 @@
 #include <pthread.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <atomic>
 
 #include "host/plateforme/arret.h"
 
@@ -15,6 +19,11 @@ sigset_t signauxArret() {
   return signaux;
 }
 
+// Fil qui a préparé l'attente : c'est lui qui attend la demande d'arrêt. Écrit avant que le
+// drapeau ne soit levé, lu après l'avoir vu levé.
+pthread_t g_filAttente{};
+std::atomic<bool> g_filConnu{false};
+
 }  // namespace
 
 // Les signaux d'arrêt sont attendus par sigwait ; bloqués avant de créer tout fil.
@@ -22,6 +31,8 @@ void preparerAttenteArret() {
   const sigset_t signaux = signauxArret();
   pthread_sigmask(SIG_BLOCK, &signaux, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  g_filAttente = pthread_self();
+  g_filConnu.store(true, std::memory_order_release);
 }
 
 void attendreDemandeArret() {
@@ -35,6 +46,12 @@ bool attendreDemandeArretPendant(std::chrono::milliseconds delai) {
   const auto ms = delai.count() < 0 ? 0 : delai.count();
   timespec attente{static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1'000'000)};
   return sigtimedwait(&signaux, nullptr, &attente) > 0;
+}
+// Le signal va au fil qui attend (pas au processus : un fil créé avant preparerAttenteArret()
+// ne le bloque pas, et l'action par défaut y mettrait fin au programme sans rien fermer).
+void demanderArretProgramme() {
+  if (g_filConnu.load(std::memory_order_acquire)) ::pthread_kill(g_filAttente, SIGTERM);
+  else ::kill(::getpid(), SIGTERM);
 }
 
 }  // namespace korvan

@@ -39,5 +39,6 @@ bool attendreDemandeArretPendant(std::chrono::milliseconds delai) {
   const auto ms = delai.count() < 0 ? 0 : delai.count();
   return WaitForSingleObject(evenementArret(), static_cast<DWORD>(ms)) == WAIT_OBJECT_0;
 }
+void demanderArretProgramme() { SetEvent(evenementArret()); }
 
 }  // namespace korvan

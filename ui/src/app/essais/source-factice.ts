@@ -11,7 +11,7 @@ import { echoue, reussi, type Resultat } from '@/shared/resultat';
 import { PAYS } from '@/shared/comptes/pays';
 import { modulesAtelier } from '@/shared/modules/modules-atelier';
 import type { ResultatExport, ResultatRestauration } from '@/shared/donnees/sauvegarde';
-import type { EtatCopies } from '@/shared/donnees/copies';
+import type { ApercuInstallation, EtatCopies } from '@/shared/donnees/copies';
 import type { CompteEquipe, InvitationEquipe, ReponseEquipe, SaisieCollaborateur } from '@/shared/donnees/equipe';
 import type { BilanImportSync, ChoixConflit, ConflitSync, IssueResolutionSync, ResultatExportSync } from '@/shared/donnees/synchronisation';
 
@@ -230,6 +230,10 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
       etat.copies = { ...etat.copies, derniere: bilan, derniereReussie: bilan, alerte: false, raison: '' };
       return ok({ ...etat.copies });
     }),
+    copiesARestaurer: vi.fn(async () => ok({ copies: [], dossiers: [] })),
+    examinerCopieInstallation: vi.fn(async () => ko<ApercuInstallation>('Fichier de copie introuvable : vérifiez le chemin.')),
+    restaurerInstallation: vi.fn(async () => ko<ApercuInstallation>('Fichier de copie introuvable : vérifiez le chemin.')),
+    instanceProgramme: vi.fn(async () => ok('instance-essai')),
     lireJournalRecent: vi.fn(async () =>
       ouverte() && droitsDuRole(etat.session.compte?.role).peutVoirAudit
         ? ok(etat.journal)

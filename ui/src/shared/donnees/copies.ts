@@ -47,3 +47,50 @@ export function lireEtatCopies(v: unknown): EtatCopies | null {
     raison: texte(v.raison),
   };
 }
+
+// Ce que contient une copie à restaurer, dit par le cœur après sa vérification.
+export interface ApercuInstallation {
+  fichier: string;
+  organisme: string;
+  derniereActivite: string; // ISO-8601 UTC, "" sans journal
+  comptes: number;
+  entreesJournal: number;
+  modules: { nom: string; fiches: number }[];
+}
+
+const entier = (v: unknown): number | null => (typeof v === 'number' && Number.isSafeInteger(v) && v >= 0 ? v : null);
+
+export function lireApercuInstallation(v: unknown): ApercuInstallation | null {
+  if (!estObjet(v) || !Array.isArray(v.modules)) return null;
+  const comptes = entier(v.comptes);
+  const entreesJournal = entier(v.entreesJournal);
+  if (comptes === null || entreesJournal === null) return null;
+  const modules: ApercuInstallation['modules'] = [];
+  for (const m of v.modules) {
+    if (!estObjet(m) || typeof m.nom !== 'string' || entier(m.fiches) === null) return null;
+    modules.push({ nom: m.nom, fiches: m.fiches as number });
+  }
+  return { fichier: texte(v.fichier), organisme: texte(v.organisme), derniereActivite: texte(v.derniereActivite), comptes, entreesJournal, modules };
+}
+
+// Une copie trouvée dans le dossier réglé ou celui par défaut.
+export interface CopieTrouvee {
+  chemin: string;
+  fichier: string;
+  dossier: string;
+  instant: string;
+  taille: number;
+}
+
+export function lireCopiesTrouvees(v: unknown): { copies: CopieTrouvee[]; dossiers: string[] } | null {
+  if (!estObjet(v) || !Array.isArray(v.copies) || !Array.isArray(v.dossiers)) return null;
+  const copies: CopieTrouvee[] = [];
+  for (const c of v.copies) {
+    if (!estObjet(c) || typeof c.chemin !== 'string' || typeof c.instant !== 'string') return null;
+    copies.push({ chemin: c.chemin, fichier: texte(c.fichier), dossier: texte(c.dossier), instant: c.instant, taille: entier(c.taille) ?? 0 });
+  }
+  return { copies, dossiers: v.dossiers.filter((d): d is string => typeof d === 'string') };
+}
+
+export const lireRestaurationLancee = (v: unknown): ApercuInstallation | null =>
+  estObjet(v) && v.redemarrage === true ? lireApercuInstallation(v) : null;

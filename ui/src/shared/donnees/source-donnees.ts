@@ -29,7 +29,15 @@ import {
   type SaisieCollaborateur,
 } from '@/shared/donnees/equipe';
 import { lireResultatExport, lireResultatRestauration, type ResultatExport, type ResultatRestauration } from '@/shared/donnees/sauvegarde';
-import { lireEtatCopies, type EtatCopies } from '@/shared/donnees/copies';
+import {
+  lireApercuInstallation,
+  lireCopiesTrouvees,
+  lireEtatCopies,
+  lireRestaurationLancee,
+  type ApercuInstallation,
+  type CopieTrouvee,
+  type EtatCopies,
+} from '@/shared/donnees/copies';
 import {
   lireBilanImportSync,
   lireConflit,
@@ -134,6 +142,13 @@ export interface SourceDonnees extends AccesFiches {
   etatCopies(): Promise<Resultat<EtatCopies>>;
   reglerCopies(dossier: string, phrase: string): Promise<Resultat<EtatCopies>>;
   copierMaintenant(): Promise<Resultat<EtatCopies>>;
+  // Restauration d'une installation entière (premier écran, ou paramètres).
+  copiesARestaurer(): Promise<Resultat<{ copies: CopieTrouvee[]; dossiers: string[] }>>;
+  examinerCopieInstallation(chemin: string, phrase: string): Promise<Resultat<ApercuInstallation>>;
+  // Réussite : la copie est en attente et le programme redémarre dessus.
+  restaurerInstallation(chemin: string, phrase: string): Promise<Resultat<ApercuInstallation>>;
+  // Identifiant du processus du cœur, neuf à chaque lancement : le redémarrage se voit à son changement.
+  instanceProgramme(): Promise<Resultat<string>>;
   lireJournalRecent(): Promise<Resultat<EntreeJournal[]>>;
   // Fiches hors formation d'une table réduites à `id` et aux champs donnés (clés du module,
   // 16 au plus) : ce que lit un tableau de bord, sans transmettre le reste des fiches.
@@ -376,6 +391,11 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
     etatCopies: () => appeler('etat_copies', {}, lireEtatCopies),
     reglerCopies: (dossier, phrase) => appeler('regler_copies', { dossier, phrase }, lireEtatCopies),
     copierMaintenant: () => appeler('copier_maintenant', {}, lireEtatCopies),
+    copiesARestaurer: () => appeler('copies_a_restaurer', {}, lireCopiesTrouvees),
+    examinerCopieInstallation: (chemin, phrase) => appeler('examiner_copie_installation', { chemin, phrase }, lireApercuInstallation),
+    restaurerInstallation: (chemin, phrase) => appeler('restaurer_installation', { chemin, phrase }, lireRestaurationLancee),
+    instanceProgramme: () =>
+      appeler('infos_application', {}, (v) => (estObjet(v) && typeof v.instance === 'string' && v.instance ? v.instance : null)),
     lireJournalRecent: () => appeler('lire_journal_recent', {}, lireEntreesJournal),
     lireChampsModule: (table, champs) => appeler('lire_champs_module', { table, champs: [...champs] }, fiches),
     journaliserRelance: (id) => appeler('journaliser_relance', { id }, lireHorodatageRelance),

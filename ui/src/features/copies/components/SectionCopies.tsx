@@ -6,6 +6,7 @@ import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { ligneDerniereCopie, texteProgression } from '@/features/copies/domain/ligne-copie';
 import { erreurSaisieCopies } from '@/features/copies/domain/saisie-copies';
 import { useEtatCopies } from '@/features/copies/hooks/useEtatCopies';
+import { RestaurationInstallation } from '@/features/copies/components/RestaurationInstallation';
 import '@/features/copies/components/copies.css';
 
 export const MESSAGE_COPIES_REGLEES = 'Copies automatiques réglées : une première copie est en cours.';
@@ -19,6 +20,7 @@ export function SectionCopies({ source }: { source: SourceDonnees }) {
   const [message, setMessage] = useState('');
   const [erreur, setErreur] = useState('');
   const [envoi, setEnvoi] = useState(false);
+  const [restauration, setRestauration] = useState(false);
 
   const dossierAffiche = dossier ?? (etat ? etat.dossier || etat.dossierParDefaut : '');
 
@@ -141,6 +143,16 @@ export function SectionCopies({ source }: { source: SourceDonnees }) {
         <p className="message-succes" role="status" data-testid="message-copies">
           {message}
         </p>
+      )}
+      <h3 className="copies-sous-titre">Restaurer une installation</h3>
+      {restauration ? (
+        <RestaurationInstallation source={source} surAnnuler={() => setRestauration(false)} />
+      ) : (
+        <div className="actions-parametres">
+          <button type="button" className="bouton bouton--secondaire" data-testid="btn-ouvrir-restauration" onClick={() => setRestauration(true)}>
+            Restaurer une installation depuis une copie
+          </button>
+        </div>
       )}
     </section>
   );

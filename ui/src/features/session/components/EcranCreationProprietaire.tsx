@@ -14,6 +14,7 @@ import type { CreationProprietaire } from '@/shared/donnees/formes';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import type { Stockage } from '@/shared/stockage/stockage';
 import { NOM_PRODUIT } from '@/shared/produit';
+import { RestaurationInstallation } from '@/features/copies/components/RestaurationInstallation';
 
 interface Proprietes {
   source: SourceDonnees;
@@ -26,6 +27,7 @@ export function EcranCreationProprietaire({ source, preferences, surCree }: Prop
   const [pin, setPin] = useState('');
   const [erreur, setErreur] = useState('');
   const [envoi, setEnvoi] = useState(false);
+  const [restauration, setRestauration] = useState(false);
   const id = useId();
 
   useEffect(() => {
@@ -64,6 +66,19 @@ export function EcranCreationProprietaire({ source, preferences, surCree }: Prop
   }
 
   const champ = (suffixe: string) => `${id}-${suffixe}`;
+
+  if (restauration) {
+    return (
+      <main className="ecran-acces" data-testid="ecran-creation-proprietaire">
+        <div className="carte-acces">
+          <img className="carte-acces__logo" src="./favicon.svg" alt="" width={56} height={56} />
+          <h1 className="carte-acces__titre">{NOM_PRODUIT}</h1>
+          <p className="carte-acces__sous-titre">Restaurer une installation depuis une copie</p>
+          <RestaurationInstallation source={source} surAnnuler={() => setRestauration(false)} />
+        </div>
+      </main>
+    );
+  }
 
   return (
     <main className="ecran-acces" data-testid="ecran-creation-proprietaire">
@@ -163,6 +178,9 @@ export function EcranCreationProprietaire({ source, preferences, surCree }: Prop
             Créer le compte et démarrer
           </button>
         </div>
+        <button type="button" className="lien-restauration" data-testid="lien-restaurer-installation" onClick={() => setRestauration(true)}>
+          Restaurer une installation depuis une copie
+        </button>
       </form>
     </main>
   );
