@@ -5,11 +5,11 @@
 namespace korvan::essai {
 namespace {
 
-// Échantillon des boucles de pannes (un rang sur treize, chaque genre) : la boucle entière, sur
+// Échantillon des boucles de pannes (un rang sur vingt-neuf, chaque genre) : la boucle entière, sur
 // tous les rangs, est le banc bench/sync/banc_pannes.
 TEST(BouclePannes, ChaqueEcritureSurvitAChaqueGenreDePanne) {
   OptionsBoucle o;
-  o.pas = 13;
+  o.pas = 29;
   const auto bilan = bouclerPannes(o);
   ASSERT_EQ(bilan.scenarios.size(), 8u);
   for (const auto& s : bilan.scenarios) {
