@@ -222,8 +222,10 @@ TEST(ResistanceAuxPannes, SigkillAuHasardNeCasseRien) {
     Ecrivain ecrivain(dossier.chemin(), graine + static_cast<std::uint64_t>(tour));
     const auto debut = std::chrono::steady_clock::now();
     if (tour == 1) {
-      // Tant que l'écrivain tient la base, une seconde instance est refusée.
-      ecrivain.lireJusqua(debut + std::chrono::seconds(10), [&] { return ecrivain.lignes() > 0; });
+      // Tant que l'écrivain tient la base, une seconde instance est refusée. Sa première ligne
+      // suit la dérivation du PIN du Propriétaire : la borne ne fait que déclarer l'échec (10 s
+      // ont été dépassées sur une machine chargée, sous ASan).
+      ecrivain.lireJusqua(debut + std::chrono::minutes(2), [&] { return ecrivain.lignes() > 0; });
       ASSERT_GT(ecrivain.lignes(), 0);
       auto seconde = BaseDonnees::ouvrir(dossier.chemin(), horlogeSysteme());
       ASSERT_FALSE(seconde.ok());
