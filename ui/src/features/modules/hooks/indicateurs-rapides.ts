@@ -10,16 +10,18 @@ import { STATUT_ANNULE } from '@/shared/modules/indicateurs';
 import { estExemple } from '@/features/modules/domain/exemple';
 import { formaterMontant } from '@/features/modules/domain/nombres';
 import type { CarteIndicateur } from '@/features/modules/domain/indicateurs-liste';
+import { valeurGardee, type ValeurGardee } from '@/features/modules/hooks/valeur-gardee';
 
-const partsParModule = new WeakMap<ConfigModule, WeakMap<object, Float64Array>>();
+const partsParModule = new WeakMap<ConfigModule, ValeurGardee<number[]>>();
 
 function statutEgal(fiche: ValeursFiche, cle: string, attendu: string): boolean {
   return Object.hasOwn(fiche, cle) && fiche[cle] === attendu;
 }
 
 // Parts d'une fiche, une par indicateur, puis 1 quand elle est un exemple.
-function partsDe(module: ConfigModule, fiche: ValeursFiche, cleStatut: string): Float64Array {
-  const p = new Float64Array(module.indicateurs.length + 1);
+// Un tableau ordinaire de nombres : un Float64Array par fiche coûterait cinq fois plus de mémoire.
+function partsDe(module: ConfigModule, fiche: ValeursFiche, cleStatut: string): number[] {
+  const p = new Array<number>(module.indicateurs.length + 1).fill(0);
   module.indicateurs.forEach((indicateur, k) => {
     const f = indicateur.formule;
     if (f.nom === 'somme') p[k] = statutEgal(fiche, cleStatut, STATUT_ANNULE) ? Number.NaN : valeurNumerique(fiche, f.champ);
@@ -34,7 +36,7 @@ function partsDe(module: ConfigModule, fiche: ValeursFiche, cleStatut: string): 
 export function cartesIndicateursRapides(module: ConfigModule, visibles: readonly ValeursFiche[], devise: string): CarteIndicateur[] {
   let parts = partsParModule.get(module);
   if (!parts) {
-    parts = new WeakMap();
+    parts = valeurGardee<number[]>(`parts ${module.id}`);
     partsParModule.set(module, parts);
   }
   const cleStatut = champStatut(module)?.cle ?? 'statut';
@@ -44,10 +46,10 @@ export function cartesIndicateursRapides(module: ConfigModule, visibles: readonl
   const toutes = new Float64Array(n);
   let nbReelles = 0;
   for (const fiche of visibles) {
-    let p = parts.get(fiche);
+    let p = parts.lire(fiche);
     if (!p) {
       p = partsDe(module, fiche, cleStatut);
-      parts.set(fiche, p);
+      parts.garder(fiche, p);
     }
     const exemple = p[n] === 1;
     if (!exemple) nbReelles++;

@@ -9,14 +9,15 @@ import { egalesPourTri, trierFiches, type SensTri } from '@/features/modules/dom
 import { renverserStable } from '@/features/modules/domain/tri-collation';
 import { comparateurTri, mettreAJourTri } from '@/features/modules/domain/tri-incremental';
 import { ordrePrepare } from '@/features/modules/hooks/tris-prepares';
+import { valeurGardee } from '@/features/modules/hooks/valeur-gardee';
 
-const textesCherches = new WeakMap<object, string>();
+const textesCherches = valeurGardee<string>('texte cherché');
 
 function texteCherche(fiche: ValeursFiche): string {
-  let t = textesCherches.get(fiche);
+  let t = textesCherches.lire(fiche);
   if (t === undefined) {
     t = texteRechercheFiche(fiche);
-    textesCherches.set(fiche, t);
+    textesCherches.garder(fiche, t);
   }
   return t;
 }
