@@ -89,6 +89,27 @@ describe('copies de sécurité automatiques', () => {
     await page.setViewportSize(BUREAU);
   });
 
+  it('les paramètres proposent la copie faite pour une restauration, vérifiée et décrite avant tout changement', async () => {
+    const { page } = banc;
+    await allerAuxParametres(page);
+    await page.getByTestId('btn-ouvrir-restauration').click();
+    const choix = page.getByTestId('choix-copie');
+    await choix.first().waitFor();
+    await choix.first().check();
+    await page.getByTestId('input-phrase-restauration').fill(PHRASE);
+    await page.getByTestId('btn-verifier-copie').click();
+    const apercu = page.getByTestId('apercu-restauration');
+    await apercu.waitFor();
+    expect(await apercu.innerText()).toMatch(/Commandes[^\n]*: 1 fiche/);
+    await capturer(page, 'parametres-restauration-1280');
+    // Retour puis Annuler : rien n'est restauré, la section reste telle quelle.
+    await page.getByTestId('btn-retour-restauration').click();
+    await page.getByTestId('btn-annuler-restauration').click();
+    await page.getByTestId('btn-ouvrir-restauration').waitFor();
+    const fichiers = (await readdir(dossierCopies)).filter((n) => n.endsWith('.korvan-copie'));
+    expect(fichiers).toHaveLength(1);
+  });
+
   it('dossier débranché : la copie échoue avec sa raison et l’accueil passe en alerte', async () => {
     const { page } = banc;
     await rm(dossierCopies, { recursive: true, force: true });
