@@ -9,6 +9,7 @@
 // (égaux : rien de perdu, rien de doublé), durées des cycles.
 //
 //   banc_cycle_equipe [collaborateurs=32] [duree_s=60] [reference_s=10] [fiches_initiales=5000]
+//                     [changements_par_transaction=64]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
   const int duree_s = argc > 2 ? std::atoi(argv[2]) : 60;
   const int reference_s = argc > 3 ? std::atoi(argv[3]) : 10;
   const int initiales = argc > 4 ? std::atoi(argv[4]) : 5000;
+  const std::size_t parTransaction = argc > 5 ? static_cast<std::size_t>(std::atoi(argv[5])) : kChangementsParTransaction;
   constexpr int kFichesParCollaborateur = 50;
   const auto dossier = std::filesystem::temp_directory_path() / ("korvan-banc-cycle-" + uuidV4());
   std::filesystem::create_directories(dossier);
@@ -133,10 +135,15 @@ int main(int argc, char** argv) {
     OptionsControleurEquipe oc;
     oc.identite = {"KORVAN Tavelor", "banc", "com.korvan.tavelor"};
     oc.journalTechnique = [](const std::string&) {};
+    oc.changementsParTransaction = parTransaction;
+    std::atomic<bool> vidage{false};  // cycles de fin, lancés à la main : hors des durées
     oc.apresCycle = [&](const BilanCycle& b) {
       std::lock_guard l(m);
-      durees.push_back(static_cast<double>(b.dureeUs) / 1000.0);
-      if (std::getenv("KORVAN_BANC_DETAIL")) std::fprintf(stderr, "cycle : %zu écrites, %lld ms, attente %zu\n", b.ecrites, static_cast<long long>(b.dureeUs / 1000), b.enAttente);
+      if (!vidage.load()) durees.push_back(static_cast<double>(b.dureeUs) / 1000.0);
+      if (std::getenv("KORVAN_BANC_DETAIL"))
+        std::fprintf(stderr, "cycle : %zu écrites, %lld ms (tirage %lld, écriture %lld, poussée %lld), attente %zu\n", b.ecrites,
+                     static_cast<long long>(b.dureeUs / 1000), static_cast<long long>(b.tirageUs / 1000),
+                     static_cast<long long>(b.ecritureUs / 1000), static_cast<long long>(b.pousseeUs / 1000), b.enAttente);
       ecritesCycles += b.ecrites;
       ignorees += b.ignorees;
       if (!b.echec.empty()) ++echecs;
@@ -204,9 +211,16 @@ int main(int argc, char** argv) {
     minuterie.join();
     for (auto& f : fils) f.join();
 
-    // Les derniers changements : un cycle de plus suffit, puis on vérifie en base.
-    (void)controleur.executerCycle();
-    (void)controleur.executerCycle();
+    // Les derniers changements : des cycles jusqu'à ce que rien n'attende plus, ici ni dans
+    // la file du serveur, puis on vérifie en base.
+    vidage = true;
+    const auto debutVidage = Horloge_::now();
+    int cyclesVidage = 0;
+    for (; cyclesVidage < 1000; ++cyclesVidage) {
+      const BilanCycle b = controleur.executerCycle();
+      if (b.enAttente == 0 && b.ecrites == 0 && b.ignorees == 0 && b.echec.empty()) break;
+    }
+    const double vidageMs = std::chrono::duration<double, std::milli>(Horloge_::now() - debutVidage).count();
     const auto compteurs = base.compteursAccueil();
     const std::size_t enBase = compteurs ? compteurs.valeur().value("module1", std::size_t{0}) : 0;
     std::size_t journalCollab = 0;
@@ -223,7 +237,8 @@ int main(int argc, char** argv) {
     std::printf("| fiches du module 1 en base (attendues) | %zu (%zu) |\n", enBase, fichesAttendues);
     std::printf("| entrées CREATION + MODIFICATION des collaborateurs | %zu |\n", journalCollab);
     std::printf("| écrites par les cycles / ignorées / cycles en échec | %zu / %zu / %zu |\n", ecritesCycles, ignorees, echecs);
-    std::printf("| cycles | %zu |\n", durees.size());
+    std::printf("| cycles pendant la charge | %zu |\n", durees.size());
+    std::printf("| arriéré écrit après la charge : cycles / durée (ms) | %d / %.0f |\n", cyclesVidage, vidageMs);
     std::printf("| durée d'un cycle p50 / p95 / p99 / max (ms) | %.1f / %.1f / %.1f / %.1f |\n", centile(durees, 50),
                 centile(durees, 95), centile(durees, 99), durees.empty() ? 0.0 : *std::max_element(durees.begin(), durees.end()));
     std::printf("| latence d'une mutation p50 / p95 / p99 (ms) | %.1f / %.1f / %.1f |\n", centile(latencesMutation, 50),

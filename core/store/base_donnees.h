@@ -33,6 +33,7 @@
 #include "core/commun/json.h"
 #include "core/commun/resultat.h"
 #include "core/store/changements.h"
+#include "core/store/ecriture_groupee.h"
 #include "core/store/journal.h"
 #include "core/store/regles_ecriture.h"
 #include "core/store/restauration_en_attente.h"
@@ -133,6 +134,13 @@ class BaseDonnees {
   // "SUPPRESSION_GROUPEE". Renvoie le nombre d'ids donnés.
   Resultat<std::size_t> supprimerFiches(std::string_view table, const std::vector<std::string>& ids,
                                         std::string_view auteur);
+
+  // Écrit une suite de changements de fiches mêlant tables et auteurs (ecriture_groupee.h) :
+  // transactions d'au plus `parTransaction` changements, chacune finie plus tôt quand une autre
+  // écriture attend. Table inconnue ou fiche refusée : l'issue du changement, les autres
+  // continuent.
+  BilanEcritureGroupee ecrireChangements(const std::vector<ChangementFiche>& changements,
+                                         const OptionsEcritureGroupee& options = {});
 
   // --- Tombstones ----------------------------------------------------------------------------
 

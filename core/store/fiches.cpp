@@ -1,6 +1,8 @@
 // Écritures versionnées des fiches de modules, suppressions avec tombstones, restauration.
+#include <algorithm>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_set>
 
 #include "core/commun/aleatoire.h"
@@ -98,6 +100,22 @@ Json ecrireFiche(BaseDonnees::Etat& etat, const DefinitionTable& t, const Json& 
   return fiche;
 }
 
+// Supprime des fiches dans la transaction en cours : un tombstone par id (donné ou non
+// stocké), une entrée "SUPPRESSION_GROUPEE".
+void supprimerDansTransaction(BaseDonnees::Etat& etat, const DefinitionTable& t, const std::vector<std::string>& ids,
+                              std::string_view auteur) {
+  const std::string maintenant = etat.maintenantIso();
+  std::vector<Json> nouveaux;
+  nouveaux.reserve(ids.size());
+  for (const auto& id : ids) {
+    etat.supprimer(t, id);
+    // Un tombstone par id donné, stocké ou non : la suppression voyage telle quelle.
+    nouveaux.push_back(tombstone(t.nom, id, maintenant, auteur));
+  }
+  etat.ecrireTombstones(korvan::fusionnerTombstones(etat.lireTombstones(), nouveaux, kMaxTombstones));
+  etat.ajouterJournal(auteur, action::kSuppressionGroupee, t.nom, "nb=" + std::to_string(ids.size()));
+}
+
 }  // namespace
 
 Resultat<Json> BaseDonnees::enregistrerFiche(std::string_view table, const Json& partielle, std::string_view auteur,
@@ -157,20 +175,62 @@ Resultat<std::size_t> BaseDonnees::supprimerFiches(std::string_view table, const
   return detail::proteger(*etat_, "Suppression des fiches", true, [&]() -> std::size_t {
     const DefinitionTable& t = detail::tableModule(table);
     if (ids.empty()) return 0;
-    const std::string maintenant = etat_->maintenantIso();
     detail::Transaction tx(*etat_->cnx);
-    std::vector<Json> nouveaux;
-    nouveaux.reserve(ids.size());
-    for (const auto& id : ids) {
-      etat_->supprimer(t, id);
-      // Un tombstone par id donné, stocké ou non : la suppression voyage telle quelle.
-      nouveaux.push_back(tombstone(t.nom, id, maintenant, auteur));
-    }
-    etat_->ecrireTombstones(korvan::fusionnerTombstones(etat_->lireTombstones(), nouveaux, kMaxTombstones));
-    etat_->ajouterJournal(auteur, action::kSuppressionGroupee, t.nom, "nb=" + std::to_string(ids.size()));
+    supprimerDansTransaction(*etat_, t, ids, auteur);
     tx.valider();
     return ids.size();
   });
+}
+
+BilanEcritureGroupee BaseDonnees::ecrireChangements(const std::vector<ChangementFiche>& changements,
+                                                    const OptionsEcritureGroupee& options) {
+  BilanEcritureGroupee bilan;
+  bilan.issues.reserve(changements.size());
+  const std::size_t parTransaction = std::max<std::size_t>(1, options.parTransaction);
+  std::size_t suivant = 0;
+  while (suivant < changements.size()) {
+    if (suivant > 0) {
+      if (options.continuer && !options.continuer()) break;
+      // Une écriture du poste attend : elle passe avant la transaction suivante (elle prend le
+      // mutex, puis retire son attente). Borné, pour ne jamais rester bloqué ici.
+      for (int i = 0; i < 2000 && etat_->ecrivainsEnAttente.load() > 0; ++i) std::this_thread::yield();
+    }
+    std::vector<Resultat<void>> issues;
+    auto r = detail::proteger(
+        *etat_, "Enregistrement des changements du réseau", true,
+        [&] {
+          issues.clear();
+          detail::Transaction tx(*etat_->cnx);
+          for (std::size_t i = suivant; i < changements.size() && issues.size() < parTransaction; ++i) {
+            const ChangementFiche& c = changements[i];
+            etat_->cnx->requete("SAVEPOINT changement_du_groupe").executer();
+            try {
+              const DefinitionTable& t = detail::tableModule(c.table);
+              if (c.suppression) {
+                if (c.id.empty()) throw ErreurMagasin(CodeErreur::Invalide, "Suppression sans identifiant.");
+                supprimerDansTransaction(*etat_, t, {c.id}, c.auteur);
+              } else {
+                (void)ecrireFiche(*etat_, t, c.fiche, c.auteur, false);
+              }
+              issues.emplace_back();
+            } catch (const ErreurMagasin& e) {
+              etat_->cnx->requete("ROLLBACK TO changement_du_groupe").executer();
+              issues.emplace_back(erreur(e.code(), e.what()));
+            }
+            etat_->cnx->requete("RELEASE changement_du_groupe").executer();
+            if (etat_->ecrivainsEnAttente.load() > 0) break;
+          }
+          tx.valider();
+        },
+        /*prioritaire=*/false);
+    if (!r) {
+      bilan.echec = r.err();
+      break;
+    }
+    suivant += issues.size();
+    for (auto& issue : issues) bilan.issues.push_back(std::move(issue));
+  }
+  return bilan;
 }
 
 Resultat<Json> BaseDonnees::lireTombstones() {

@@ -1,6 +1,7 @@
 #include "core/team/controleur_equipe.h"
 
 #include <cstdio>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -59,7 +60,8 @@ std::string auteurDe(const Json& c) {
 
 Json BilanCycle::versJson() const {
   return Json{{"ecrites", ecrites}, {"ignorees", ignorees}, {"comptes", comptes},
-              {"en_attente", enAttente}, {"pousse", pousse}, {"echec", echec}, {"duree_us", dureeUs}};
+              {"en_attente", enAttente}, {"pousse", pousse}, {"echec", echec}, {"duree_us", dureeUs},
+              {"tirage_us", tirageUs}, {"ecriture_us", ecritureUs}, {"poussee_us", pousseeUs}};
 }
 
 ControleurEquipe::ControleurEquipe(BaseDonnees& base, ServeurEquipe& serveur, OptionsControleurEquipe options)
@@ -112,8 +114,15 @@ void ControleurEquipe::boucle() {
     declenche_ = false;
     occupe_ = true;
     l.unlock();
-    if (serveur_.actif()) (void)executerCycle();
+    // Budget épuisé avec un arriéré : le cycle suivant part aussitôt (les écritures du poste
+    // passent toujours devant). Après un échec de stockage, la période normale.
+    bool reprendre = false;
+    if (serveur_.actif()) {
+      const BilanCycle b = executerCycle();
+      reprendre = b.echec.empty() && b.enAttente > 0;
+    }
     l.lock();
+    if (reprendre) declenche_ = true;
     occupe_ = false;
     repos_.notify_all();
   }
@@ -148,28 +157,9 @@ void ControleurEquipe::compter(BilanCycle& bilan, const Resultat<void>& issue) {
   ++bilan.ignorees;
 }
 
-// Écrit ce qui attend, dans l'ordre. Faux : un échec de stockage a arrêté l'écriture, le reste
-// attend le cycle suivant.
-bool ControleurEquipe::ecrireEnAttente(BilanCycle& bilan) {
-  while (!attente_.empty()) {
-    const Json& c = attente_.front();
-    if (auto refus = refusChangement(c)) {
-      noter("changement ignoré (" + *refus + ")");
-      ++bilan.ignorees;
-      attente_.pop_front();
-      continue;
-    }
-    const std::string table = c.at("table").get<std::string>();
-    const std::string auteur = auteurDe(c);
-    if (c.at("type") == "upsert") {
-      if (!ecrireLot(table, auteur, bilan)) return false;
-      continue;
-    }
-    auto r = base_.supprimerFiches(table, {c.at("id").get<std::string>()}, auteur);
-    if (!r && r.err().code == CodeErreur::Interne) return interrompre(bilan, "écriture", r.message());
-    compter(bilan, r ? Resultat<void>() : Resultat<void>(r.err()));
-    attente_.pop_front();
-  }
+// Comptes et invitations rendus par le serveur : petits, écrits avant les fiches pour ne
+// jamais attendre derrière un arriéré. Faux : échec de stockage.
+bool ControleurEquipe::ecrireComptesEtInvitations(BilanCycle& bilan) {
   if (comptesEnAttente_) {
     auto r = appliquerComptesDistants(base_, *comptesEnAttente_);
     if (!r) return interrompre(bilan, "reprise des comptes", r.message());
@@ -184,31 +174,50 @@ bool ControleurEquipe::ecrireEnAttente(BilanCycle& bilan) {
   return true;
 }
 
-// Les créations et modifications consécutives d'une même table et d'un même auteur partent en
-// un lot, dans UNE transaction du magasin (chacune avec sa version, son entrée de journal, son
-// op_uuid) : un afflux de changements ne coûte pas une validation sur disque par fiche. Faux :
-// échec de stockage, rien du lot n'est écrit ni retiré.
-bool ControleurEquipe::ecrireLot(const std::string& table, const std::string& auteur, BilanCycle& bilan) {
-  Json lot = Json::array();
-  for (const Json& s : attente_) {
-    if (lot.size() >= kMaxFichesParLot || refusChangement(s) || s.at("type") != "upsert" || s.at("table") != table ||
-        auteurDe(s) != auteur)
-      break;
-    lot.push_back(s.at("record"));
-  }
-  auto r = base_.enregistrerFiches(table, lot, auteur, false);
-  if (!r && r.err().code == CodeErreur::Interne) return interrompre(bilan, "écriture", r.message());
-  if (!r) {
-    // Refus de tout le lot, imprévu après la vérification : le premier changement seul.
-    auto seul = base_.enregistrerFiche(table, lot.at(0), auteur, false);
-    if (!seul && seul.err().code == CodeErreur::Interne) return interrompre(bilan, "écriture", seul.message());
-    compter(bilan, seul ? Resultat<void>() : Resultat<void>(seul.err()));
-    attente_.pop_front();
-    return true;
-  }
-  for (const auto& issue : r.valeur()) {
-    compter(bilan, issue ? Resultat<void>() : Resultat<void>(issue.err()));
-    attente_.pop_front();
+// Écrit ce qui attend, dans l'ordre, par transactions groupées, jusqu'au budget du cycle (au
+// moins une transaction). Chaque changement n'est retiré qu'une fois validé. Faux : un échec de
+// stockage a arrêté l'écriture, le reste attend le cycle suivant.
+bool ControleurEquipe::ecrireEnAttente(BilanCycle& bilan) {
+  if (!ecrireComptesEtInvitations(bilan)) return false;
+  const auto echeance = std::chrono::steady_clock::now() + options_.budgetEcriture;
+  bool premiere = true;
+  OptionsEcritureGroupee og;
+  og.parTransaction = options_.changementsParTransaction;
+  og.continuer = [&] { return std::chrono::steady_clock::now() < echeance; };
+  while (!attente_.empty()) {
+    if (!premiere && !og.continuer()) break;
+    premiere = false;
+    // Ceux que le magasin ne peut pas écrire d'emblée partent avec une ligne technique.
+    while (!attente_.empty()) {
+      auto refus = refusChangement(attente_.front());
+      if (!refus) break;
+      noter("changement ignoré (" + *refus + ")");
+      ++bilan.ignorees;
+      attente_.pop_front();
+    }
+    // Les suivants, jusqu'au premier mal formé, en un groupe.
+    std::vector<ChangementFiche> groupe;
+    for (const Json& c : attente_) {
+      if (groupe.size() >= kMaxFichesParLot || refusChangement(c)) break;
+      ChangementFiche f;
+      f.table = c.at("table").get<std::string>();
+      f.auteur = auteurDe(c);
+      if (c.at("type") == "upsert") {
+        f.fiche = c.at("record");
+      } else {
+        f.suppression = true;
+        f.id = c.at("id").get<std::string>();
+      }
+      groupe.push_back(std::move(f));
+    }
+    if (groupe.empty()) continue;
+    const BilanEcritureGroupee ecrit = base_.ecrireChangements(groupe, og);
+    for (const auto& issue : ecrit.issues) {
+      compter(bilan, issue);
+      attente_.pop_front();
+    }
+    if (ecrit.echec) return interrompre(bilan, "écriture", ecrit.echec->message);
+    if (ecrit.issues.size() < groupe.size()) break;  // budget épuisé
   }
   return true;
 }
@@ -237,48 +246,94 @@ BilanCycle ControleurEquipe::cycleSousVerrou() {
   cycles_.fetch_add(1);
   BilanCycle bilan;
   // Pleine, l'attente ne grossit plus : les changements restent dans la file du serveur.
+  using HorlogeCycle = std::chrono::steady_clock;
+  const auto us = [](HorlogeCycle::duration d) { return std::chrono::duration_cast<std::chrono::microseconds>(d).count(); };
+  auto t0 = HorlogeCycle::now();
   if (attente_.size() < kMaxChangementsEnAttente) recevoir(serveur_.tirerMutations());
+  auto t1 = HorlogeCycle::now();
+  bilan.tirageUs = us(t1 - t0);
   const bool complet = ecrireEnAttente(bilan);
+  t0 = HorlogeCycle::now();
+  bilan.ecritureUs = us(t0 - t1);
+  struct Duree {
+    BilanCycle& b;
+    HorlogeCycle::time_point depuis;
+    decltype(us)& en_us;
+    ~Duree() { b.pousseeUs = en_us(HorlogeCycle::now() - depuis); }
+  } duree{bilan, t0, us};
   nbEnAttente_.store(attente_.size());
   bilan.enAttente = attente_.size();
   if (bilan.ecrites > 0 || bilan.comptes > 0) changements_.fetch_add(bilan.ecrites + bilan.comptes);
   if (!complet) return bilan;
-  // Rien d'écrit depuis la dernière poussée : le cycle s'arrête là, en temps constant.
-  if (numeroPousse_ && *numeroPousse_ == base_.revision()) return bilan;
+  // Rien d'écrit depuis la dernière poussée (ni fiche reportée) : le cycle s'arrête là, en
+  // temps constant.
+  if (numeroPousse_ && *numeroPousse_ == base_.revision() && reportees_.empty()) return bilan;
   auto poussee = pousserSousVerrou(false);
   if (!poussee) {
     bilan.echec = "poussée : " + poussee.message();
     noter("changements non poussés : " + poussee.message());
     return bilan;
   }
-  bilan.pousse = !poussee.valeur().value("inchange", false);
+  bilan.pousse = poussee.valeur().value("ok", false) && !poussee.valeur().value("inchange", false);
   return bilan;
 }
 
 Resultat<Json> ControleurEquipe::pousserSousVerrou(bool entier) {
-  if (!attente_.empty() || comptesEnAttente_ || invitationsEnAttente_) return Json{{"ok", false}, {"revision", 0}};
+  if (comptesEnAttente_ || invitationsEnAttente_) return Json{{"ok", false}, {"revision", 0}};
+  // L'instantané entier remplacerait dans le miroir les changements tirés pas encore écrits.
+  const bool arriere = !attente_.empty();
+  if (entier && arriere) return Json{{"ok", false}, {"revision", 0}};
   // Le numéro est pris avant toute lecture : une écriture validée pendant la construction a
   // un numéro plus grand et repartira à la poussée suivante.
   ChangementsMagasin changements;
   if (numeroPousse_ && !entier) changements = base_.changementsDepuis(*numeroPousse_);
   else changements = ChangementsMagasin{base_.revision(), true, {}};
   if (!changements.incomplet) {
-    auto delta = construireDelta(base_, changements.cles);
+    // Une fiche qu'un changement tiré touche encore garde dans le miroir la version du
+    // collaborateur : la base n'a pas encore la dernière. Elle partira une fois écrite.
+    std::set<std::pair<std::string, std::string>> touchees;
+    for (const Json& c : attente_) {
+      const std::string table = texteNonVide(c, "table");
+      std::string id = texteNonVide(c, "id");
+      if (const auto r = c.find("record"); r != c.end() && r->is_object()) id = texteNonVide(*r, "id");
+      touchees.emplace(table, std::move(id));
+    }
+    std::vector<CleChangee> cles;
+    std::vector<CleChangee> reportees;
+    std::set<std::pair<std::string, std::string>> vues;
+    for (auto* liste : {&reportees_, &changements.cles})
+      for (const CleChangee& c : *liste) {
+        if (!vues.emplace(c.table, c.cle).second) continue;
+        if (!c.cle.empty() && touchees.contains({c.table, c.cle})) reportees.push_back(c);
+        else cles.push_back(c);
+      }
+    auto delta = construireDelta(base_, cles);
     if (!delta) return delta.err();
     if (delta.valeur() && delta.valeur()->empty()) {
       numeroPousse_ = changements.numero;
+      reportees_ = std::move(reportees);
       return Json{{"ok", true}, {"inchange", true}};
     }
     if (delta.valeur()) {
       auto r = serveur_.majDelta(*delta.valeur());
-      if (r) numeroPousse_ = changements.numero;
+      if (r) {
+        numeroPousse_ = changements.numero;
+        reportees_ = std::move(reportees);
+      }
       return r;
     }
+    // Une table changée en entier (restauration) : l'instantané, une fois l'arriéré écrit.
+    if (arriere) return Json{{"ok", false}, {"revision", 0}};
+  } else if (arriere) {
+    return Json{{"ok", false}, {"revision", 0}};
   }
   auto instantane = construireSnapshot(base_, options_.identite);
   if (!instantane) return instantane.err();
   auto r = serveur_.majSnapshot(instantane.valeur());
-  if (r) numeroPousse_ = changements.numero;
+  if (r) {
+    numeroPousse_ = changements.numero;
+    reportees_.clear();
+  }
   return r;
 }
 

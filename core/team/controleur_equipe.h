@@ -8,9 +8,14 @@
 // quand le poste est verrouillé ou l'interface occupée.
 //
 // Aucun changement perdu : un changement tiré mais pas encore écrit (disque plein, fichier
-// verrouillé) reste ici et passe en premier au cycle suivant ; il n'est retiré qu'après sa
-// validation, et aucun instantané n'est poussé tant qu'il en reste (le pousser effacerait
-// ces changements du miroir alors que l'appareil a déjà vidé sa file).
+// verrouillé, budget d'écriture du cycle épuisé) reste ici et passe en premier au cycle
+// suivant ; il n'est retiré qu'après sa validation. Aucun instantané entier n'est poussé tant
+// qu'il en reste (il effacerait ces changements du miroir alors que l'appareil a déjà vidé sa
+// file) ; une poussée partielle, si : elle laisse de côté les fiches qu'ils touchent.
+//
+// Sous une équipe chargée : les changements tirés s'écrivent par petites transactions
+// groupées (BaseDonnees::ecrireChangements), qui cèdent le mutex d'écriture aux écritures du
+// poste, dans un budget de temps par cycle.
 //
 // Rien ne coûte quand rien ne change : le numéro des écritures validées du magasin dit en
 // temps constant si quelque chose a bougé depuis la dernière poussée ; sinon aucune poussée.
@@ -34,6 +39,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "core/commun/json.h"
 #include "core/commun/resultat.h"
@@ -44,6 +50,10 @@
 namespace korvan {
 
 inline constexpr std::chrono::milliseconds kPeriodeCycleEquipe{2000};
+// Temps d'écriture d'un cycle au plus (hors poussée) : sous une équipe chargée, un cycle ne
+// dure jamais plus que quelques secondes, et les changements écrits partent sans attendre
+// que tout l'arriéré soit écrit.
+inline constexpr std::chrono::milliseconds kBudgetEcritureCycle{1000};
 // Changements gardés en attente au plus : au-delà, le cycle ne tire plus (ils attendent dans
 // la file du serveur) jusqu'à ce que l'écriture reprenne.
 inline constexpr std::size_t kMaxChangementsEnAttente = 20000;
@@ -58,6 +68,8 @@ struct BilanCycle {
   bool pousse = false;         // instantané ou changements poussés
   std::string echec;           // étape en échec (vide : cycle complet)
   std::int64_t dureeUs = 0;    // durée du cycle, attente du verrou comprise
+  // Ses trois temps : tirage (verrou du serveur compris), écriture, poussée.
+  std::int64_t tirageUs = 0, ecritureUs = 0, pousseeUs = 0;
   Json versJson() const;
 };
 
@@ -68,6 +80,10 @@ struct OptionsControleurEquipe {
   std::function<void(const std::string&)> journalTechnique;
   // Appelé à la fin de chaque cycle, verrou rendu (banc de charge, mesures).
   std::function<void(const BilanCycle&)> apresCycle;
+  // Temps d'écriture d'un cycle : au-delà, aucune transaction de plus ; ce qui reste attend le
+  // cycle suivant, et ce qui est écrit part aux téléphones tout de suite. 0 : une transaction.
+  std::chrono::milliseconds budgetEcriture = kBudgetEcritureCycle;
+  std::size_t changementsParTransaction = kChangementsParTransaction;
 };
 
 class ControleurEquipe {
@@ -110,7 +126,7 @@ class ControleurEquipe {
   // Sous cycle_.
   void recevoir(const Json& tirage);
   bool ecrireEnAttente(BilanCycle& bilan);
-  bool ecrireLot(const std::string& table, const std::string& auteur, BilanCycle& bilan);
+  bool ecrireComptesEtInvitations(BilanCycle& bilan);
   bool interrompre(BilanCycle& bilan, const std::string& etape, const std::string& message);
   void compter(BilanCycle& bilan, const Resultat<void>& issue);
   BilanCycle cycleSousVerrou();
@@ -129,6 +145,9 @@ class ControleurEquipe {
   std::atomic<std::size_t> nbEnAttente_{0};
   // Numéro des écritures du magasin que le miroir connaît ; rien : tout est à pousser.
   std::optional<std::uint64_t> numeroPousse_;
+  // Fiches changées en base mais gardées hors d'une poussée parce qu'un changement tiré les
+  // concernant attendait encore son écriture : elles partent à la poussée suivante.
+  std::vector<CleChangee> reportees_;
 
   std::atomic<std::uint64_t> changements_{0};
   mutable std::mutex erreur_;

@@ -328,6 +328,64 @@ TEST_F(ControleurTest, UneListeDInvitationsVideSeFusionneSansRienEffacer) {
   EXPECT_EQ(base->lireListeMeta(kCleInvitations).valeur()[0]["statut"], "consommee");
 }
 
+// Ids des fiches d'une table dans un delta poussé.
+std::vector<std::string> idsPousses(const Json& delta) {
+  std::vector<std::string> ids;
+  if (delta.contains("fiches") && delta["fiches"].contains(kTable))
+    for (const Json& f : delta["fiches"][kTable]) ids.push_back(f.value("id", ""));
+  return ids;
+}
+
+// Budget d'écriture épuisé (0 : une transaction par cycle) : ce qui est écrit part aussitôt ;
+// une fiche qu'un changement encore en attente touche reste de côté jusqu'à son écriture, pour
+// que le miroir ne reprenne pas une version plus ancienne que celle du collaborateur.
+TEST_F(ControleurTest, BudgetEpuiseEcritEnPlusieursCyclesEtPoussePartiellement) {
+  OptionsControleurEquipe o;
+  o.identite = {"KORVAN Tavelor", "1.0.1", "com.korvan.tavelor"};
+  o.journalTechnique = [](const std::string&) {};
+  o.periode = std::chrono::hours(24);
+  o.budgetEcriture = std::chrono::milliseconds(0);
+  o.changementsParTransaction = 2;
+  controleur = std::make_unique<ControleurEquipe>(*base, serveur, o);
+  ASSERT_TRUE(controleur->demarrerServeur(47820).ok());
+  // Le poste écrit « x » ; un collaborateur l'a modifié aussi, plus tard dans la file.
+  ASSERT_TRUE(base->enregistrerFiche(kTable, Json{{"id", "x"}, {"client", "poste"}}, "proprietaire").ok());
+  serveur.preparer(Json::array({upsert("op-a", "a", "A"), upsert("op-b", "b", "B"), upsert("op-x", "x", "collab"),
+                                upsert("op-c", "c", "C"), upsert("op-d", "d", "D")}));
+
+  BilanCycle b = controleur->executerCycle();
+  EXPECT_EQ(b.ecrites, 2u);
+  EXPECT_EQ(b.enAttente, 3u);
+  EXPECT_TRUE(b.pousse);
+  ASSERT_EQ(serveur.deltas.size(), 1u);
+  EXPECT_EQ(idsPousses(serveur.deltas.back()), (std::vector<std::string>{"a", "b"}));
+
+  b = controleur->executerCycle();
+  EXPECT_EQ(b.ecrites, 2u);
+  EXPECT_EQ(b.enAttente, 1u);
+  ASSERT_EQ(serveur.deltas.size(), 2u);
+  auto ids = idsPousses(serveur.deltas.back());
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{"c", "x"}));
+  EXPECT_EQ(fiche("x")["client"], "collab");
+
+  b = controleur->executerCycle();
+  EXPECT_EQ(b.ecrites, 1u);
+  EXPECT_EQ(b.enAttente, 0u);
+  EXPECT_EQ(idsPousses(serveur.deltas.back()), (std::vector<std::string>{"d"}));
+  // Tout écrit une fois, dans l'ordre, au nom du collaborateur.
+  std::vector<std::string> cibles;
+  for (const auto& e : journal())
+    if (e.utilisateur == "awa.n") cibles.push_back(e.cible);
+  EXPECT_EQ(cibles, (std::vector<std::string>{std::string(kTable) + ":a", std::string(kTable) + ":b",
+                                              std::string(kTable) + ":x", std::string(kTable) + ":c",
+                                              std::string(kTable) + ":d"}));
+  // Plus rien : aucune poussée.
+  b = controleur->executerCycle();
+  EXPECT_FALSE(b.pousse);
+  EXPECT_EQ(serveur.deltas.size(), 3u);
+}
+
 TEST_F(ControleurTest, InstantaneDeLaBase) {
   ASSERT_TRUE(base->enregistrerFiche(kTable, Json{{"id", "r1"}, {"client", "Réel"}}, "proprietaire").ok());
   ASSERT_TRUE(base->enregistrerFiche(kTable, Json{{"id", "f1"}, {"client", "Formation"}}, "proprietaire", true).ok());

@@ -270,11 +270,9 @@ Json changementsDepuis(const EtatServeurWifi& etat, std::uint64_t depuis, Json c
   for (const auto& [table, ids] : parTable) {
     const auto t = etat.tables.find(table);
     std::unordered_map<std::string_view, const Json*> presentes;
-    if (t != etat.tables.end() && t->is_array()) {
-      const std::unordered_set<std::string_view> voulues(ids.begin(), ids.end());
-      for (const Json& f : *t)
-        if (const std::string_view id = idDe(f); voulues.contains(id)) presentes.try_emplace(id, &f);
-    }
+    if (t != etat.tables.end() && t->is_array())
+      for (const std::string& id : ids)
+        if (const auto p = etat.positionFiche(table, id)) presentes.try_emplace(id, &(*t)[*p]);
     // Ordre de l'historique, le plus ancien d'abord.
     for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
       if (const auto p = presentes.find(*id); p != presentes.end()) fiches[table].push_back(*p->second);
@@ -377,9 +375,9 @@ ReponseWifiPreparee mutation(const RequeteHttp& requete, const Json& corps, Etat
     // remplacée par un tableau vide plutôt que de bloquer les changements de cette table.
     Json& fiches = etat.tables[table];
     if (!fiches.is_array()) fiches = Json::array();
-    const auto existant =
-        std::find_if(fiches.begin(), fiches.end(), [&](const Json& f) { return idDe(f) == *record_id; });
-    const bool existe = existant != fiches.end();
+    const auto position = etat.positionFiche(table, *record_id);
+    const bool existe = position.has_value();
+    const auto existant = existe ? fiches.begin() + static_cast<std::ptrdiff_t>(*position) : fiches.end();
     // Une fiche nouvelle part de la version 1, quoi que dise base_version.
     const DecisionUpsert decision =
         deciderUpsert(existe ? &*existant : nullptr, DemandeUpsert{op_uuid, existe ? base : std::nullopt, force});
@@ -406,10 +404,14 @@ ReponseWifiPreparee mutation(const RequeteHttp& requete, const Json& corps, Etat
     // Bornes du magasin du poste, sur la fiche telle qu'elle serait gardée : ce que le miroir
     // accepte, le poste l'écrira, et aucune fiche ne gonfle les instantanés des autres.
     if (auto trop = refusTailleFiche(record)) return refus(400, *trop);
-    if (existe) *existant = record;
-    else fiches.push_back(record);
+    if (existe) {
+      *existant = record;
+    } else {
+      fiches.push_back(record);
+      etat.ficheAjoutee(table, *record_id);
+    }
     retirerTombstone(tombstones, table, *record_id);
-    etat.miroirModifie();
+    etat.textesModifies();
     ajouterOpAppliquee(etat, op_uuid);
     etat.mutations.push_back(Json{
         {"op_uuid", op_uuid}, {"type", "upsert"}, {"table", table}, {"record", record}, {"utilisateur", utilisateur}});

@@ -38,6 +38,46 @@ std::shared_ptr<const std::string> EtatServeurWifi::texteTombstones() const {
 void EtatServeurWifi::miroirModifie() noexcept {
   cacheTables_.reset();
   cacheTombstones_.reset();
+  index_.clear();
+}
+
+void EtatServeurWifi::textesModifies() noexcept {
+  cacheTables_.reset();
+  cacheTombstones_.reset();
+}
+
+const EtatServeurWifi::IndexTable& EtatServeurWifi::indexDe(const std::string& table, const Json& fiches) const {
+  IndexTable& index = index_[table];
+  if (index.taille != fiches.size() || index.positions.size() > fiches.size()) {
+    index.positions.clear();
+    for (std::size_t i = 0; i < fiches.size(); ++i) index.positions.try_emplace(std::string(idDe(fiches[i])), i);
+    index.taille = fiches.size();
+  }
+  return index;
+}
+
+std::optional<std::size_t> EtatServeurWifi::positionFiche(const std::string& table, std::string_view id) const {
+  const auto t = tables.find(table);
+  if (t == tables.end() || !t->is_array()) return std::nullopt;
+  for (int essai = 0; essai < 2; ++essai) {
+    const IndexTable& index = indexDe(table, *t);
+    const auto p = index.positions.find(std::string(id));
+    if (p == index.positions.end()) return std::nullopt;
+    if (p->second < t->size() && idDe((*t)[p->second]) == id) return p->second;
+    index_.erase(table);  // l'index ne dit plus vrai : refait une fois
+  }
+  return std::nullopt;
+}
+
+void EtatServeurWifi::ficheAjoutee(const std::string& table, std::string_view id) {
+  const auto t = tables.find(table);
+  const auto i = index_.find(table);
+  if (t == tables.end() || !t->is_array() || i == index_.end() || i->second.taille + 1 != t->size()) {
+    index_.erase(table);
+    return;
+  }
+  i->second.positions.try_emplace(std::string(id), t->size() - 1);
+  i->second.taille = t->size();
 }
 
 namespace {
@@ -90,27 +130,6 @@ void appliquerComptesEtInvitations(EtatServeurWifi& etat, const Json& source) {
   }
 }
 
-// Position des fiches d'un tableau du miroir par identifiant, construite une fois pour un lot.
-class IndexParId {
- public:
-  explicit IndexParId(Json& fiches) : fiches_(fiches.get_ref<Json::array_t&>()) {
-    for (std::size_t i = 0; i < fiches_.size(); ++i) positions_.try_emplace(std::string(idDe(fiches_[i])), i);
-  }
-  void remplacerOuAjouter(const Json& fiche) {
-    const std::string id(idDe(fiche));
-    if (const auto it = positions_.find(id); it != positions_.end()) {
-      fiches_[it->second] = fiche;
-      return;
-    }
-    positions_.emplace(id, fiches_.size());
-    fiches_.push_back(fiche);
-  }
-
- private:
-  Json::array_t& fiches_;
-  std::unordered_map<std::string, std::size_t> positions_;
-};
-
 }  // namespace
 
 void appliquerSnapshot(EtatServeurWifi& etat, const Json& snapshot) {
@@ -160,6 +179,7 @@ void appliquerDelta(EtatServeurWifi& etat, const Json& delta) {
     etat.miroirModifie();
   }
   std::unordered_set<std::string> touchees;
+  bool structure = false;  // positions des fiches déplacées
   const auto toucher = [&](const std::string& table, std::string_view id) {
     std::string cle = table;
     cle += '\0';
@@ -170,12 +190,19 @@ void appliquerDelta(EtatServeurWifi& etat, const Json& delta) {
     for (const auto& [table, liste] : fiches->items()) {
       if (!liste.is_array() || table.empty()) continue;
       Json& miroir = etat.tables[table];
-      if (!miroir.is_array()) miroir = Json::array();
-      IndexParId index(miroir);
+      if (!miroir.is_array()) {
+        miroir = Json::array();
+        etat.miroirModifie();
+      }
       for (const Json& fiche : liste) {
         const std::string_view id = idDe(fiche);
         if (!fiche.is_object() || id.empty()) continue;
-        index.remplacerOuAjouter(fiche);
+        if (const auto p = etat.positionFiche(table, id)) {
+          miroir[*p] = fiche;
+        } else {
+          miroir.push_back(fiche);
+          etat.ficheAjoutee(table, id);
+        }
         toucher(table, id);
       }
     }
@@ -192,7 +219,7 @@ void appliquerDelta(EtatServeurWifi& etat, const Json& delta) {
         }
       if (it == etat.tables.end() || !it->is_array()) continue;
       auto& liste = it->get_ref<Json::array_t&>();
-      std::erase_if(liste, [&](const Json& f) { return aRetirer.contains(idDe(f)); });
+      if (std::erase_if(liste, [&](const Json& f) { return aRetirer.contains(idDe(f)); }) > 0) structure = true;
     }
   }
   if (touchees.empty()) return;
@@ -204,9 +231,14 @@ void appliquerDelta(EtatServeurWifi& etat, const Json& delta) {
     std::string cle = *table;
     cle += '\0';
     cle += record ? idDe(*record) : idDe(changement);
-    if (touchees.contains(cle)) rejouer(etat.tables, changement);
+    if (touchees.contains(cle)) {
+      rejouer(etat.tables, changement);
+      structure = true;
+    }
   }
-  etat.miroirModifie();
+  // Des fiches retirées ou rejouées déplacent les positions : index refait à la demande.
+  if (structure) etat.miroirModifie();
+  else etat.textesModifies();
 }
 
 bool reserverRevisions(EtatServeurWifi& etat) {

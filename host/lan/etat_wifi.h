@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/commun/json.h"
 #include "host/lan/limiteur_connexions.h"
@@ -78,10 +79,26 @@ struct EtatServeurWifi {
   std::shared_ptr<const std::string> texteTables() const;
   std::shared_ptr<const std::string> texteTombstones() const;
   void miroirModifie() noexcept;
+  // Textes seuls à refaire : une fiche remplacée en place, ou ajoutée par ficheAjoutee.
+  void textesModifies() noexcept;
+
+  // Position d'une fiche dans le tableau `table` du miroir (qui doit en être un), par un index
+  // construit à la demande : une mutation ne parcourt pas 100 000 fiches sous le verrou. Un
+  // index qui ne correspond plus au tableau (taille, identifiant à la position) est refait.
+  std::optional<std::size_t> positionFiche(const std::string& table, std::string_view id) const;
+  // Après un ajout en fin du tableau `table` (position = taille − 1).
+  void ficheAjoutee(const std::string& table, std::string_view id);
 
  private:
+  struct IndexTable {
+    std::size_t taille = 0;
+    std::unordered_map<std::string, std::size_t> positions;
+  };
+  const IndexTable& indexDe(const std::string& table, const Json& fiches) const;
+
   mutable std::shared_ptr<const std::string> cacheTables_;
   mutable std::shared_ptr<const std::string> cacheTombstones_;
+  mutable std::unordered_map<std::string, IndexTable> index_;  // vidé par miroirModifie()
 };
 
 // Applique un SnapshotWifi déjà analysé ; chaque membre n'est pris que s'il a le type attendu.

@@ -103,6 +103,9 @@ struct BaseDonnees::Etat {
   detail::VerrouFichier verrou;              // relâché après la fermeture des connexions
   std::unique_ptr<detail::Connexion> cnx;    // écriture, fermée en dernier (point de contrôle WAL)
   std::mutex mutex;                          // celui de l'écriture seulement
+  // Écritures ordinaires qui attendent le mutex : une écriture groupée (réseau d'équipe) leur
+  // cède la place entre deux de ses transactions et finit la sienne au plus tôt.
+  std::atomic<int> ecrivainsEnAttente{0};
   detail::PoolLecture lecture;
   // Clés écrites par les transactions validées ; ecrire et supprimer y notent la leur, les
   // effacements en masse notent leur table.
@@ -183,12 +186,16 @@ auto convertirEchecs(std::string_view contexte, bool ecriture, F&& f) -> Resulta
 
 // Exécute `f` sous le mutex d'écriture ; une transaction validée par `f` qui a changé des
 // lignes avance la révision, et les observateurs l'apprennent une fois le mutex rendu.
+// `prioritaire` (toute écriture sauf les écritures groupées) : l'attente est signalée, pour
+// qu'une écriture groupée en cours lui cède le mutex.
 template <class F>
-auto proteger(BaseDonnees::Etat& etat, std::string_view contexte, bool ecriture, F&& f)
+auto proteger(BaseDonnees::Etat& etat, std::string_view contexte, bool ecriture, F&& f, bool prioritaire = true)
     -> Resultat<decltype(f())> {
   std::uint64_t nouvelle = 0;
   auto r = [&] {
-    std::lock_guard verrou(etat.mutex);
+    if (prioritaire) etat.ecrivainsEnAttente.fetch_add(1);
+    std::unique_lock verrou(etat.mutex);
+    if (prioritaire) etat.ecrivainsEnAttente.fetch_sub(1);
     const std::uint64_t avant = etat.cnx->validationsAvecChangement();
     auto issue = convertirEchecs(contexte, ecriture, std::forward<F>(f));
     if (etat.cnx->validationsAvecChangement() != avant) nouvelle = etat.revision.fetch_add(1) + 1;
