@@ -63,6 +63,12 @@ Resultat<MoteurTexte*> MoteurTexte::obtenir() {
   if (moteur) return moteur;
   if (!erreurCreation.empty()) return erreur(CodeErreur::Interne, erreurCreation);
 
+  // cairo lié en statique sous Windows : ses verrous internes (sections critiques) ne sont
+  // initialisés qu'à la création de la première surface ou du premier motif, jamais par une
+  // face FreeType ; pango en demande une dès la première mesure, avant tout dessin, et restait
+  // bloqué sur un verrou jamais initialisé. Une surface créée ici d'abord, sous ce verrou.
+  cairo_surface_destroy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+
   // Configuration vide (ni dossier ni règle du système), puis les seules faces intégrées.
   FcConfig* config = FcConfigCreate();
   if (config == nullptr) {

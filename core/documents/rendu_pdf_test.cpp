@@ -77,7 +77,7 @@ struct Boite {
 // Boîte du premier mot `mot` de la page, lue par pdftotext -bbox.
 std::optional<Boite> boite(const std::filesystem::path& pdf, int page, const std::string& mot) {
   const std::string html = sortie("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
-                                  pdf.string() + "' - 2>/dev/null");
+                                  pourOutil(pdf) + "' - 2>/dev/null");
   static const std::regex kMot(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
   for (auto it = std::sregex_iterator(html.begin(), html.end(), kMot); it != std::sregex_iterator(); ++it) {
     if ((*it)[5] != mot) continue;

@@ -1,17 +1,15 @@
 #include "core/sync/format_copie.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "core/commun/aleatoire.h"
+#include "core/commun/plateforme/commande_linux.h"
 #include "core/store/essai_base.h"
 
-extern char** environ;
 
 namespace korvan {
 namespace {
@@ -130,19 +128,13 @@ TEST(FormatCopie, LueParUnLecteurIndependant) {
   ecrire(d.chemin() / "base", clair);
   const Copie c = preparer("phrase « des copies » é", 600000);
   ASSERT_TRUE(ecrireCopie(d.chemin() / "base", d.chemin() / "c.korvan-copie", c.cle, c.entete).ok());
+  // Lecteur en JavaScript lancé côté Linux (aussi depuis l'exécutable Windows sous Wine).
   auto lancer = [&](const std::string& phrase) {
-    const std::string script = (fs::path(source) / "outils" / "lire_copie.mjs").string();
-    const std::string copie = (d.chemin() / "c.korvan-copie").string();
-    const std::string sortie = (d.chemin() / "node.sqlite3").string();
-    std::vector<std::string> args{"node", script, copie, phrase, sortie};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "node", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int statut = 0;
-    waitpid(pid, &statut, 0);
-    return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+    const auto script = fs::path(source) / "outils" / "lire_copie.mjs";
+    return essai::commandeLinux("node '" + essai::cheminPourLinux(script) + "' '" +
+                                essai::cheminPourLinux(d.chemin() / "c.korvan-copie") + "' '" + phrase + "' '" +
+                                essai::cheminPourLinux(d.chemin() / "node.sqlite3") + "' >/dev/null 2>&1")
+        .code;
   };
   ASSERT_EQ(lancer("phrase « des copies » é"), 0) << "node introuvable ou lecture refusée";
   EXPECT_EQ(lire(d.chemin() / "node.sqlite3"), clair);
