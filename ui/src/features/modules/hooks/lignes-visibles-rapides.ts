@@ -47,6 +47,9 @@ export function noterDerivation(
   retirees: ReadonlySet<string>,
   entrees: readonly object[],
 ): void {
+  // Un seul maillon : la liste précédente ne retient plus la sienne (sinon chaque écriture
+  // garderait en vie toutes les listes d'avant).
+  derivations.delete(precedentes);
   if (entrees.length <= ENTREES_MAX) derivations.set(suivantes, { precedentes, retirees, entrees });
 }
 
