@@ -54,6 +54,7 @@ describe('restauration d’une installation depuis une copie', () => {
     const { page, serveur } = neuf;
     await page.goto(serveur.adresse);
     await page.getByTestId('ecran-creation-proprietaire').waitFor();
+    await capturer(page, 'restauration-premier-ecran-1280');
     await page.getByTestId('lien-restaurer-installation').click();
     await page.getByTestId('restauration-installation').waitFor();
 
