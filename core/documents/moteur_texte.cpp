@@ -51,6 +51,17 @@ thread_local VoieRendu voieDuFil = VoieRendu::Poste;
 VoieRenduDuFil::VoieRenduDuFil(VoieRendu voie) : precedente_(voieDuFil) { voieDuFil = voie; }
 VoieRenduDuFil::~VoieRenduDuFil() { voieDuFil = precedente_; }
 
+namespace {
+thread_local std::function<bool()> limiteDuFil;
+}  // namespace
+
+LimiteRenduDuFil::LimiteRenduDuFil(std::function<bool()> depassee) : precedente_(std::move(limiteDuFil)) {
+  limiteDuFil = std::move(depassee);
+}
+LimiteRenduDuFil::~LimiteRenduDuFil() { limiteDuFil = std::move(precedente_); }
+
+bool renduHorsDelai() { return limiteDuFil && limiteDuFil(); }
+
 Resultat<MoteurTexte*> MoteurTexte::obtenir() {
   static std::mutex creation;
   // Un moteur par voie, jamais détruit : gardé jusqu'à la fin du processus.

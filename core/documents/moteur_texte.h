@@ -13,6 +13,7 @@
 
 #include <pango/pango.h>
 
+#include <functional>
 #include <mutex>
 
 #include "core/commun/resultat.h"
@@ -35,6 +36,26 @@ class VoieRenduDuFil {
  private:
   VoieRendu precedente_;
 };
+
+// Limite de temps des rendus faits sur ce fil tant qu'elle vit (les documents des appareils
+// collaborateurs) : `depassee` est consultée à chaque rangée mise en page et à chaque page
+// dessinée ; vraie, le rendu s'arrête avec kMessageRenduTropLong.
+class LimiteRenduDuFil {
+ public:
+  explicit LimiteRenduDuFil(std::function<bool()> depassee);
+  ~LimiteRenduDuFil();
+  LimiteRenduDuFil(const LimiteRenduDuFil&) = delete;
+  LimiteRenduDuFil& operator=(const LimiteRenduDuFil&) = delete;
+
+ private:
+  std::function<bool()> precedente_;
+};
+
+// Vrai quand la limite de temps du fil appelant est dépassée (jamais sans limite).
+bool renduHorsDelai();
+
+inline constexpr const char* kMessageRenduTropLong =
+    "Document trop long à préparer depuis un appareil collaborateur : filtrez la liste ou imprimez-le depuis le poste.";
 
 class MoteurTexte {
  public:

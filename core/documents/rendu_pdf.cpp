@@ -351,13 +351,21 @@ class MiseEnPage {
     entete_ = rangee(GenreRangee::Entete, d_.entetes, &d_.alignementsEntetes);
     hauteurEntete_ = std::min(entete_.hauteur, kPartEnteteTableau * hauteurUtile_);
 
-    // Mesurées une à une et gardées : le dessin reprend exactement ces mises en forme.
-    corps_.reserve(d_.lignes.size() + 1);
-    for (std::size_t i = 0; i < d_.lignes.size(); ++i) {
-      corps_.push_back(rangee(GenreRangee::Corps, d_.lignes[i], &d_.alignementsCellules[i]));
-      corps_.back().indexCorps = i;
-    }
-    if (!d_.ligneTotaux.empty()) corps_.push_back(rangee(GenreRangee::Totaux, d_.ligneTotaux, nullptr));
+    // Mesurées une à une au fil de la pagination et gardées (le dessin reprend exactement ces
+    // mises en forme) : un document qui dépasse la limite de pages ou de temps s'arrête là, sans
+    // avoir mesuré les rangées suivantes. La réserve garde leurs adresses.
+    const std::size_t total = d_.lignes.size() + (d_.ligneTotaux.empty() ? 0 : 1);
+    corps_.reserve(total);
+    const auto mesurer = [&](std::size_t k) -> Rangee& {
+      if (k < d_.lignes.size()) {
+        corps_.push_back(rangee(GenreRangee::Corps, d_.lignes[k], &d_.alignementsCellules[k]));
+        corps_.back().indexCorps = k;
+      } else {
+        corps_.push_back(rangee(GenreRangee::Totaux, d_.ligneTotaux, nullptr));
+      }
+      return corps_.back();
+    };
+    if (total > 0) mesurer(0);
 
     // L'en-tête du tableau ne reste jamais seul en bas de la première page.
     const double premiere = corps_.empty() ? 0 : std::min(corps_.front().hauteur, bas_ - g_.margePt - hauteurEntete_);
@@ -369,15 +377,16 @@ class MiseEnPage {
     y += hauteurEntete_;
     const double corpsPageVide = bas_ - g_.margePt - hauteurEntete_;
     // Pages voulues par la demande (celles de l'aperçu) : rangées qui commencent une page.
-    std::vector<bool> debutDePage(corps_.size(), false);
+    std::vector<bool> debutDePage(total, false);
     std::size_t cumul = 0;
     for (std::size_t i = 0; i + 1 < d_.rangeesParPage.size(); ++i) {
       cumul += d_.rangeesParPage[i];
       if (cumul < debutDePage.size()) debutDePage[cumul] = true;
     }
-    for (std::size_t k = 0; k < corps_.size(); ++k) {
-      Rangee& r = corps_[k];
-      const bool derniere = k + 1 == corps_.size();
+    for (std::size_t k = 0; k < total; ++k) {
+      if (renduHorsDelai()) return erreur(CodeErreur::Invalide, kMessageRenduTropLong);
+      Rangee& r = k < corps_.size() ? corps_[k] : mesurer(k);
+      const bool derniere = k + 1 == total;
       if (debutDePage[k] && !morceauSansCorps()) {
         auto suite = pageSuivante();
         if (!suite) return suite.err();
@@ -617,6 +626,7 @@ Resultat<DocumentPdf> rendreDocumentPdf(const DemandeDocumentA4& demande) {
     detail::Cairo cr(cairo_create(surface.get()));
     const std::size_t total = pages->size();
     for (std::size_t i = 0; i < total; ++i) {
+      if (renduHorsDelai()) return erreur(CodeErreur::Invalide, kMessageRenduTropLong);
       const Page& p = (*pages)[i];
       for (const auto& dessin : p.dessins) dessin(cr.get());
       if (p.tableau) mise.dessinerTableau(cr.get(), *p.tableau);

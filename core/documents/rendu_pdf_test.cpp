@@ -8,6 +8,7 @@
 
 #include "core/documents/essai_pdf.h"
 #include "core/documents/images.h"
+#include "core/documents/moteur_texte.h"
 
 namespace korvan {
 namespace {
@@ -562,6 +563,45 @@ TEST(RenduPdf, CodesJamaisCoupesAuTiret) {
   const auto client = boite(pdf, 1, "Client"), moungali = boite(pdf, 1, "Moungali");
   ASSERT_TRUE(client && moungali);
   EXPECT_GT(moungali->yMin, client->yMin + 1);  // la phrase passe à la ligne
+}
+
+}  // namespace
+}  // namespace korvan
+
+namespace korvan {
+namespace {
+
+// Limite de temps du fil : consultée à chaque rangée puis à chaque page ; dépassée, le rendu
+// s'arrête aussitôt sur le message, sans mesurer les rangées suivantes. Sans dépassement, le
+// même document qu'hors limite.
+TEST(RenduPdf, LimiteDeTempsDuFilArreteLeRenduAuPremierDepassement) {
+  const Json d = liste(200);
+  const std::size_t pagesSansLimite = rendre(d).pages;
+  ASSERT_GT(pagesSansLimite, 3u);
+  struct Cas {
+    int depasseApres;  // consultations avant le dépassement ; −1 : jamais
+    bool rendu;
+  };
+  for (const Cas c : {Cas{0, false}, Cas{5, false}, Cas{200, false}, Cas{-1, true}}) {
+    SCOPED_TRACE(c.depasseApres);
+    int consultations = 0;
+    Resultat<DocumentPdf> r = erreur(CodeErreur::Interne, "");
+    {
+      const LimiteRenduDuFil limite([&] { return c.depasseApres >= 0 && consultations++ >= c.depasseApres; });
+      r = rendreDemandePdf(d);
+    }
+    if (c.rendu) {
+      ASSERT_TRUE(r.ok()) << r.message();
+      EXPECT_EQ(r->pages, pagesSansLimite);
+      continue;
+    }
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.err().code, CodeErreur::Invalide);
+    EXPECT_EQ(r.message(), kMessageRenduTropLong);
+    EXPECT_EQ(consultations, c.depasseApres + 1) << "le rendu continue après le dépassement";
+  }
+  // La limite ne survit pas à sa portée, ni ne touche un autre fil.
+  EXPECT_TRUE(rendreDemandePdf(d).ok());
 }
 
 }  // namespace

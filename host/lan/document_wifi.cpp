@@ -1,5 +1,6 @@
 #include "host/lan/document_wifi.h"
 
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -51,6 +52,9 @@ ReponseHttp repondreDocumentWifi(const Json& compte, const RequeteHttp& requete)
                              std::to_string(kTexteDocumentWifiMax / 1024) +
                              " Kio de texte. Filtrez la liste ou imprimez-le depuis le poste.");
   const VoieRenduDuFil voie(VoieRendu::Collaborateurs);
+  // Attente de la voie comprise : un rendu qui n'a pas commencé à temps finit d'autant plus tôt.
+  const auto fin = std::chrono::steady_clock::now() + kDelaiRenduDocumentWifi;
+  const LimiteRenduDuFil limite([fin] { return std::chrono::steady_clock::now() > fin; });
   const std::string genre = texteDuMembre(demande.valeur(), "genre");
   if (genre == "titre") return repondreTitreWifi(compte, demande.valeur());
   if (demande->contains("genre") && genre != "a4") return refusApi(400, kMessageDemandeInvalide);

@@ -2,6 +2,8 @@
 // collaborateur, par le même rendu que les commandes du pont (core/documents).
 #pragma once
 
+#include <chrono>
+
 #include "core/commun/json.h"
 #include "core/commun/resultat.h"
 #include "core/documents/rendu_pdf.h"
@@ -13,6 +15,9 @@ namespace korvan {
 // Texte d'une demande venue d'un appareil (images mises à part) : au-delà, la mise en page
 // coûterait des dizaines de secondes pour un document que personne ne lira.
 inline constexpr std::size_t kTexteDocumentWifiMax = 256u * 1024u;
+// Temps d'un rendu pour un appareil (attente de la voie des collaborateurs comprise) : au-delà,
+// 400 avec kMessageRenduTropLong (core/documents/moteur_texte.h).
+inline constexpr std::chrono::seconds kDelaiRenduDocumentWifi{10};
 
 // Appelée authentifiée et hors du verrou du serveur : le corps est la demande (JSON borné comme
 // toute requête de l'API), distinguée par son membre "genre" : absent ou "a4", une
