@@ -1,3 +1,5 @@
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +21,11 @@ Resultat<void> relancerProgramme(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (auto& t : textes) argv.push_back(t.data());
   argv.push_back(nullptr);
+  // Le masque des signaux passe l'exec : le nouveau programme part sans les signaux d'arrêt
+  // bloqués ici pour l'attente.
+  sigset_t vide;
+  sigemptyset(&vide);
+  pthread_sigmask(SIG_SETMASK, &vide, nullptr);
   ::execv(programme.c_str(), argv.data());
   return erreur(CodeErreur::Interne, "Redémarrage impossible : " + descriptionErreurSysteme(errno));
 }
