@@ -98,7 +98,12 @@ describe('point d’entrée des commandes du mode --serve', () => {
     expect(reponse.status).toBe(200);
     await expect(reponse.json()).resolves.toEqual({
       ok: true,
-      resultat: { nom: 'KORVAN Tavelor', version: '1.0.1', identifiant: 'com.korvan.tavelor' },
+      resultat: {
+        nom: 'KORVAN Tavelor',
+        version: '1.0.1',
+        identifiant: 'com.korvan.tavelor',
+        instance: expect.stringMatching(/^[0-9a-f]{16}$/),
+      },
     });
   });
 
