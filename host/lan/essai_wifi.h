@@ -77,7 +77,8 @@ inline OptionsWifi optionsEssai(Horloge& horloge, const DossierTemporaire& donne
   o.dossierDist = std::move(dist);
   o.adresseEcoute = "127.0.0.1";
   o.lier = [](std::string_view ip, std::uint16_t) { return lierEcoute(ip, 0); };
-  o.http.limites.delaiLecture = std::chrono::milliseconds(500);
+  // Délais HTTP ordinaires : une demi-seconde de silence, qu'un client retardé dépasse sur une
+  // machine chargée, fermait des requêtes justes sans réponse.
   return o;
 }
 
