@@ -41,5 +41,11 @@ if [ -x fuzz/lancer-court.sh ]; then
   etape "Fuzzing court (libFuzzer)" fuzz/lancer-court.sh
 fi
 
+# Suites Windows (exécutable croisé, sous Wine) : commande à part, plus longue que le budget de
+# cette commande à elle seule (README, « Version Windows »).
+if scripts/windows/dependances.sh --present; then
+  echo "=== Suites Windows : cache des dépendances présent, lancer scripts/windows/tester.sh à part"
+fi
+
 echo "Suites: $reussies passed, $echouees failed"
 [ "$echouees" -eq 0 ]

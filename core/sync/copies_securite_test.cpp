@@ -55,7 +55,9 @@ TEST_F(Copies, CopieVerifieeJournaliseeEtRestituable) {
   ASSERT_TRUE(copies->regler(cible.chemin().string(), kPhrase).ok());
   // La phrase n'est nulle part ; la clé est hors de la base, dans un fichier privé.
   const fs::path fichierCle = dossier.chemin() / kFichierCleCopies;
+#ifndef _WIN32  // Windows n'a pas de bits de droits POSIX : le profil (LOCALAPPDATA) protège le fichier.
   EXPECT_EQ(fs::status(fichierCle).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+#endif
   EXPECT_TRUE(copies->copieDue());
 
   auto bilan = copies->copierMaintenant("chef");

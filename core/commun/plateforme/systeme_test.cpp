@@ -79,6 +79,13 @@ TEST_F(Systeme, FichierLectureSeuleRelitLesOctets) {
   auto chemin = systeme::fichierLectureSeule("essai.bin", octets);
   ASSERT_TRUE(chemin) << chemin.message();
   EXPECT_EQ(lire(systeme::cheminDepuisUtf8(*chemin)), std::string(reinterpret_cast<const char*>(octets), 5));
+  // Le même nom une seconde fois (un second moteur de texte) : un autre fichier, l'ancien intact.
+  const unsigned char autres[] = {'Z'};
+  auto second = systeme::fichierLectureSeule("essai.bin", autres);
+  ASSERT_TRUE(second) << second.message();
+  EXPECT_NE(*second, *chemin);
+  EXPECT_EQ(lire(systeme::cheminDepuisUtf8(*second)), "Z");
+  EXPECT_EQ(lire(systeme::cheminDepuisUtf8(*chemin)), std::string(reinterpret_cast<const char*>(octets), 5));
 }
 
 TEST(SystemeTemps, InstantsAvant1970EtApres2038) {

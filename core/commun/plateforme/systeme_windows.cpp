@@ -69,7 +69,9 @@ std::filesystem::path dossierPrive() {
 }  // namespace
 
 Resultat<std::string> fichierLectureSeule(const char* nom, std::span<const unsigned char> octets) {
-  const auto chemin = dossierPrive() / nom;
+  // Un préfixe tiré au hasard : deux moteurs de texte (poste, appareils) écrivent chacun les
+  // mêmes faces, sous le même nom.
+  const auto chemin = dossierPrive() / (encoderHex(octetsAleatoires(8)) + "-" + nom);
   HANDLE h = CreateFileW(chemin.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return erreur(CodeErreur::Interne, descriptionErreurWindows(GetLastError()));
   std::size_t ecrits = 0;
