@@ -193,6 +193,30 @@ TEST_F(FenetreNavigateurEssai, PortPrisLeSystemeEnChoisitUnAutre) {
   EXPECT_TRUE(fil.fin()) << fil.fin().message();
 }
 
+TEST_F(FenetreNavigateurEssai, FenetreFermeePendantUneCommandeLongueLaCommandeFinitEtRepond) {
+  std::atomic<bool> commencee{false}, finie{false};
+  commandes_.enregistrer({"lente", {}, [&](const Json&) -> Resultat<Json> {
+                            commencee = true;
+                            std::this_thread::sleep_for(400ms);
+                            finie = true;
+                            return Json{{"ecrit", true}};
+                          }});
+  auto fenetre = creerFenetreNavigateur(configuration(), commandes_);
+  FilFenetre fil(*fenetre, horloge_);
+  const auto adresse = lireAdresse(navigateur_.attendre());
+  ASSERT_NE(adresse.port, 0);
+  std::optional<essai::ReponseLue> reponse;
+  std::thread appel([&] { reponse = poster(adresse.port, "/__korvan/commande/lente", {{"X-Korvan-Jeton", "session-essai"}}); });
+  while (!commencee) std::this_thread::sleep_for(1ms);
+  // Plus aucune fenêtre : l'arrêt commence pendant la commande, qui va à son terme.
+  horloge_.avancer(1'000'000);
+  fil.rejoindre();
+  EXPECT_TRUE(finie.load());
+  appel.join();
+  ASSERT_TRUE(reponse);
+  EXPECT_EQ(reponse->corps, R"({"ok":true,"resultat":{"ecrit":true}})");
+}
+
 TEST_F(FenetreNavigateurEssai, NavigateurIntrouvableLeDitEnFrancais) {
   auto config = configuration();
   config.ouvrirNavigateur = [](const std::string&) -> Resultat<std::string> {

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Captures des pages de l'installateur et du programme de désinstallation dessinées par Wine
+# sous Xvfb (préfixe neuf, jeté ensuite) : accueil, dossier, fin, confirmation et fin de la
+# désinstallation, dans le dossier donné (défaut build-windows/captures-installateur).
+set -euo pipefail
+racine="$(cd "$(dirname "$0")/../.." && pwd)"
+cd "$racine"
+sortie="$(realpath -m "${1:-build-windows/captures-installateur}")"
+mkdir -p "$sortie"
+installateur="$(./scripts/windows/installateur.sh --sans-construire | tail -n 1)"
+essai="$(mktemp -d /tmp/korvan-captures-installateur.XXXXXX)"
+export WINEPREFIX="$essai/wine" WINEDEBUG=-all
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$essai"' EXIT
+/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+
+cat > "$essai/pages.sh" <<SCRIPT
+#!/bin/sh
+# Une page : attendre qu'elle soit dessinée, la capturer (fond noir rogné), passer à la suivante.
+page() { sleep "\$1"; import -window root "$essai/brut.png" && convert "$essai/brut.png" -trim +repage "$sortie/\$2.png"; }
+/usr/lib/wine/wine64 "$installateur" &
+page 12 1-accueil; xdotool key Return
+page 5 2-dossier; xdotool key Return
+page 10 3-fin; xdotool key Return
+sleep 3; /usr/lib/wine/wineserver -w
+/usr/lib/wine/wine64 "C:\\\\Program Files\\\\KORVAN Tavelor\\\\desinstaller.exe" &
+page 10 4-desinstallation-confirmation; xdotool key Return
+page 8 5-desinstallation-fin; xdotool key Return
+sleep 2
+SCRIPT
+chmod +x "$essai/pages.sh"
+xvfb-run -a -s "-screen 0 1024x768x24" "$essai/pages.sh"
+ls "$sortie"
