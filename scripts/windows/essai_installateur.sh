@@ -48,9 +48,10 @@ int main(void) {
   return 0;
 }
 NETSH
-x86_64-w64-mingw32-gcc -municode -O2 -o "$essai/netsh.exe" "$essai/netsh.c" 2>/dev/null ||
-  x86_64-w64-mingw32-gcc -O2 -o "$essai/netsh.exe" "$essai/netsh.c"
+x86_64-w64-mingw32-gcc -O2 -o "$essai/netsh.exe" "$essai/netsh.c"
 cp "$essai/netsh.exe" "$c/windows/system32/netsh.exe"
+# Sans cela Wine lance son netsh intégré, quel que soit le fichier.
+"$wine" reg add 'HKCU\Software\Wine\DllOverrides' /v netsh.exe /d native /f >/dev/null 2>&1
 
 # 1. Installation silencieuse.
 "$wine" "$installateur" /S
@@ -58,7 +59,7 @@ cp "$essai/netsh.exe" "$c/windows/system32/netsh.exe"
 for f in korvan-tavelor.exe korvan-tavelor.ico desinstaller.exe; do
   [ -f "$dossier_programme/$f" ] || echec "fichier installé absent : $f"
 done
-cmp -s "$dossier_programme/korvan-tavelor.exe" build-windows/korvan-tavelor.exe || echec "programme installé différent"
+cmp -s "$dossier_programme/korvan-tavelor.exe" build-windows/installateur/korvan-tavelor.exe || echec "programme installé différent"
 [ -f "$c/ProgramData/Microsoft/Windows/Start Menu/Programs/KORVAN Tavelor.lnk" ] || echec "raccourci du menu Démarrer absent"
 [ -f "$c/users/Public/Desktop/KORVAN Tavelor.lnk" ] || echec "raccourci du bureau absent"
 cle='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.korvan.tavelor'

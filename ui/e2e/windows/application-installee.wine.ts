@@ -83,7 +83,13 @@ describe.runIf(prefixe !== '')('application installée sous Wine', () => {
     await page.getByTestId('ajouter-module1').click();
     await page.getByTestId('champ-nom_client').fill('Famille Moukala');
     await page.getByTestId('champ-quantite').fill('2');
-    await page.getByTestId('champ-prix_unitaire').fill('45000');
+    await page.getByTestId('champ-prix_unitaire').pressSequentially('45000');
+    await page.getByTestId('champ-montant_verse').fill('50000');
+    await page.getByTestId('calendrier-date_livraison').click();
+    const calendrier = page.getByTestId('calendrier-popover-date_livraison');
+    await page.getByTestId('cal-annee-date_livraison').selectOption('2027');
+    await page.getByTestId('cal-mois-date_livraison').selectOption({ label: 'Mars' });
+    await calendrier.getByRole('button', { name: '12', exact: true }).click();
     await page.getByTestId('bouton-enregistrer').click();
     await page.getByTestId('liste-module1').waitFor();
     expect(await message(page)).toBe('Enregistrement créé avec succès.');
