@@ -15,15 +15,19 @@ trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$essai"' EXIT
 
 cat > "$essai/pages.sh" <<SCRIPT
 #!/bin/sh
-# Une page : attendre qu'elle soit dessinée, la capturer (fond noir rogné), passer à la suivante.
+# Attendre la fenêtre (titre donné), la laisser se dessiner, capturer (fond noir rogné).
+fenetre() { i=0; until xdotool search --name "\$1" >/dev/null 2>&1; do i=\$((i + 1)); [ \$i -gt 240 ] && exit 1; sleep 0.5; done; }
 page() { sleep "\$1"; import -window root "$essai/brut.png" && convert "$essai/brut.png" -trim +repage "$sortie/\$2.png"; }
 /usr/lib/wine/wine64 "$installateur" &
-page 12 1-accueil; xdotool key Return
-page 5 2-dossier; xdotool key Return
-page 10 3-fin; xdotool key Return
+fenetre "Installation de KORVAN Tavelor"
+page 4 1-accueil; xdotool key Return
+page 4 2-dossier; xdotool key Return
+# Fin de la copie : la page de fin remplace celle de l'installation.
+page 15 3-fin; xdotool key Return
 sleep 3; /usr/lib/wine/wineserver -w
 /usr/lib/wine/wine64 "C:\\\\Program Files\\\\KORVAN Tavelor\\\\desinstaller.exe" &
-page 10 4-desinstallation-confirmation; xdotool key Return
+fenetre "Désinstallation de KORVAN Tavelor"
+page 4 4-desinstallation-confirmation; xdotool key Return
 page 8 5-desinstallation-fin; xdotool key Return
 sleep 2
 SCRIPT
