@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,6 +56,32 @@ struct ContexteApplication {
   std::unique_ptr<ControleurEquipe> equipe;
   TableCommandes commandes;
 };
+
+// Journal des relances pour les téléphones : la base du contexte, branchée une fois ouverte et
+// débranchée avant sa fermeture. Le serveur d'équipe est créé avant le contexte et lui survit :
+// une relance qui arrive au mauvais moment reçoit un refus, jamais une base fermée.
+struct JournalRelancesPoste {
+  std::mutex m;
+  BaseDonnees* base = nullptr;
+};
+
+JournalRelancesWifi relancesDuPoste(const std::shared_ptr<JournalRelancesPoste>& poste) {
+  constexpr const char* kFerme = "Le poste ferme l'application : réessayez quand il sera relancé.";
+  JournalRelancesWifi j;
+  j.journaliser = [poste](std::string_view id, std::string_view auteur) -> Resultat<std::string> {
+    std::lock_guard verrou(poste->m);
+    if (poste->base == nullptr) return erreur(CodeErreur::Interne, kFerme);
+    auto e = poste->base->journaliserRelance(id, auteur);
+    if (!e) return e.err();
+    return e->horodatage;
+  };
+  j.dernieres = [poste]() -> Resultat<Json> {
+    std::lock_guard verrou(poste->m);
+    if (poste->base == nullptr) return erreur(CodeErreur::Interne, kFerme);
+    return poste->base->dernieresRelances();
+  };
+  return j;
+}
 
 // KORVAN_ADRESSE_LAN : adresse annoncée imposée (essais sur 127.0.0.1) ; une valeur qui n'est
 // pas une adresse IPv4 est ignorée.
@@ -192,6 +219,9 @@ int main(int argc, char** argv) {
   // Documents des appareils collaborateurs : même rendu que les commandes du pont.
   optionsWifi.document = &repondreDocumentWifi;
   optionsWifi.adresseAnnoncee = adresseLanImposee();
+  // Relances des clients depuis les téléphones, journalisées par la base du poste.
+  auto journalRelances = std::make_shared<JournalRelancesPoste>();
+  optionsWifi.relances = relancesDuPoste(journalRelances);
   auto runtimeWifi = std::make_unique<WifiRuntime>(std::move(optionsWifi));
 
   // 2. Le contexte (identité, ressources, base, commandes) se construit sur un fil à grande pile.
@@ -207,6 +237,18 @@ int main(int argc, char** argv) {
   });
   if (!fil) arretFatal(fil.message());
   if (!echecConstruction.empty()) arretFatal(echecConstruction);
+  {
+    std::lock_guard verrou(journalRelances->m);
+    journalRelances->base = contexte->base.get();
+  }
+  // Déclaré après le contexte : débranche la base avant qu'il ne la ferme.
+  struct Debrancher {
+    std::shared_ptr<JournalRelancesPoste> poste;
+    ~Debrancher() {
+      std::lock_guard verrou(poste->m);
+      poste->base = nullptr;
+    }
+  } debrancher{journalRelances};
 
   if (options->serve) {
     std::uint16_t portLie = options->port;

@@ -32,7 +32,7 @@ debut=$SECONDS
 cmake --preset asan -DKORVAN_WERROR=ON >/dev/null && cmake --build --preset asan || exit 1
 echo "=== Construction des essais C++ (ASan+UBSan) : $((SECONDS - debut)) s"
 
-etape "Tables générées à jour (casse, codes QR de référence)" bash -c "node outils/generer_minuscules.mjs --verifier && node outils/generer_vecteurs_qr.mjs --verifier"
+etape "Tables générées à jour (casse, codes QR de référence)" bash -c "node outils/generer_minuscules.mjs --verifier && node outils/generer_lettres_sans_accents.mjs --verifier && node outils/generer_vecteurs_qr.mjs --verifier"
 etape "Tests C++ (ctest, ASan+UBSan)" ctest --preset asan
 etape "Tests de l'interface (Vitest)" bash -c "cd ui && npm run --silent test"
 etape "Bout en bout (Playwright + Chromium)" bash -c "cd ui && KORVAN_EXE='$racine/build/korvan-tavelor' npm run --silent e2e"

@@ -1,9 +1,11 @@
 // L'argent de l'atelier sur l'accueil à grande échelle, dans Chromium sans tête contre
 // korvan-tavelor --serve : N commandes, N lignes de stock et N opérations de caisse posées par
 // lots, puis, dans la même page et la même exécution :
-//   1. retour sur l'accueil → carte « Reste à recouvrer » montrant la somme attendue (lecture des
-//      trois tables par le cœur, calcul, dessin), et les tâches longues de la page pendant ce temps ;
-//   2. référence : ouverture de la liste des commandes → premières lignes dessinées.
+//   1. retour sur l'accueil → carte « Reste à recouvrer » montrant la somme attendue (sommes du
+//      cœur, mise en forme, dessin), et les tâches longues de la page pendant ce temps ;
+//   2. référence : ouverture de la liste des commandes → premières lignes dessinées ;
+//   3. vu de Node, côte à côte : la commande argent_atelier contre l'ancienne lecture des trois
+//      tables réduites à leurs champs (lire_champs_module), que la page recalculait ensuite.
 //   node bench/ui/accueil-argent.mjs [exécutable] [fiches par table] [répétitions]
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -80,10 +82,35 @@ try {
     liste.push(u1 - u0);
   }
 
+  // 3. Le cœur seul, vu de Node : la commande de l'accueil contre l'ancienne lecture.
+  const jour = Math.floor(Date.now() / 86400000);
+  const CHAMPS = {
+    commandes_menuiserie: ['numero_commande', 'nom_client', 'date_livraison', 'statut', 'reste_a_payer'],
+    stock_bois_quincaillerie: ['stock_actuel', 'seuil_alerte'],
+    caisse_menuiserie: ['date_operation', 'montant_entree', 'montant_sortie'],
+  };
+  const sommes = [];
+  const lectures = [];
+  let octetsSommes = 0;
+  let octetsLecture = 0;
+  for (let r = 0; r < repetitions; r++) {
+    let t = performance.now();
+    const a = await commande(origine, 'argent_atelier', { aujourdhui: jour });
+    sommes.push(performance.now() - t);
+    octetsSommes = JSON.stringify(a).length;
+    if (a.resteARecouvrer !== reste) throw new Error(`argent_atelier : ${a.resteARecouvrer} au lieu de ${reste}`);
+    t = performance.now();
+    octetsLecture = 0;
+    for (const [table, champs] of Object.entries(CHAMPS)) octetsLecture += JSON.stringify(await commande(origine, 'lire_champs_module', { table, champs })).length;
+    lectures.push(performance.now() - t);
+  }
+
   console.log(`${nb} fiches par table (3 tables) posées en ${poseS.toFixed(1)} s ; reste à recouvrer attendu ${attendu}`);
   console.log(`accueil → carte « Reste à recouvrer » juste : médiane ${ms(mediane(accueil))}, max ${ms(Math.max(...accueil))}`);
   console.log(`  plus longue tâche de la page pendant ce temps : médiane ${ms(mediane(longues))}, max ${ms(Math.max(...longues))}`);
   console.log(`référence, liste des commandes → premières lignes : médiane ${ms(mediane(liste))}, max ${ms(Math.max(...liste))}`);
+  console.log(`cœur, argent_atelier : médiane ${ms(mediane(sommes))}, max ${ms(Math.max(...sommes))} (${octetsSommes} octets)`);
+  console.log(`référence, lire_champs_module des 3 tables : médiane ${ms(mediane(lectures))}, max ${ms(Math.max(...lectures))} (${(octetsLecture / 1e6).toFixed(1)} Mo)`);
 } finally {
   await navigateur.close();
   enfant.kill('SIGTERM');

@@ -492,8 +492,12 @@ Resultat<Json> BaseDonnees::compteursAccueil() {
     Json compteurs = Json::object();
     std::int64_t total = 0;
     for (const ConfigModule& m : modulesAtelier()) {
-      // Les fiches de formation ne comptent jamais.
-      auto q = cnx.requete("SELECT count(*) FROM " + m.table + " WHERE NOT " + kSqlEstFormation);
+      // Les fiches de formation ne comptent jamais. Toutes les fiches moins celles de formation,
+      // chaque compte servi par un index (celui de `est_formation`) : à 50 000 fiches, pas une
+      // analyse de JSON de plus que les fiches de formation elles-mêmes.
+      const std::string formation = detail::expressionChamp("est_formation");
+      auto q = cnx.requete("SELECT (SELECT count(*) FROM " + m.table + ") - (SELECT count(*) FROM " + m.table +
+                           " WHERE " + formation + " = 1 AND " + kSqlEstFormation + ")");
       const std::int64_t n = q.ligne() ? q.entier(0) : 0;
       compteurs[m.id] = n;
       total += n;

@@ -47,6 +47,12 @@ inline constexpr std::size_t kNbEntreesJournalRecentes = 80;
 // Fiches écrites au plus par enregistrerFiches : le mutex d'écriture reste tenu pendant tout
 // le lot, il ne doit pas retenir les autres écritures plus de quelques dizaines de ms.
 inline constexpr std::size_t kMaxFichesParLot = 1000;
+// Accueil : horizon des livraisons à venir (jours, aujourd'hui compris), lignes de livraison
+// rendues par liste, mois du graphique.
+inline constexpr std::int64_t kHorizonLivraisonJours = 7;
+inline constexpr std::size_t kLignesLivraisonMax = 3;
+inline constexpr std::int64_t kNbMoisGraphique = 12;
+
 // Champs lus au plus par lireChampsModule.
 inline constexpr std::size_t kMaxChampsLus = 16;
 
@@ -179,6 +185,23 @@ class BaseDonnees {
   // {"module1": n, …, "module5": n, "total": n}.
   Resultat<Json> compteursAccueil();
 
+  // L'argent de l'atelier au jour `aujourdhui` (jours depuis le 01/01/1970, le jour local du
+  // poste, donné par l'appelant), sur les fiches hors formation, lu dans les index couvrants
+  // de l'accueil (detail/index_accueil.h) sans analyser les fiches :
+  //   resteARecouvrer : somme des reste_a_payer positifs ; clientsDebiteurs : les noms de
+  //   client distincts (tels qu'écrits) de ces commandes, que l'interface replie pour les compter ;
+  //   caisseMois, soldeCaisse : entrées − sorties du mois de `aujourdhui` et de toujours ;
+  //   livraisonsEnRetard, livraisonsAVenir : {nombre, lignes} des commandes non livrées dont la
+  //   livraison est passée, ou dans les kHorizonLivraisonJours jours, aujourd'hui compris ;
+  //   lignes : les kLignesLivraisonMax premières {id, numero, client, date, ecart}, par écart
+  //   puis numéro ;
+  //   stockBas : lignes au seuil d'alerte ou dessous ;
+  //   mois : les kNbMoisGraphique derniers mois {mois (année × 12 + mois − 1), recettes, depenses}.
+  // Mêmes règles que l'interface (argent-atelier.ts), tenues égales par modules/vecteurs-accueil.json.
+  // La réponse est gardée : tant qu'aucune écriture n'est validée et que le jour est le même,
+  // elle est rendue sans rien relire.
+  Resultat<Json> argentAtelier(std::int64_t aujourdhui);
+
   // Fiches d'une table de module pour la liste, en texte JSON (tableau) tel qu'il est stocké :
   // seules les fiches de formation (`formation`) ou seules les autres, `modifie_le`
   // décroissant puis ordre d'insertion. Filtre et tri se font dans SQLite : rien n'est relu
@@ -303,6 +326,8 @@ class BaseDonnees {
 
  private:
   explicit BaseDonnees(std::unique_ptr<Etat> etat);
+  // argentAtelier sans la réponse gardée : les trois lectures d'index.
+  Resultat<Json> calculerArgentAtelier(std::int64_t aujourdhui);
   std::unique_ptr<Etat> etat_;
   std::optional<RestaurationAppliquee> restauration_;
 };

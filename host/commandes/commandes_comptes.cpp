@@ -41,6 +41,7 @@ constexpr RegleStore kReglesStore[] = {
     {"lire_table_module", std::nullopt, ""},
     {"lire_champs_module", std::nullopt, ""},
     {"compteurs_accueil", std::nullopt, ""},
+    {"argent_atelier", std::nullopt, ""},
     {"enregistrer_fiche", Droit::Ecrire, message::kRefusEcriture},
     {"enregistrer_fiches", Droit::Ecrire, message::kRefusEcriture},
     {"generer_exemples", Droit::Ecrire, message::kRefusCreation},

@@ -24,6 +24,8 @@ Resultat<std::string> tableDeModule(const Json& args) {
 
 // Fiches d'une page de liste, au plus.
 constexpr std::int64_t kLimitePageMax = 10000;
+// Jour de l'accueil, en jours depuis 1970 : bien au-delà des années que lisent les dates (1900–2100).
+constexpr std::int64_t kJourAccueilMax = 1000000;
 // Entrées d'une étape de vérification du journal, au plus.
 constexpr std::int64_t kEtapeJournalMax = 1000000;
 
@@ -163,6 +165,16 @@ void enregistrerCommandesStore(TableCommandes& table, BaseDonnees& base, Resolve
            });
 
   inscrire("compteurs_accueil", {}, [&base](const Json&, const std::string&) { return base.compteursAccueil(); });
+
+  // L'argent de l'atelier de l'accueil au jour local du poste (jours depuis le 01/01/1970) :
+  // quelques Ko calculés par le cœur, à la place des trois tables lues par la page.
+  inscrire("argent_atelier", {{"aujourdhui", TypeArgument::Entier, true}},
+           [&base](const Json& args, const std::string&) -> Resultat<Json> {
+             const auto jour = args.at("aujourdhui").get<std::int64_t>();
+             if (jour < -kJourAccueilMax || jour > kJourAccueilMax)
+               return erreur(CodeErreur::Invalide, "Argument invalide : aujourdhui");
+             return base.argentAtelier(jour);
+           });
 
   inscrire("generer_exemples", {}, [&base](const Json&, const std::string& auteur) -> Resultat<Json> {
     auto n = base.genererExemples(auteur);

@@ -32,7 +32,8 @@ TEST_F(CommandesStore, ToutesLesCommandesSontInscrites) {
   for (const char* nom : {"lire_table_module", "enregistrer_fiche", "enregistrer_fiches", "supprimer_fiches",
                           "compteurs_accueil",
                           "generer_exemples", "effacer_exemples", "lire_journal_recent", "verifier_journal",
-                          "journaliser_relance", "dernieres_relances", "lire_champs_module"})
+                          "journaliser_relance", "dernieres_relances", "lire_champs_module",
+                          "argent_atelier"})
     EXPECT_TRUE(table.contient(nom)) << nom;
 }
 

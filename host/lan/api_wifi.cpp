@@ -457,18 +457,21 @@ Json vuePubliqueCompte(const Json& compte) {
   return vue;
 }
 
-RouteWifi routerRequeteWifi(std::string_view methode, std::string_view chemin, bool avec_document) {
+RouteWifi routerRequeteWifi(std::string_view methode, std::string_view chemin, bool avec_document,
+                            bool avec_relances) {
   if (methode == "OPTIONS") return RouteWifi::Options;
   if (methode == "GET") {
     if (chemin == "/api/wifi/info") return RouteWifi::Info;
     if (chemin == "/api/wifi/salt") return RouteWifi::Sel;
     if (chemin == "/api/wifi/snapshot") return RouteWifi::Snapshot;
+    if (avec_relances && chemin == "/api/wifi/relances") return RouteWifi::Relances;
   } else if (methode == "POST") {
     if (chemin == "/api/wifi/rejoindre") return RouteWifi::Rejoindre;
     if (chemin == "/api/wifi/login") return RouteWifi::Connexion;
     if (chemin == "/api/wifi/mutate") return RouteWifi::Mutation;
     if (chemin == "/api/wifi/logout") return RouteWifi::Deconnexion;
     if (avec_document && chemin == "/api/wifi/document") return RouteWifi::Document;
+    if (avec_relances && chemin == "/api/wifi/relance") return RouteWifi::Relance;
   }
   if (methode == "GET" || methode == "HEAD") return RouteWifi::Statique;
   return RouteWifi::MethodeRefusee;

@@ -60,12 +60,15 @@ enum class RouteWifi {
   Mutation,
   Deconnexion,
   Document,        // POST /api/wifi/document, seulement quand le programme fournit le rendu
+  Relance,         // POST /api/wifi/relance, seulement quand le programme fournit le journal
+  Relances,        // GET /api/wifi/relances, de même
   Statique,        // GET ou HEAD hors des routes ci-dessus
   MethodeRefusee,  // 405
 };
 
 // Méthodes comparées avec leur casse, chemins exactement (déjà décodés).
-RouteWifi routerRequeteWifi(std::string_view methode, std::string_view chemin, bool avec_document);
+RouteWifi routerRequeteWifi(std::string_view methode, std::string_view chemin, bool avec_document,
+                            bool avec_relances = false);
 
 // Réponse décidée sous le verrou. Pour le snapshot, le miroir n'est pas recopié : on garde
 // ses textes partagés (immuables), joints à la réponse comme morceaux envoyés tels quels.
@@ -80,8 +83,8 @@ struct ReponseWifiPreparee {
 
 // Traite une route de l'API (Info à Deconnexion), `corps` déjà analysé (lireCorpsApiWifi ;
 // ignoré par les routes sans corps). `adresse_client` : l'adresse du pair, pour freiner les
-// essais de PIN ; vide quand inconnue (seul l'identifiant compte alors). Document, Statique,
-// Options et MethodeRefusee ne passent pas par ici.
+// essais de PIN ; vide quand inconnue (seul l'identifiant compte alors). Document, Relance,
+// Relances, Statique, Options et MethodeRefusee ne passent pas par ici.
 ReponseWifiPreparee traiterApiWifi(RouteWifi route, const RequeteHttp& requete, const Json& corps,
                                    std::string_view adresse_client, EtatServeurWifi& etat, ContexteApiWifi& contexte);
 

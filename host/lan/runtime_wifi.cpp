@@ -213,7 +213,9 @@ void WifiRuntime::servir(const RequeteHttp& requete, EcrivainReponse& ecrivain) 
 }
 
 ReponseHttp WifiRuntime::repondre(const RequeteHttp& requete) {
-  const RouteWifi route = routerRequeteWifi(requete.methode, requete.chemin, static_cast<bool>(options_.document));
+  const bool avecRelances = options_.relances.journaliser && options_.relances.dernieres;
+  const RouteWifi route =
+      routerRequeteWifi(requete.methode, requete.chemin, static_cast<bool>(options_.document), avecRelances);
   switch (route) {
     case RouteWifi::Options: return ReponseHttp::texte(204, "");
     case RouteWifi::MethodeRefusee: return ReponseHttp::texte(405, "Method Not Allowed");
@@ -245,6 +247,26 @@ ReponseHttp WifiRuntime::repondre(const RequeteHttp& requete) {
         }
       } fin{*this, requete.jeton};
       return options_.document(*auth.compte, requete);  // rendu long : hors verrou
+    }
+    case RouteWifi::Relance:
+    case RouteWifi::Relances: {
+      // Corps lu et analysé avant le verrou, session vérifiée sous le verrou, journal écrit après.
+      Json corps = Json::object();
+      if (route == RouteWifi::Relance) {
+        auto lu = lireCorpsApiWifi(requete.corps);
+        if (!lu) return refusApi(400, lu.message());
+        corps = std::move(lu).valeur();
+      }
+      Authentification auth;
+      {
+        std::lock_guard verrou(m_);
+        auth = authentifier(etat_, requete.jeton, maintenantMs());
+      }
+      if (!auth.compte) return refusApi(401, auth.erreur);
+      ReponseHttp r = route == RouteWifi::Relance ? repondreRelanceWifi(options_.relances, *auth.compte, corps)
+                                                  : repondreRelancesWifi(options_.relances);
+      compresserSiAccepte(r, requete);
+      return r;
     }
     default: {
       // Lecture du corps hors verrou : un corps lourd ne retient que son propre fil.

@@ -35,6 +35,7 @@
 #include "host/lan/api_wifi.h"
 #include "host/lan/etat_wifi.h"
 #include "host/lan/fichiers_statiques.h"
+#include "host/lan/relance_wifi.h"
 
 namespace korvan {
 
@@ -70,6 +71,9 @@ struct OptionsWifi {
   // 256 Mio retenus au plus, sondage de 30 ms.
   OptionsServeurHttp http;
   RenduDocumentWifi document;  // absent : la route n'existe pas
+  // Journal des relances du poste (POST /api/wifi/relance, GET /api/wifi/relances), appelé hors
+  // verrou ; absent : les routes n'existent pas.
+  JournalRelancesWifi relances;
 };
 
 class WifiRuntime final : public ServeurEquipe, private ContexteApiWifi {

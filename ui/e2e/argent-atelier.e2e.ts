@@ -136,8 +136,8 @@ describe("l'argent de l'atelier", () => {
     await attendreTexte(page.getByTestId('detail-reste-a-recouvrer'), `${attendu.nbClientsDebiteurs} clients à relancer`);
     await attendreTexte(page.getByTestId('valeur-caisse-mois'), formaterMontant(attendu.caisseMois, 'FCFA'));
     await attendreTexte(page.getByTestId('valeur-solde-caisse'), `Solde de toujours : ${formaterMontant(attendu.soldeCaisse, 'FCFA')}`);
-    await attendreTexte(page.getByTestId('livraisons-en-retard'), `${attendu.livraisonsEnRetard.length} en retard`);
-    await attendreTexte(page.getByTestId('livraisons-sous-7-jours'), `${attendu.livraisonsAVenir.length} sous 7 jours`);
+    await attendreTexte(page.getByTestId('livraisons-en-retard'), `${attendu.livraisonsEnRetard.nombre} en retard`);
+    await attendreTexte(page.getByTestId('livraisons-sous-7-jours'), `${attendu.livraisonsAVenir.nombre} sous 7 jours`);
     await attendreTexte(page.getByTestId('valeur-stock-bas'), String(attendu.stockBas));
     expect(attendu.stockBas).toBeGreaterThan(0);
     // Graphique : douze mois, le tableau des lecteurs d'écran et le survol disent les montants.

@@ -121,6 +121,13 @@ struct BaseDonnees::Etat {
   std::uint64_t prochainAbonnement = 0;
   void signalerEcriture(std::uint64_t nouvelle);
 
+  // Dernier argent de l'atelier calculé pour l'accueil, rendu tel quel tant que ni la révision
+  // (aucune écriture validée depuis) ni le jour n'ont changé : revenir à l'accueil ne relit rien.
+  std::mutex argentMutex;
+  std::optional<Json> argent;
+  std::uint64_t argentRevision = 0;
+  std::int64_t argentJour = 0;
+
   std::string maintenantIso() const { return isoDepuisMs(horloge.maintenantMs()); }
 
   // Lecture/écriture d'un enregistrement entier par sa clé, sur la connexion d'écriture (dans

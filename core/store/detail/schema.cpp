@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/modules/module.h"
+#include "core/store/detail/index_accueil.h"
 
 namespace korvan::detail {
 namespace {
@@ -73,6 +74,12 @@ std::vector<std::string> instructionsCreation() {
       sql.push_back("CREATE INDEX IF NOT EXISTS idx_" + t.nom + "_modifie_le ON " + t.nom + " ((" +
                     expressionCleModification() + ") DESC)");
     }
+  }
+  for (const IndexAccueil* i : indexAccueil()) {
+    if (trouverTable(i->table) == nullptr) throw std::logic_error("table de l'accueil absente du schéma : " + i->table);
+    std::string colonnes;
+    for (const auto& e : i->expressions) colonnes += (colonnes.empty() ? "" : ", ") + e;
+    sql.push_back("CREATE INDEX IF NOT EXISTS " + i->nom + " ON " + i->table + " (" + colonnes + ")");
   }
   return sql;
 }

@@ -43,6 +43,15 @@ bool Requete::estNull(int colonne) const { return sqlite3_column_type(st_, colon
 
 std::int64_t Requete::entier(int colonne) const { return sqlite3_column_int64(st_, colonne); }
 
+Json Requete::valeur(int colonne) const {
+  switch (sqlite3_column_type(st_, colonne)) {
+    case SQLITE_NULL: return nullptr;
+    case SQLITE_INTEGER: return sqlite3_column_int64(st_, colonne);
+    case SQLITE_FLOAT: return sqlite3_column_double(st_, colonne);
+    default: return std::string(texte(colonne));
+  }
+}
+
 Connexion::~Connexion() {
   // Les requêtes doivent être finalisées avant la fermeture de la connexion.
   cache_.clear();

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/commun/json.h"
+
 namespace korvan::detail {
 
 // Échec d'un appel SQLite : code étendu et message du moteur.
@@ -59,6 +61,8 @@ class Requete {
   std::string_view texte(int colonne) const;  // vide pour NULL
   bool estNull(int colonne) const;
   std::int64_t entier(int colonne) const;
+  // La colonne en valeur JSON : null, entier, décimal ou texte (un BLOB se lit en texte).
+  Json valeur(int colonne) const;
 
  private:
   Connexion* cnx_;

@@ -34,6 +34,7 @@ import type { CompteursAccueil } from '@/shared/donnees/formes';
 import type { ReponseInfoWifi } from '@/shared/donnees/info-wifi';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { creerDocumentPoste } from '@/shared/reseau-local/document-poste';
+import { creerRelancesPoste } from '@/shared/reseau-local/relances-poste';
 import { NOM_PRODUIT } from '@/shared/produit';
 import type { Stockage } from '@/shared/stockage/stockage';
 
@@ -213,6 +214,10 @@ export function Application({
             formation: fichesFormationAppareil,
             maintenant: () => new Date(),
             nouvelUuid: () => nouvelUuid(),
+            relances: creerRelancesPoste(appareil.client, {
+              jeton: () => appareil.controleur.lire().jeton,
+              finir: (m, j) => appareil.controleur.finirSession(m, j),
+            }),
           })
         : source,
     [appareil, source],

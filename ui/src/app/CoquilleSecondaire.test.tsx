@@ -51,6 +51,7 @@ function monter(e: EtatSecondaire, lire: () => EtatSecondaire = () => e, abonner
     formation: magasinMemoire(),
     maintenant: () => new Date(),
     nouvelUuid: () => 'uuid',
+    relances: { journaliser: vi.fn(async () => reussi('2026-12-19T09:30:00.000Z')), dernieres: vi.fn(async () => reussi({})) },
   });
   const proprietes: ProprietesCoquille = {
     source,

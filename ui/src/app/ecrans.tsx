@@ -163,7 +163,6 @@ export const ECRANS: Readonly<Record<CodeEcran, Rendu>> = {
       source={p.source}
       structure={p.structure}
       peutEcrire={p.droits.peutEcrire}
-      secondaire={p.secondaire}
       ouvrirLien={ouvrirUrlExterne}
       ouvrirCommande={(id) => ouvrirCommande(ouvreurs(p), id)}
     />

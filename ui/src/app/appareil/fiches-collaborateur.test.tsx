@@ -10,6 +10,7 @@ import { oublierFichesLues, useFichesModule } from '@/features/modules/hooks/use
 import { STRUCTURE_DEFAUT } from '@/shared/comptes/compte';
 import type { Fiche } from '@/shared/donnees/fiche';
 import { magasinMemoire } from '@/shared/donnees/magasin-memoire';
+import { reussi } from '@/shared/resultat';
 import { trouverModule } from '@/shared/modules/modules-atelier';
 import type { ConfigModule } from '@/shared/modules/types';
 
@@ -28,7 +29,7 @@ function appareil(tables: Record<string, Fiche[]>) {
     resoudreConflit: vi.fn(),
   };
   const formation = magasinMemoire();
-  const acces = creerSourceCollaborateur({ client, page: sourceFactice().source, formation, maintenant: () => new Date(), nouvelUuid: () => 'u' });
+  const acces = creerSourceCollaborateur({ client, page: sourceFactice().source, formation, maintenant: () => new Date(), nouvelUuid: () => 'u', relances: { journaliser: vi.fn(async () => reussi('2026-12-19T09:30:00.000Z')), dernieres: vi.fn(async () => reussi({})) }, });
   const recevoir = (suivantes: Record<string, Fiche[]>) => {
     etat = { ...etat, tables: suivantes };
     for (const a of [...abonnes]) a();

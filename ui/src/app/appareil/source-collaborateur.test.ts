@@ -26,6 +26,7 @@ function contexte(mutationExterne: ClientAppareil['soumettreChangement'], format
     formation: formationNavigateur,
     maintenant: () => new Date('2026-03-14T09:00:00.000Z'),
     nouvelUuid: () => `uuid-${++n}`,
+    relances: { journaliser: vi.fn(async () => reussi('2026-12-19T09:30:00.000Z')), dernieres: vi.fn(async () => reussi({})) },
   });
   const ctx: ContexteEcriture = { acces, table: 'commandes_menuiserie', formation };
   return { ctx, formationNavigateur };
@@ -107,7 +108,7 @@ describe('lecture chez un collaborateur', () => {
     };
     // Une source de page à révisions (celle du poste) : l'appareil ne lit jamais les tables par elle.
     const page = { ...sourceFactice().source, lireTableSiChangee: vi.fn() };
-    const source = creerSourceCollaborateur({ client, page, formation: magasinMemoire(), maintenant: () => new Date(), nouvelUuid: () => 'u' });
+    const source = creerSourceCollaborateur({ client, page, formation: magasinMemoire(), maintenant: () => new Date(), nouvelUuid: () => 'u', relances: { journaliser: vi.fn(async () => reussi('2026-12-19T09:30:00.000Z')), dernieres: vi.fn(async () => reussi({})) } });
     expect(source.lireTableSiChangee).toBeUndefined();
     expect(await source.lireTable('commandes_menuiserie', false)).toEqual({ ok: true, valeur: [{ id: 'x' }] });
     const rappel = vi.fn();
@@ -126,15 +127,32 @@ describe('lecture chez un collaborateur', () => {
     expect([source.ecritParLots?.(false), source.ecritParLots?.(true)]).toEqual([false, true]);
   });
 
-  it('tableaux de bord : champs demandés des tables reçues, sans relance ni appel au cœur du poste', async () => {
+  it('tableaux de bord : champs demandés et argent de l’atelier des tables reçues, sans appel au cœur du poste', async () => {
     const tables = { commandes_menuiserie: [{ id: 'a', nom_client: 'M. Ngoma', reste_a_payer: 5, note: 'x' }, { id: 'f', reste_a_payer: 1, est_formation: true }] };
     const client: ClientAppareil = { lire: () => etat(tables), abonner: () => () => undefined, soumettreChangement: vi.fn(), resoudreConflit: vi.fn() };
-    const page = { ...sourceFactice().source, lireChampsModule: vi.fn(), dernieresRelances: vi.fn() };
-    const source = creerSourceCollaborateur({ client, page, formation: magasinMemoire(), maintenant: () => new Date(), nouvelUuid: () => 'u' });
+    const page = { ...sourceFactice().source, lireChampsModule: vi.fn(), argentAtelier: vi.fn() };
+    const relances = { journaliser: vi.fn(), dernieres: vi.fn() };
+    const source = creerSourceCollaborateur({ client, page, formation: magasinMemoire(), maintenant: () => new Date(), nouvelUuid: () => 'u', relances });
     expect(await source.lireChampsModule('commandes_menuiserie', ['reste_a_payer', 'date_livraison'])).toEqual({ ok: true, valeur: [{ id: 'a', reste_a_payer: 5 }] });
     expect(await source.lireChampsModule('caisse_menuiserie', ['montant_entree'])).toEqual({ ok: true, valeur: [] });
-    expect(await source.dernieresRelances()).toEqual({ ok: true, valeur: {} });
+    const argent = await source.argentAtelier(20806);
+    expect(argent.ok && [argent.valeur.resteARecouvrer, argent.valeur.clientsDebiteurs]).toEqual([5, ['M. Ngoma']]);
     expect(page.lireChampsModule).not.toHaveBeenCalled();
+    expect(page.argentAtelier).not.toHaveBeenCalled();
+  });
+
+  it('relances : lues et journalisées par le poste (session de l’appareil), jamais par la source de la page', async () => {
+    const client: ClientAppareil = { lire: () => etat(), abonner: () => () => undefined, soumettreChangement: vi.fn(), resoudreConflit: vi.fn() };
+    const page = sourceFactice().source;
+    const relances = {
+      journaliser: vi.fn(async () => reussi('2026-12-19T09:30:00.000Z')),
+      dernieres: vi.fn(async () => reussi({ c1: '2026-12-18T08:00:00.000Z' })),
+    };
+    const source = creerSourceCollaborateur({ client, page, formation: magasinMemoire(), maintenant: () => new Date(), nouvelUuid: () => 'u', relances });
+    expect(await source.journaliserRelance('c1')).toEqual({ ok: true, valeur: '2026-12-19T09:30:00.000Z' });
+    expect(relances.journaliser).toHaveBeenCalledWith('c1');
+    expect(await source.dernieresRelances()).toEqual({ ok: true, valeur: { c1: '2026-12-18T08:00:00.000Z' } });
+    expect(page.journaliserRelance).not.toHaveBeenCalled();
     expect(page.dernieresRelances).not.toHaveBeenCalled();
   });
 });

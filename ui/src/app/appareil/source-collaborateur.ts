@@ -2,13 +2,15 @@
 // poste, file d'attente appliquée ; chaque écriture part au poste par son client, une à une
 // (hors ligne, elle attend en file) ; les conflits Wi-Fi se règlent par le même client. Le mode
 // formation reste dans le navigateur. Les tableaux de bord (accueil, créances) lisent les mêmes
-// tables ; le journal des relances reste sur le poste. Les autres commandes sont celles de la
-// source de la page.
+// tables (l'argent de l'atelier y est calculé par les règles du cœur) ; les relances des clients
+// sont lues et journalisées par le poste. Les autres commandes sont celles de la source de la page.
 import type { ChangementSoumis, EtatSecondaire } from '@/features/collaborateur/domain/controleur-secondaire';
+import { sommesAtelier } from '@/features/accueil/domain/argent-atelier';
 import { ficheSoumiseHote } from '@/features/modules/domain/valeurs-formulaire';
 import { estFicheFormation, type Fiche } from '@/shared/donnees/fiche';
 import type { AccesFiches, SourceDonnees } from '@/shared/donnees/source-donnees';
 import type { ChoixConflit, IssueResolutionSync } from '@/shared/donnees/synchronisation';
+import type { RelancesPoste } from '@/shared/reseau-local/relances-poste';
 import { echoue, reussi, type Resultat } from '@/shared/resultat';
 
 export const MESSAGE_REFUS_MAITRE = "Enregistrement refusé par l'appareil maître.";
@@ -30,6 +32,8 @@ export interface DependancesSourceCollaborateur {
   formation: AccesFiches;
   maintenant: () => Date;
   nouvelUuid: () => string;
+  // Relances des clients, journalisées par le poste au nom de la session de l'appareil.
+  relances: RelancesPoste;
 }
 
 // La fiche réduite à son `id` et aux champs demandés, comme la lecture du cœur.
@@ -113,7 +117,14 @@ export function creerSourceCollaborateur(d: DependancesSourceCollaborateur): Sou
       const reelles = (d.client.lire().tables[table] ?? []).filter((f) => !estFicheFormation(f));
       return reussi(reelles.map((f) => reduite(f, champs)));
     },
-    dernieresRelances: async () => reussi({}),
+    // Les sommes du cœur du poste, par les mêmes règles, sur les tables reçues.
+    async argentAtelier(aujourdhui) {
+      const reelles = (table: string) => (d.client.lire().tables[table] ?? []).filter((f) => !estFicheFormation(f));
+      const tables = { commandes: reelles('commandes_menuiserie'), stocks: reelles('stock_bois_quincaillerie'), caisse: reelles('caisse_menuiserie') };
+      return reussi({ ...sommesAtelier(tables, aujourdhui) });
+    },
     resoudreConflitSync: (table, id, choix) => d.client.resoudreConflit(table, id, choix),
+    journaliserRelance: (id) => d.relances.journaliser(id),
+    dernieresRelances: () => d.relances.dernieres(),
   };
 }

@@ -8,6 +8,7 @@ import type { EntreeJournal, EtatServeurWifi } from '@/shared/donnees/formes';
 import { magasinMemoire } from '@/shared/donnees/magasin-memoire';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { echoue, reussi, type Resultat } from '@/shared/resultat';
+import { sommesAtelier } from '@/features/accueil/domain/argent-atelier';
 import { PAYS } from '@/shared/comptes/pays';
 import { modulesAtelier } from '@/shared/modules/modules-atelier';
 import type { ResultatExport, ResultatRestauration } from '@/shared/donnees/sauvegarde';
@@ -245,6 +246,19 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
       const lues = await magasin.lireTable(table, false);
       if (!lues.ok) return lues;
       return ok(lues.valeur.map((f) => Object.fromEntries([['id', f.id], ...champs.map((c) => [c, f[c] ?? null])])));
+    }),
+    // Comme le cœur : les sommes de l'accueil sur les fiches du magasin.
+    argentAtelier: vi.fn(async (aujourdhui: number) => {
+      const lire = async (t: string) => {
+        const r = await magasin.lireTable(t, false);
+        return r.ok ? r.valeur : [];
+      };
+      const [commandes, stocks, caisse] = await Promise.all([
+        lire('commandes_menuiserie'),
+        lire('stock_bois_quincaillerie'),
+        lire('caisse_menuiserie'),
+      ]);
+      return ok({ ...sommesAtelier({ commandes, stocks, caisse }, aujourdhui) } as Readonly<Record<string, unknown>>);
     }),
     // Comme le cœur : relance réservée aux rôles qui écrivent, d'une commande stockée.
     journaliserRelance: vi.fn(async (id: string) => {

@@ -153,6 +153,9 @@ export interface SourceDonnees extends AccesFiches {
   // Fiches hors formation d'une table réduites à `id` et aux champs donnés (clés du module,
   // 16 au plus) : ce que lit un tableau de bord, sans transmettre le reste des fiches.
   lireChampsModule(table: string, champs: readonly string[]): Promise<Resultat<Fiche[]>>;
+  // L'argent de l'atelier calculé par le cœur au jour `aujourdhui` (jours depuis le 01/01/1970,
+  // le jour local) : sa réponse telle quelle, mise en forme par l'accueil.
+  argentAtelier(aujourdhui: number): Promise<Resultat<Readonly<Record<string, unknown>>>>;
   // Relance d'un client sur une commande due : le cœur journalise « RELANCE_CLIENT » et rend
   // l'horodatage ; les dernières relances, par id de commande (horodatages ISO).
   journaliserRelance(idCommande: string): Promise<Resultat<string>>;
@@ -398,6 +401,7 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
       appeler('infos_application', {}, (v) => (estObjet(v) && typeof v.instance === 'string' && v.instance ? v.instance : null)),
     lireJournalRecent: () => appeler('lire_journal_recent', {}, lireEntreesJournal),
     lireChampsModule: (table, champs) => appeler('lire_champs_module', { table, champs: [...champs] }, fiches),
+    argentAtelier: (aujourdhui) => appeler('argent_atelier', { aujourdhui }, fiche),
     journaliserRelance: (id) => appeler('journaliser_relance', { id }, lireHorodatageRelance),
     dernieresRelances: () => appeler('dernieres_relances', {}, lireDernieresRelances),
     async verifierJournal(surProgression) {

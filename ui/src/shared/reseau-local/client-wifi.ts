@@ -62,6 +62,10 @@ export interface ClientWifi {
   // PDF rendu par le poste (octets). Échec « revoque » pour un 401, « horsLigne » pour une panne
   // de réseau ; sinon le message du poste.
   document(jeton: string, demande: unknown): Promise<Resultat<Uint8Array>>;
+  // Relance d'un client journalisée par le poste au nom de la session : l'horodatage de
+  // l'entrée ; les dernières relances, par id de commande. Mêmes causes d'échec que document.
+  relance(jeton: string, idCommande: string): Promise<Resultat<string>>;
+  relances(jeton: string): Promise<Resultat<Record<string, string>>>;
 }
 
 export interface DependancesClient {
@@ -190,5 +194,34 @@ export function creerClientWifi(d: DependancesClient): ClientWifi {
       if (r.status === 401) return echoue(erreur ?? MESSAGES_CLIENT.changementRevoque, 'revoque');
       return echoue(erreur ?? `Erreur HTTP ${r.status}`);
     },
+
+    async relance(jeton, idCommande) {
+      const r = await reponseRelances('/api/wifi/relance', { method: 'POST', headers: entetesJson(jeton), body: JSON.stringify({ id: idCommande }) });
+      if (!r.ok) return r;
+      return typeof r.valeur.horodatage === 'string' ? reussi(r.valeur.horodatage) : echoue(MESSAGE_REPONSE_RELANCE);
+    },
+
+    async relances(jeton) {
+      const r = await reponseRelances('/api/wifi/relances', { method: 'GET', headers: { Authorization: `Bearer ${jeton}` }, cache: 'no-store' });
+      if (!r.ok) return r;
+      const lues = r.valeur.relances;
+      if (!estObjet(lues) || Object.values(lues).some((h) => typeof h !== 'string')) return echoue(MESSAGE_REPONSE_RELANCE);
+      return reussi(lues as Record<string, string>);
+    },
   };
+
+  // Corps {ok: true, …} d'une route des relances, ou l'échec : panne (horsLigne), 401 (revoque),
+  // sinon le message du poste.
+  async function reponseRelances(chemin: string, init: RequestInit): Promise<Resultat<Corps>> {
+    const r = await envoyer(chemin, init);
+    if ('panne' in r) return echoue(MESSAGE_RELANCE_HORS_LIGNE, 'horsLigne');
+    const corps = await corpsJson(r);
+    const erreur = texte(corps?.erreur);
+    if (r.status === 401) return echoue(erreur ?? MESSAGES_CLIENT.changementRevoque, 'revoque');
+    if (!r.ok || corps?.ok !== true) return echoue(erreur ?? `Erreur HTTP ${r.status}`);
+    return reussi(corps);
+  }
 }
+
+export const MESSAGE_RELANCE_HORS_LIGNE = 'Poste injoignable : la relance ne peut pas être notée, réessayez une fois le Wi-Fi revenu.';
+export const MESSAGE_REPONSE_RELANCE = 'Réponse inattendue du poste pour les relances.';

@@ -1,6 +1,6 @@
 // Cartes de l'argent de l'atelier sous les compteurs de l'accueil : chaque carte ouvre la liste
 // filtrée qui la détaille, chaque ligne de livraison sa fiche.
-import type { ArgentAtelier, LigneLivraison } from '@/features/accueil/domain/argent-atelier';
+import type { ArgentAtelier, LigneLivraison, ListeLivraisons } from '@/features/accueil/domain/argent-atelier';
 import { GraphiqueCaisse } from '@/features/accueil/components/GraphiqueCaisse';
 import { formaterMontant } from '@/shared/modules/montant';
 import '@/features/accueil/components/accueil-argent.css';
@@ -18,20 +18,17 @@ interface Proprietes {
 
 const pluriel = (n: number, un: string, plusieurs: string) => `${n} ${n > 1 ? plusieurs : un}`;
 
-// Trois lignes au plus par liste : la carte reste une carte, la liste filtrée montre le reste.
-const LIGNES_MAX = 3;
-
 function texteEcart(l: LigneLivraison): string {
   if (l.ecart === 0) return "aujourd'hui";
   if (l.ecart > 0) return `dans ${pluriel(l.ecart, 'jour', 'jours')}`;
   return `${pluriel(-l.ecart, 'jour', 'jours')} de retard`;
 }
 
-function LignesLivraison({ lignes, ouvrir, testId }: { lignes: LigneLivraison[]; ouvrir: (id: string) => void; testId: string }) {
-  if (lignes.length === 0) return null;
+function LignesLivraison({ liste, ouvrir, testId }: { liste: ListeLivraisons; ouvrir: (id: string) => void; testId: string }) {
+  if (liste.lignes.length === 0) return null;
   return (
     <ul className="carte-argent__lignes" data-testid={testId}>
-      {lignes.slice(0, LIGNES_MAX).map((l) => (
+      {liste.lignes.map((l) => (
         <li key={l.id}>
           <button type="button" className="carte-argent__ligne" onClick={() => ouvrir(l.id)} title={`Ouvrir la fiche ${l.numero}`}>
             <span className="carte-argent__ligne-ref">{l.numero || l.id}</span>
@@ -41,7 +38,7 @@ function LignesLivraison({ lignes, ouvrir, testId }: { lignes: LigneLivraison[];
           </button>
         </li>
       ))}
-      {lignes.length > LIGNES_MAX && <li className="carte-argent__suite">{`et ${lignes.length - LIGNES_MAX} autre(s)`}</li>}
+      {liste.nombre > liste.lignes.length && <li className="carte-argent__suite">{`et ${liste.nombre - liste.lignes.length} autre(s)`}</li>}
     </ul>
   );
 }
@@ -84,14 +81,14 @@ export function CartesArgent({ argent, erreur, devise, etroit, ouvrir, ouvrirCom
           <span className="carte-argent__libelle">Livraisons</span>
           <div className="carte-argent__paire">
             <button type="button" className="carte-argent__chiffre carte-argent__chiffre--retard" data-testid="livraisons-en-retard" onClick={() => ouvrir('livraisons-en-retard')}>
-              <strong>{argent.livraisonsEnRetard.length}</strong> en retard
+              <strong>{argent.livraisonsEnRetard.nombre}</strong> en retard
             </button>
             <button type="button" className="carte-argent__chiffre" data-testid="livraisons-sous-7-jours" onClick={() => ouvrir('livraisons-sous-7-jours')}>
-              <strong>{argent.livraisonsAVenir.length}</strong> sous 7 jours
+              <strong>{argent.livraisonsAVenir.nombre}</strong> sous 7 jours
             </button>
           </div>
-          <LignesLivraison lignes={argent.livraisonsEnRetard} ouvrir={ouvrirCommande} testId="lignes-livraisons-en-retard" />
-          <LignesLivraison lignes={argent.livraisonsAVenir} ouvrir={ouvrirCommande} testId="lignes-livraisons-sous-7-jours" />
+          <LignesLivraison liste={argent.livraisonsEnRetard} ouvrir={ouvrirCommande} testId="lignes-livraisons-en-retard" />
+          <LignesLivraison liste={argent.livraisonsAVenir} ouvrir={ouvrirCommande} testId="lignes-livraisons-sous-7-jours" />
         </div>
 
         <button type="button" className="carte-argent carte-argent--stock" data-testid="carte-stock-bas" onClick={() => ouvrir('stock-bas')}>

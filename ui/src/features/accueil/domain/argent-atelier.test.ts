@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { argentAtelier, type TablesArgent } from '@/features/accueil/domain/argent-atelier';
+import vecteurs from '@modules/vecteurs-accueil.json';
+import {
+  argentAtelier,
+  argentDepuisCoeur,
+  LIGNES_LIVRAISON_MAX,
+  sommesAtelier,
+  type ListeLivraisons,
+  type TablesArgent,
+} from '@/features/accueil/domain/argent-atelier';
 import { estLivree, estStockBas } from '@/shared/modules/alertes-fiches';
 import { evaluerCalculs } from '@/shared/modules/calculs';
 import { jourDeDate } from '@/shared/modules/jours';
@@ -49,8 +57,9 @@ describe('argent de l’atelier', () => {
       },
       jour('19/12/2026'),
     );
-    expect(r.livraisonsEnRetard.map((l) => [l.numero, l.ecart])).toEqual([['E', -18], ['A', -1]]);
-    expect(r.livraisonsAVenir.map((l) => [l.numero, l.ecart])).toEqual([['B', 0], ['C', 6]]);
+    expect(r.livraisonsEnRetard.lignes.map((l) => [l.numero, l.ecart])).toEqual([['E', -18], ['A', -1]]);
+    expect(r.livraisonsAVenir.lignes.map((l) => [l.numero, l.ecart])).toEqual([['B', 0], ['C', 6]]);
+    expect([r.livraisonsEnRetard.nombre, r.livraisonsAVenir.nombre]).toEqual([2, 2]);
   });
 
   it('caisse : mois courant, solde de toujours et douze mois du graphique', () => {
@@ -82,8 +91,10 @@ describe('argent de l’atelier', () => {
     expect(r.soldeCaisse).toBe(solde);
     expect(r.soldeCaisse).not.toBe(0);
     const enRetard = tables.commandes.filter((f) => !estLivree(f) && (jourDeDate(f.date_livraison) as number) < aujourdhui);
-    expect(r.livraisonsEnRetard.map((l) => l.id).sort()).toEqual(enRetard.map((f) => f.id).sort());
-    expect(r.livraisonsEnRetard.length).toBeGreaterThan(0);
+    expect(r.livraisonsEnRetard.nombre).toBe(enRetard.length);
+    expect(r.livraisonsEnRetard.nombre).toBeGreaterThan(0);
+    for (const l of r.livraisonsEnRetard.lignes) expect(enRetard.map((f) => f.id)).toContain(l.id);
+    expect(r.livraisonsEnRetard.lignes).toHaveLength(Math.min(LIGNES_LIVRAISON_MAX, enRetard.length));
     expect(r.stockBas).toBe(tables.stocks.filter((f) => Number(f.stock_actuel) <= Number(f.seuil_alerte)).length);
     expect(r.stockBas).toBe(tables.stocks.filter(estStockBas).length);
     expect(r.stockBas).toBeGreaterThan(0);
@@ -91,4 +102,33 @@ describe('argent de l’atelier', () => {
     expect(recettes).toBe(tables.caisse.reduce((s, f) => s + Number(f.montant_entree), 0));
   });
 
+});
+
+describe('table partagée avec le cœur', () => {
+  const numeros = (l: ListeLivraisons) => ({ nombre: l.nombre, numeros: l.lignes.map((x) => x.numero), ecarts: l.lignes.map((x) => x.ecart) });
+
+  it.each(vecteurs.argentAtelier.map((c) => [c.cas, c]))('%s', (_, c) => {
+    const tables = c.tables as unknown as TablesArgent;
+    const s = sommesAtelier(tables, c.aujourdhui);
+    const a = c.attendu;
+    expect(s.resteARecouvrer).toBeCloseTo(a.resteARecouvrer, 9);
+    expect(s.clientsDebiteurs).toEqual(a.clientsDebiteurs);
+    expect([s.caisseMois, s.soldeCaisse, s.stockBas]).toEqual([a.caisseMois, a.soldeCaisse, a.stockBas]);
+    expect(numeros(s.livraisonsEnRetard)).toEqual(a.livraisonsEnRetard);
+    expect(numeros(s.livraisonsAVenir)).toEqual(a.livraisonsAVenir);
+    const mois = a.mois as Record<string, number[]>;
+    expect(s.mois.map((m, i) => [m.recettes, m.depenses, i])).toEqual(s.mois.map((_, i) => [...(mois[String(i)] ?? [0, 0]), i]));
+    // Mise en forme des cartes : clients comptés une fois malgré la casse, les accents et les blancs.
+    expect(argentAtelier(tables, c.aujourdhui).nbClientsDebiteurs).toBe(a.nbClientsDebiteurs);
+  });
+
+  it('réponse du cœur : mois nommés, forme inattendue refusée', () => {
+    const s = sommesAtelier(vide, jour('19/12/2026'));
+    const a = argentDepuisCoeur(JSON.parse(JSON.stringify(s)));
+    expect(a?.mois[11]).toMatchObject({ libelle: 'déc.', libelleLong: 'décembre 2026' });
+    expect(a?.mois[0]).toMatchObject({ libelle: 'janv.', libelleLong: 'janvier 2026' });
+    expect(argentDepuisCoeur({ ...s, mois: s.mois.slice(1) })).toBeNull();
+    expect(argentDepuisCoeur({ ...s, clientsDebiteurs: 'x' })).toBeNull();
+    expect(argentDepuisCoeur(null)).toBeNull();
+  });
 });

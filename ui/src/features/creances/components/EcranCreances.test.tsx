@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 // Vue des créances sur une source simulée : ordre, total, relance journalisée avant l'ouverture
-// de WhatsApp, numéros absents ou mal formés, appareil collaborateur (rien n'est journalisé).
+// de WhatsApp, numéros absents ou mal formés, appareil collaborateur (relances lues et
+// journalisées par le poste).
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { creerSourceCollaborateur, type ClientAppareil } from '@/app/appareil/source-collaborateur';
@@ -28,7 +29,8 @@ const TABLES: Record<string, Fiche[]> = {
 
 function monter(options: { secondaire?: boolean; refus?: string } = {}) {
   // Sur l'appareil d'un collaborateur, l'écran lit par la source de l'appareil (tables reçues du
-  // poste) ; `source` reste celle de la page, que rien ne doit alors interroger.
+  // poste) ; les relances de `source` jouent alors les routes du poste, ses lectures de tables
+  // ne doivent pas servir.
   const source = {
     lireChampsModule: vi.fn(async (t: string) => reussi(TABLES[t] ?? [])),
     dernieresRelances: vi.fn(async () => reussi({ b: '2026-12-18T08:05:00.000Z' })),
@@ -37,14 +39,20 @@ function monter(options: { secondaire?: boolean; refus?: string } = {}) {
   const ouvrirLien = vi.fn(async (_url: string) => undefined);
   const client: ClientAppareil = { lire: () => etatAppareil(TABLES), abonner: () => () => undefined, soumettreChangement: vi.fn(), resoudreConflit: vi.fn() };
   const sourceEcran = options.secondaire
-    ? creerSourceCollaborateur({ client, page: { ...sourceFactice().source, ...source }, formation: magasinMemoire(), maintenant: () => new Date(), nouvelUuid: () => 'u' })
+    ? creerSourceCollaborateur({
+        client,
+        page: { ...sourceFactice().source, ...source },
+        formation: magasinMemoire(),
+        maintenant: () => new Date(),
+        nouvelUuid: () => 'u',
+        relances: { journaliser: source.journaliserRelance, dernieres: source.dernieresRelances },
+      })
     : source;
   render(
     <EcranCreances
       source={sourceEcran}
       structure={{ ...STRUCTURE_DEFAUT, niveaux: [], nomOrganisme: 'Atelier Iroko' }}
       peutEcrire
-      secondaire={options.secondaire ?? false}
       ouvrirLien={ouvrirLien}
       ouvrirCommande={vi.fn()}
       maintenant={() => new Date(2026, 11, 19, 10)}
@@ -92,12 +100,23 @@ describe('créances clients', () => {
     expect(ouvrirLien).not.toHaveBeenCalled();
   });
 
-  it('appareil collaborateur : tables reçues du poste, relance ouverte sans journal', async () => {
+  it('appareil collaborateur : tables reçues du poste, relances lues et notées par le poste', async () => {
     const { source, ouvrirLien } = monter({ secondaire: true });
     await screen.findByTestId('liste-creances');
     expect(source.lireChampsModule).not.toHaveBeenCalled();
+    await waitFor(() => expect(ligne('b').getByTestId('derniere-relance').textContent).toMatch(/^Dernière relance : 18\/12\/2026/));
     fireEvent.click(ligne('a').getByRole('button', { name: 'Relancer sur WhatsApp' }));
     await waitFor(() => expect(ouvrirLien).toHaveBeenCalledTimes(1));
-    expect(source.journaliserRelance).not.toHaveBeenCalled();
+    expect(source.journaliserRelance).toHaveBeenCalledWith('a');
+    await waitFor(() => expect(ligne('a').getByTestId('derniere-relance').textContent).toMatch(/^Dernière relance : 19\/12\/2026/));
+  });
+
+  it('appareil collaborateur hors ligne : la relance non notée n’ouvre pas WhatsApp', async () => {
+    const { source, ouvrirLien } = monter({ secondaire: true, refus: 'Poste injoignable : la relance ne peut pas être notée, réessayez une fois le Wi-Fi revenu.' });
+    await screen.findByTestId('liste-creances');
+    fireEvent.click(ligne('a').getByRole('button', { name: 'Relancer sur WhatsApp' }));
+    expect((await ligne('a').findByRole('alert')).textContent).toMatch(/^Poste injoignable/);
+    expect(source.journaliserRelance).toHaveBeenCalledWith('a');
+    expect(ouvrirLien).not.toHaveBeenCalled();
   });
 });

@@ -15,8 +15,6 @@ interface Proprietes {
   source: Pick<SourceDonnees, 'lireChampsModule' | 'dernieresRelances' | 'journaliserRelance' | 'observerTables'>;
   structure: Structure;
   peutEcrire: boolean;
-  // Appareil d'un collaborateur : le journal vit sur le poste, la relance n'y est pas notée.
-  secondaire: boolean;
   ouvrirLien: (url: string) => Promise<unknown>;
   ouvrirCommande: (id: string) => void;
   maintenant?: () => Date;
@@ -43,15 +41,14 @@ export function EcranCreances(p: Proprietes) {
     if (!numero.ok) return annoncer(id, numero.message, true);
     const texte = messageRelance({ organisme: p.structure.nomOrganisme, client, numeroCommande, reste, devise });
     setEnCours(id);
-    // Journalisée d'abord : une relance qui ne peut pas être notée n'est pas envoyée.
-    if (!p.secondaire) {
-      const r = await p.source.journaliserRelance(id);
-      if (!r.ok) {
-        setEnCours(null);
-        return annoncer(id, r.message, true);
-      }
-      etat.noterRelance(id, r.valeur);
+    // Journalisée d'abord (par le poste, aussi depuis le téléphone d'un collaborateur) : une
+    // relance qui ne peut pas être notée n'est pas envoyée.
+    const r = await p.source.journaliserRelance(id);
+    if (!r.ok) {
+      setEnCours(null);
+      return annoncer(id, r.message, true);
     }
+    etat.noterRelance(id, r.valeur);
     try {
       await p.ouvrirLien(`${PREFIXE_WHATSAPP}${numero.chiffres}?text=${encodeURIComponent(texte)}`);
       annoncer(id, "WhatsApp s'est ouvert avec la relance : appuyez sur Envoyer dans WhatsApp.", false);
