@@ -67,6 +67,15 @@ async function capturer(p: Page, nom: string): Promise<void> {
 const couleurBanniere = (p: Page) => p.getByTestId('banniere-wifi-secondaire').evaluate((e) => getComputedStyle(e).backgroundColor);
 const fileStockee = (p: Page) => p.evaluate(() => JSON.parse(localStorage.getItem('korvan-wifi-offline-queue') ?? '[]') as Array<{ op_uuid: string }>);
 
+async function allerAccueil(p: Page): Promise<void> {
+  if (await p.getByTestId('btn-accueil-contextuel').isVisible()) await p.getByTestId('btn-accueil-contextuel').click();
+  else {
+    await p.getByTestId('bouton-menu-mobile').click();
+    await p.getByTestId('drawer-accueil').click();
+  }
+  await p.getByTestId('accueil').waitFor();
+}
+
 async function ouvrirCatalogue(p: Page): Promise<void> {
   await p.getByTestId('bas-module2').click();
   await p.getByTestId('ajouter-module2').waitFor();
@@ -218,6 +227,35 @@ describe('téléphone du collaborateur sur le réseau local', () => {
     expect(documents).toEqual([200]);
     await page.getByTestId('fermer-apercu').click();
     await page.getByTestId('liste-module2').waitFor();
+  });
+
+  it('créances : la relance WhatsApp du téléphone est journalisée par le poste au nom du collaborateur', async () => {
+    await commandeReussie(serveur, 'enregistrer_fiche', {
+      table: 'personnel_atelier',
+      fiche: { nom_complet: 'Mme Loubaki', telephone: '06 512 48 90' },
+    });
+    const commande = await commandeReussie<{ id: string }>(serveur, 'enregistrer_fiche', {
+      table: 'commandes_menuiserie',
+      fiche: { numero_commande: 'CMD-TEL-01', nom_client: 'Mme Loubaki', reste_a_payer: 85000, date_livraison: '01/12/2026' },
+    });
+    // Le lien wa.me s'ouvre dans une nouvelle page, jamais vers l'extérieur pendant l'essai.
+    await telephone.route('https://wa.me/**', (r) => r.fulfill({ status: 200, contentType: 'text/plain', body: 'wa' }));
+    await allerAccueil(page);
+    await attendreTexte(page.getByTestId('valeur-reste-a-recouvrer'), '85 000 FCFA');
+    await page.getByTestId('carte-reste-a-recouvrer').click();
+    const ligne = page.getByTestId(`creance-${commande.id}`);
+    await ligne.waitFor();
+    const [wa] = await Promise.all([page.waitForEvent('popup'), ligne.getByRole('button', { name: 'Relancer sur WhatsApp' }).click()]);
+    expect(new URL(wa.url()).pathname).toBe('/242065124890');
+    await wa.close();
+    await attendreTexte(ligne.getByTestId('derniere-relance'), /^Dernière relance : \d\d\/\d\d\/\d{4} à \d\d:\d\d$/);
+    expect(await sql("SELECT json_extract(donnees, '$.utilisateur') || '|' || json_extract(donnees, '$.cible') || '|' || json_extract(donnees, '$.details') FROM journal WHERE json_extract(donnees, '$.action') = 'RELANCE_CLIENT'")).toBe(
+      `awa|${commande.id}|numero_commande=CMD-TEL-01;reste=85000`,
+    );
+    await capturer(page, 'creances');
+    // Retour à la liste du catalogue pour la suite du parcours.
+    await allerAccueil(page);
+    await ouvrirCatalogue(page);
   });
 
   it('hors ligne : deux enregistrements en file, compteur 2, gardés au rechargement, écrits une seule fois au retour', async () => {
