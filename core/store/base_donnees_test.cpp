@@ -71,7 +71,9 @@ TEST_F(BaseEssai, SchemaVersion1EnWalAvecLesTablesEtLesIndex) {
       const std::string champ = l[0].substr(prefixe.size());
       // Index d'expression sur le JSON de la fiche ; celui de l'accueil couvre plusieurs champs
       // (detail/index_accueil.h).
-      if (champ != "accueil") EXPECT_NE(l[1].find("json_extract(donnees, '$." + champ + "')"), std::string::npos) << l[1];
+      if (champ != "accueil") {
+        EXPECT_NE(l[1].find("json_extract(donnees, '$." + champ + "')"), std::string::npos) << l[1];
+      }
       trouves.push_back(champ);
     }
     EXPECT_EQ(trouves, champs) << table;

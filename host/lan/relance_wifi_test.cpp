@@ -130,7 +130,9 @@ TEST_F(RoutesRelance, RefusSansRienJournaliser) {
     const auto r = essai::appelerApi(port, "POST", "/api/wifi/relance", c.corps, c.jeton);
     EXPECT_EQ(r.statut, c.statut) << r.corps;
     EXPECT_EQ(r.json["ok"], false);
-    if (!c.erreur.empty()) EXPECT_EQ(r.json["erreur"], c.erreur);
+    if (!c.erreur.empty()) {
+      EXPECT_EQ(r.json["erreur"], c.erreur);
+    }
   }
   EXPECT_EQ(relancesJournalisees(), avant);
   EXPECT_EQ(essai::appelerApi(port, "GET", "/api/wifi/relances").statut, 401);
