@@ -7,7 +7,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { creerSourceCollaborateur, type ClientAppareil } from '@/app/appareil/source-collaborateur';
 import { sourceFactice } from '@/app/essais/source-factice';
 import type { EtatSecondaire } from '@/features/collaborateur/domain/controleur-secondaire';
-import { EcranCreances } from '@/features/creances/components/EcranCreances';
+import { EcranCreances, LIGNES_PAR_PAQUET } from '@/features/creances/components/EcranCreances';
 import { STRUCTURE_DEFAUT } from '@/shared/comptes/compte';
 import type { Fiche } from '@/shared/donnees/fiche';
 import { magasinMemoire } from '@/shared/donnees/magasin-memoire';
@@ -27,17 +27,18 @@ const TABLES: Record<string, Fiche[]> = {
   ],
 };
 
-function monter(options: { secondaire?: boolean; refus?: string } = {}) {
+function monter(options: { secondaire?: boolean; refus?: string; tables?: Record<string, Fiche[]> } = {}) {
+  const tables = options.tables ?? TABLES;
   // Sur l'appareil d'un collaborateur, l'écran lit par la source de l'appareil (tables reçues du
   // poste) ; les relances de `source` jouent alors les routes du poste, ses lectures de tables
   // ne doivent pas servir.
   const source = {
-    lireChampsModule: vi.fn(async (t: string) => reussi(TABLES[t] ?? [])),
+    lireChampsModule: vi.fn(async (t: string) => reussi(tables[t] ?? [])),
     dernieresRelances: vi.fn(async () => reussi({ b: '2026-12-18T08:05:00.000Z' })),
     journaliserRelance: vi.fn(async () => (options.refus ? echoue(options.refus) : reussi('2026-12-19T09:30:00.000Z'))),
   };
   const ouvrirLien = vi.fn(async (_url: string) => undefined);
-  const client: ClientAppareil = { lire: () => etatAppareil(TABLES), abonner: () => () => undefined, soumettreChangement: vi.fn(), resoudreConflit: vi.fn() };
+  const client: ClientAppareil = { lire: () => etatAppareil(tables), abonner: () => () => undefined, soumettreChangement: vi.fn(), resoudreConflit: vi.fn() };
   const sourceEcran = options.secondaire
     ? creerSourceCollaborateur({
         client,
@@ -118,5 +119,24 @@ describe('créances clients', () => {
     expect((await ligne('a').findByRole('alert')).textContent).toMatch(/^Poste injoignable/);
     expect(source.journaliserRelance).toHaveBeenCalledWith('a');
     expect(ouvrirLien).not.toHaveBeenCalled();
+  });
+
+  it('beaucoup de commandes dues : les plus anciennes par paquets, le total sur toutes', async () => {
+    const n = LIGNES_PAR_PAQUET + 50;
+    const commandes = Array.from({ length: n }, (_, i) => ({
+      id: `c${i}`,
+      numero_commande: `CMD-${String(i).padStart(4, '0')}`,
+      nom_client: 'M. Ngoma',
+      reste_a_payer: 1000,
+      date_livraison: `${String(1 + (i % 28)).padStart(2, '0')}/${String(1 + Math.floor(i / 28) % 12).padStart(2, '0')}/2025`,
+    }));
+    monter({ tables: { commandes_menuiserie: commandes, personnel_atelier: [] } });
+    await screen.findByTestId('liste-creances');
+    expect(screen.getAllByRole('listitem')).toHaveLength(LIGNES_PAR_PAQUET);
+    expect(screen.getByTestId('total-creances').textContent).toBe(`${n} commandes à encaisser · Total dû : 250 000 FCFA`);
+    expect(screen.getByTestId('creances-suite').textContent).toBe('Afficher 50 commandes de plus (50 restantes)');
+    fireEvent.click(screen.getByTestId('creances-suite'));
+    expect(screen.getAllByRole('listitem')).toHaveLength(n);
+    expect(screen.queryByTestId('creances-suite')).toBeNull();
   });
 });

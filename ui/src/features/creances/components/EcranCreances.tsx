@@ -28,10 +28,15 @@ export function dateRelance(iso: string): string {
   return `${p(d.getDate())}/${p(d.getMonth() + 1)}/${d.getFullYear()} à ${p(d.getHours())}:${p(d.getMinutes())}`;
 }
 
+export const LIGNES_PAR_PAQUET = 200;
+
 export function EcranCreances(p: Proprietes) {
   const etat = useCreances(p.source, p.maintenant);
   const [messages, setMessages] = useState<Readonly<Record<string, { texte: string; erreur: boolean }>>>({});
   const [enCours, setEnCours] = useState<string | null>(null);
+  // Lignes dessinées : les plus anciennes d'abord, par paquets ; à 30 000 commandes dues, la vue
+  // ne dessine pas tout d'un coup.
+  const [montrees, setMontrees] = useState(LIGNES_PAR_PAQUET);
   const devise = deviseOuDefaut(p.structure.devise);
   const indicatif = trouverPays(p.structure.paysCode).indicatif;
   const annoncer = (id: string, texte: string, erreur: boolean) => setMessages((m) => ({ ...m, [id]: { texte, erreur } }));
@@ -80,7 +85,7 @@ export function EcranCreances(p: Proprietes) {
       {!creances && !etat.erreur && <p className="creances-chargement">Chargement des commandes…</p>}
       {creances && creances.lignes.length > 0 && (
         <ol className="liste-creances" data-testid="liste-creances">
-          {creances.lignes.map((c) => {
+          {creances.lignes.slice(0, montrees).map((c) => {
             const message = messages[c.id];
             const relance = etat.relances[c.id];
             return (
@@ -117,6 +122,16 @@ export function EcranCreances(p: Proprietes) {
             );
           })}
         </ol>
+      )}
+      {creances && creances.lignes.length > montrees && (
+        <button
+          type="button"
+          className="bouton bouton--secondaire creances-suite"
+          data-testid="creances-suite"
+          onClick={() => setMontrees((n) => n + LIGNES_PAR_PAQUET)}
+        >
+          {`Afficher ${Math.min(LIGNES_PAR_PAQUET, creances.lignes.length - montrees)} commandes de plus (${creances.lignes.length - montrees} restantes)`}
+        </button>
       )}
     </section>
   );
