@@ -2,6 +2,7 @@
 // (modules/vecteurs-accueil.json) : dates métier, commande livrée, stock bas.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 

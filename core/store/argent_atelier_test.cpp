@@ -1,5 +1,6 @@
 // L'argent de l'atelier lu par le cœur : la table partagée avec l'interface
 // (modules/vecteurs-accueil.json), puis les fiches qui changent, et le plan de SQLite.
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
