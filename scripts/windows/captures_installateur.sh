@@ -12,6 +12,8 @@ essai="$(mktemp -d /tmp/korvan-captures-installateur.XXXXXX)"
 export WINEPREFIX="$essai/wine" WINEDEBUG=-all
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$essai"' EXIT
 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+# Le serveur de Wine lancé sans affichage doit finir : sinon les fenêtres n'ont pas de pilote.
+/usr/lib/wine/wineserver -w
 
 cat > "$essai/pages.sh" <<SCRIPT
 #!/bin/sh
@@ -32,5 +34,5 @@ page 8 5-desinstallation-fin; xdotool key Return
 sleep 2
 SCRIPT
 chmod +x "$essai/pages.sh"
-xvfb-run -a -s "-screen 0 1024x768x24" "$essai/pages.sh"
+xvfb-run -a -s "-screen 0 1024x768x24" "$essai/pages.sh" >/dev/null 2>&1
 ls "$sortie"
