@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,12 +20,17 @@
 
 namespace korvan {
 
+class OperationsTransaction;
+
 struct ChangementFiche {
   bool suppression = false;
   std::string table;
   std::string auteur;
   Json fiche;      // écriture : la fiche partielle
   std::string id;  // suppression : l'identifiant
+  // Écriture : la version sur laquelle l'auteur a travaillé. La fiche stockée en porte une plus
+  // récente (écrite ici sans qu'il la voie) : rien n'est écrit, `surConflit` garde les deux.
+  std::optional<std::uint64_t> versionBase;
 };
 
 // Changements d'une transaction au plus. Une écriture du poste n'attend jamais toute la
@@ -37,11 +43,16 @@ struct OptionsEcritureGroupee {
   // Consulté avant chaque transaction après la première ; faux : le groupe s'arrête là (budget
   // du cycle épuisé). Absent : tout est écrit.
   std::function<bool()> continuer;
+  // Écriture périmée (voir ChangementFiche::versionBase), dans la transaction du groupe :
+  // pose le conflit avec la fiche stockée. Un échec est un échec de stockage (la transaction
+  // est annulée, le changement attend). Absent : le changement est refusé, rien n'est écrit.
+  std::function<Resultat<void>(OperationsTransaction&, const ChangementFiche&, const Json& stockee)> surConflit;
 };
 
 struct BilanEcritureGroupee {
   // Une issue par changement traité (les premiers de la suite, dans l'ordre), tous validés sur
   // disque ; un refus du magasin (fiche invalide, trop grande…) laisse les autres s'écrire.
+  // Une écriture périmée : erreur de code Conflit (conflit posé quand `surConflit` a réussi).
   std::vector<Resultat<void>> issues;
   // Échec de stockage : la transaction en cours est annulée, le reste n'est pas traité.
   std::optional<Erreur> echec;

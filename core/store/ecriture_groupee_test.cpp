@@ -35,10 +35,10 @@ struct BaseOuverte {
 };
 
 ChangementFiche ecriture(const char* table, const char* auteur, Json fiche) {
-  return ChangementFiche{false, table, auteur, std::move(fiche), {}};
+  return ChangementFiche{false, table, auteur, std::move(fiche), {}, std::nullopt};
 }
 ChangementFiche suppression(const char* table, const char* auteur, const char* id) {
-  return ChangementFiche{true, table, auteur, Json(), id};
+  return ChangementFiche{true, table, auteur, Json(), id, std::nullopt};
 }
 
 // Tables, auteurs, refus et rejeux mêlés ; chaque changement a son auteur.

@@ -1,6 +1,7 @@
 // Écritures versionnées des fiches de modules, suppressions avec tombstones, restauration.
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <thread>
 #include <unordered_set>
@@ -98,6 +99,20 @@ Json ecrireFiche(BaseDonnees::Etat& etat, const DefinitionTable& t, const Json& 
                         "version=" + std::to_string(version));
   }
   return fiche;
+}
+
+// La fiche stockée quand un changement tiré a été fait sur une version plus ancienne qu'elle
+// (même règle que l'écriture : une opération déjà appliquée n'est jamais périmée) ; rien sinon.
+std::optional<Json> ficheDejaPlusRecente(BaseDonnees::Etat& etat, const DefinitionTable& t, const ChangementFiche& c) {
+  if (!c.versionBase || !c.fiche.is_object()) return std::nullopt;
+  const std::string id = identifiantFourni(c.fiche, "id");
+  if (id.empty()) return std::nullopt;
+  auto lue = etat.lire(t, id);
+  if (!lue || !lue->is_object()) return std::nullopt;
+  const std::string op = identifiantFourni(c.fiche, "op_uuid");
+  const DecisionUpsert d = deciderUpsert(&*lue, DemandeUpsert{op, c.versionBase, false});
+  if (d.issue != IssueUpsert::Conflit) return std::nullopt;
+  return std::move(*lue);
 }
 
 // Supprime des fiches dans la transaction en cours : un tombstone par id (donné ou non
@@ -209,10 +224,23 @@ BilanEcritureGroupee BaseDonnees::ecrireChangements(const std::vector<Changement
               if (c.suppression) {
                 if (c.id.empty()) throw ErreurMagasin(CodeErreur::Invalide, "Suppression sans identifiant.");
                 supprimerDansTransaction(*etat_, t, {c.id}, c.auteur);
+                issues.emplace_back();
+              } else if (auto stockee = ficheDejaPlusRecente(*etat_, t, c)) {
+                // Rien n'est écrit : la fiche du poste reste, le conflit garde les deux.
+                std::optional<Erreur> refus;
+                if (options.surConflit) {
+                  OperationsTransaction ops(*etat_);
+                  auto pose = options.surConflit(ops, c, *stockee);
+                  if (!pose) refus = pose.err();
+                  else if (ops.echec_) refus = *ops.echec_;
+                }
+                // Sans son conflit, le changement serait perdu : la transaction échoue, il attend.
+                if (refus) throw std::runtime_error(refus->message);
+                issues.emplace_back(erreur(CodeErreur::Conflit, std::string(kMessageVersionPerimee)));
               } else {
                 (void)ecrireFiche(*etat_, t, c.fiche, c.auteur, false);
+                issues.emplace_back();
               }
-              issues.emplace_back();
             } catch (const ErreurMagasin& e) {
               etat_->cnx->requete("ROLLBACK TO changement_du_groupe").executer();
               issues.emplace_back(erreur(e.code(), e.what()));

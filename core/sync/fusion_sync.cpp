@@ -90,7 +90,7 @@ std::optional<ConflitSync> ConflitSync::depuisJson(const Json& j) {
   const std::string_view nom =
       source != j.end() && source->is_string() ? std::string_view(source->get_ref<const std::string&>()) : "";
   ConflitSync c;
-  c.source = std::string(nom == kSourceWifi || nom == kSourcePoste ? nom : kSourcePaquet);
+  c.source = std::string(nom == kSourceWifi || nom == kSourcePoste || nom == kSourceEquipe ? nom : kSourcePaquet);
   const auto local = j.find("local");
   const bool localObjet = local != j.end() && local->is_object();
   const bool distantObjet = distant != j.end() && distant->is_object();

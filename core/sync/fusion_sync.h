@@ -15,6 +15,9 @@ inline constexpr std::string_view kSourcePaquet = "paquet";
 inline constexpr std::string_view kSourceWifi = "wifi";
 // Enregistrement du formulaire du poste sur une version périmée (ecriture_poste.h).
 inline constexpr std::string_view kSourcePoste = "poste";
+// Changement d'un collaborateur tiré par le cycle d'échange, fait sur une version que le poste
+// avait déjà dépassée : `local` = la fiche du poste, `distant` = celle du collaborateur.
+inline constexpr std::string_view kSourceEquipe = "equipe";
 
 // Un conflit en attente de décision. Pour la source "poste", c'est `distant` qui est la fiche
 // stockée ici (null quand elle a disparu depuis) et `local` la saisie refusée.

@@ -8,6 +8,8 @@
 #include "core/accounts/equipe.h"
 #include "core/modules/module.h"
 #include "core/store/base_donnees.h"
+#include "core/store/regles_ecriture.h"
+#include "core/sync/conflits_sync.h"
 #include "core/team/comptes_distants.h"
 #include "core/team/delta_equipe.h"
 
@@ -153,6 +155,11 @@ void ControleurEquipe::compter(BilanCycle& bilan, const Resultat<void>& issue) {
     ++bilan.ecrites;
     return;
   }
+  if (issue.err().code == CodeErreur::Conflit) {
+    noter("changement fait sur une version dépassée : conflit mis en attente");
+    ++bilan.conflits;
+    return;
+  }
   noter("changement refusé par le magasin : " + issue.message());
   ++bilan.ignorees;
 }
@@ -184,6 +191,10 @@ bool ControleurEquipe::ecrireEnAttente(BilanCycle& bilan) {
   OptionsEcritureGroupee og;
   og.parTransaction = options_.changementsParTransaction;
   og.continuer = [&] { return std::chrono::steady_clock::now() < echeance; };
+  og.surConflit = [](OperationsTransaction& ops, const ChangementFiche& c, const Json& stockee) {
+    return ajouterConflits(ops, {ConflitSync{c.table, texteNonVide(c.fiche, "id"), stockee, c.fiche,
+                                             std::string(kSourceEquipe)}});
+  };
   while (!attente_.empty()) {
     if (!premiere && !og.continuer()) break;
     premiere = false;
@@ -204,6 +215,10 @@ bool ControleurEquipe::ecrireEnAttente(BilanCycle& bilan) {
       f.auteur = auteurDe(c);
       if (c.at("type") == "upsert") {
         f.fiche = c.at("record");
+        // Le miroir a écrit la fiche à la version qu'il connaissait + 1 : c'est sur celle-là que
+        // le collaborateur a travaillé. Le poste a pu la dépasser avant que le miroir le sache.
+        if (const auto v = f.fiche.find("version_enregistrement"); v != f.fiche.end())
+          if (const auto lue = versionDepuisJson(*v); lue && *lue > 0) f.versionBase = *lue - 1;
       } else {
         f.suppression = true;
         f.id = c.at("id").get<std::string>();

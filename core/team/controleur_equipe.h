@@ -63,6 +63,7 @@ inline constexpr std::string_view kAuteurCollaborateurWifi = "collab_wifi";
 struct BilanCycle {
   std::size_t ecrites = 0;     // changements de fiches validés
   std::size_t ignorees = 0;    // changements refusés par le magasin ou mal formés
+  std::size_t conflits = 0;    // changements faits sur une version dépassée, mis en conflit
   std::size_t comptes = 0;     // comptes repris
   std::size_t enAttente = 0;   // changements encore à écrire après le cycle
   bool pousse = false;         // instantané ou changements poussés

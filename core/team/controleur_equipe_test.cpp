@@ -12,6 +12,7 @@
 
 #include "core/accounts/invitation.h"
 #include "core/store/essai_base.h"
+#include "core/sync/conflits_sync.h"
 #include "core/team/comptes_distants.h"
 
 namespace korvan {
@@ -202,6 +203,55 @@ TEST_F(ControleurTest, UnChangementDejaStockeParSonOpUuidNEcritRien) {
   (void)controleur->executerCycle();
   EXPECT_EQ(journal().size(), avant);
   EXPECT_EQ(fiche("r1")["version_enregistrement"], 1);
+}
+
+// Le miroir a accepté une modification faite sur v1 alors que le poste avait déjà écrit v2 :
+// le cycle garde v2, pose un conflit avec les deux, et n'écrit rien d'autre.
+TEST_F(ControleurTest, UnChangementFaitSurUneVersionDepasseeDevientUnConflit) {
+  ASSERT_TRUE(base->enregistrerFiche(kTable, Json{{"id", "r1"}, {"client", "Bakala"}}, "proprietaire").ok());
+  ASSERT_TRUE(base->enregistrerFiche(kTable, Json{{"id", "r1"}, {"client", "Bakala SARL"}}, "proprietaire").ok());
+  const std::string opPoste = fiche("r1")["op_uuid"];
+  const auto version = [](Json c, int v) {
+    c["record"]["version_enregistrement"] = v;
+    return c;
+  };
+  struct Cas {
+    const char* nom;
+    Json changement;
+    std::size_t ecrites, conflits, journalisees;
+    const char* client;  // la fiche r1 après le cycle
+    int versionApres;
+  };
+  const std::vector<Cas> cas{
+      {"fait sur v1 (miroir en retard)", version(upsert("opA", "r1", "Mabiala"), 2), 0, 1, 0, "Bakala SARL", 2},
+      {"le même, tiré deux fois", version(upsert("opA", "r1", "Mabiala"), 2), 0, 1, 0, "Bakala SARL", 2},
+      {"déjà appliqué ici (même op_uuid)", version(upsert(opPoste, "r1", "Autre"), 1), 1, 0, 0, "Bakala SARL", 2},
+      {"fait sur v2", version(upsert("opB", "r1", "Mabiala & fils"), 3), 1, 0, 1, "Mabiala & fils", 3},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const auto journalAvant = journal().size();
+    serveur.preparer(Json::array({c.changement, upsert("op-" + std::string(c.nom), std::string("n-") + c.nom, "N")}));
+    const BilanCycle b = controleur->executerCycle();
+    EXPECT_EQ(b.ecrites, c.ecrites + 1) << "le changement suivant s'écrit quand même";
+    EXPECT_EQ(b.conflits, c.conflits);
+    EXPECT_EQ(b.ignorees, 0u);
+    EXPECT_EQ(fiche("r1")["client"], c.client);
+    EXPECT_EQ(fiche("r1")["version_enregistrement"], c.versionApres);
+    EXPECT_EQ(journal().size(), journalAvant + c.journalisees + 1) << "un conflit n'écrit rien au journal";
+  }
+  // Un seul conflit en attente, rien perdu : la fiche du poste telle qu'elle était, et la
+  // modification du collaborateur entière.
+  const auto conflits = conflitsEnAttente(*base);
+  ASSERT_TRUE(conflits.ok());
+  ASSERT_EQ(conflits->size(), 1u);
+  const ConflitSync& k = conflits->front();
+  EXPECT_EQ(k.source, "equipe");
+  EXPECT_EQ(k.id, "r1");
+  EXPECT_EQ(k.local["client"], "Bakala SARL");
+  EXPECT_EQ(k.local["version_enregistrement"], 2);
+  EXPECT_EQ(k.distant["client"], "Mabiala");
+  EXPECT_EQ(k.distant["op_uuid"], "opA");
 }
 
 TEST_F(ControleurTest, UnEchecDEcritureGardeLeResteEtNePoussePasAvantDeLAvoirEcrit) {

@@ -5,7 +5,7 @@ const conflit = { table: 'stocks', id: 'f1', local: { id: 'f1', a: 1 }, distant:
 
 describe('lecture des réponses de synchronisation', () => {
   it.each([
-    ['liste valide', [conflit, { ...conflit, id: 'f2', source: 'wifi' }], 2],
+    ['liste valide', [conflit, { ...conflit, id: 'f2', source: 'wifi' }, { ...conflit, id: 'f3', source: 'equipe' }], 3],
     ['liste vide', [], 0],
     ['pas une liste', { conflit }, null],
     ['source inconnue', [{ ...conflit, source: 'usb' }], null],

@@ -3,8 +3,10 @@
 import type { Fiche } from '@/shared/donnees/fiche';
 
 // « poste » : un enregistrement du formulaire du poste sur une version périmée ; `local` est la
-// saisie refusée, `distant` la fiche stockée.
-export type SourceConflit = 'paquet' | 'wifi' | 'poste';
+// saisie refusée, `distant` la fiche stockée. « equipe » : la modification d'un collaborateur
+// faite sur une version que le poste avait déjà dépassée ; `local` est la fiche du poste,
+// `distant` celle du collaborateur.
+export type SourceConflit = 'paquet' | 'wifi' | 'poste' | 'equipe';
 
 export interface ConflitSync {
   table: string;
@@ -53,7 +55,7 @@ export function lireConflit(v: unknown): ConflitSync | null {
   const l = cote(local);
   const d = cote(distant);
   if (typeof table !== 'string' || typeof id !== 'string' || l === null || d === null) return null;
-  if (source !== 'paquet' && source !== 'wifi' && source !== 'poste') return null;
+  if (source !== 'paquet' && source !== 'wifi' && source !== 'poste' && source !== 'equipe') return null;
   return { table, id, local: l, distant: d, source };
 }
 

@@ -7,7 +7,7 @@ import {
   ligneContexte,
   lignesComparaison,
   titreConflits,
-  versionAffichee,
+  versionDistanteAffichee,
   versionLocaleAffichee,
 } from '@/features/synchronisation/domain/comparaison';
 import type { ChoixConflit, ConflitSync, IssueResolutionSync } from '@/shared/donnees/synchronisation';
@@ -62,7 +62,7 @@ export function DialogueConflitsSync(p: ProprietesDialogueConflits) {
 
   const lignes = lignesComparaison(conflit, p.modules, p.devise);
   const titreLocal = `Ma version locale (v${versionLocaleAffichee(conflit)})`;
-  const titreDistant = `Version distante / Maître (v${versionAffichee(conflit.distant)})`;
+  const titreDistant = `Version distante / Maître (v${versionDistanteAffichee(conflit)})`;
   return (
     <div className="voile-dialogue voile-conflits-sync">
       <div

@@ -5,6 +5,7 @@ import {
   lignesComparaison,
   titreConflits,
   versionAffichee,
+  versionDistanteAffichee,
   versionLocaleAffichee,
 } from '@/features/synchronisation/domain/comparaison';
 import { modulesAtelier } from '@/shared/modules/modules-atelier';
@@ -56,6 +57,13 @@ describe('titre et contexte', () => {
     expect(versionLocaleAffichee({ ...conflit(envoyee, { version_enregistrement: 2 }), source: 'wifi' })).toBe(1);
     expect(versionLocaleAffichee(conflit(envoyee, { version_enregistrement: 2 }))).toBe(2);
     expect(versionLocaleAffichee({ ...conflit({}, {}), source: 'wifi' })).toBe(1);
+  });
+
+  it('collaborateur tiré par le poste : la version distante est celle sur laquelle il a travaillé', () => {
+    const k = { ...conflit({ version_enregistrement: 2 }, { version_enregistrement: 2 }), source: 'equipe' as const };
+    expect(versionLocaleAffichee(k)).toBe(2);
+    expect(versionDistanteAffichee(k)).toBe(1);
+    expect(versionDistanteAffichee(conflit({}, { version_enregistrement: 2 }))).toBe(2);
   });
 
   it.each([

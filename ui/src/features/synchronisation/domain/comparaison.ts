@@ -22,6 +22,7 @@ export const BADGES_SOURCE = {
   wifi: 'Conflit Wi-Fi (HTTP 409)',
   paquet: 'Conflit paquet local (.json)',
   poste: 'Fiche modifiée pendant votre saisie',
+  equipe: 'Modifiée aussi par un collaborateur',
 } as const;
 
 export function titreConflits(restants: number): string {
@@ -68,6 +69,16 @@ export function versionAffichee(fiche: Fiche): number {
 export function versionLocaleAffichee(conflit: ConflitSync): number {
   const v = versionAffichee(conflit.local);
   return conflit.source === 'wifi' ? Math.max(1, v - 1) : v;
+}
+
+/**
+ * Version de « Version distante » : celle de la fiche, sauf pour un collaborateur tiré par le
+ * poste, dont la fiche porte la version que le miroir lui a donnée (la suivante de celle sur
+ * laquelle il a travaillé).
+ */
+export function versionDistanteAffichee(conflit: ConflitSync): number {
+  const v = versionAffichee(conflit.distant);
+  return conflit.source === 'equipe' ? Math.max(1, v - 1) : v;
 }
 
 export function texteValeur(v: unknown): string {
