@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "core/commun/base64.h"
 
@@ -94,6 +95,15 @@ std::optional<InfoJpeg> infoJpeg(std::string_view o) {
 
 void libererOctets(void* p) { delete static_cast<std::string*>(p); }
 
+// cairo prend ses longueurs en unsigned long, 32 bits sous Windows (64 sous Linux) : une
+// longueur qu'il ne peut pas représenter est refusée plutôt que tronquée.
+bool poserDonneesMime(cairo_surface_t* s, const char* type, std::string* octets) {
+  if (!std::in_range<unsigned long>(octets->size())) return false;
+  return cairo_surface_set_mime_data(s, type, reinterpret_cast<const unsigned char*>(octets->data()),
+                                     static_cast<unsigned long>(octets->size()), &libererOctets,
+                                     octets) == CAIRO_STATUS_SUCCESS;
+}
+
 std::optional<ImageDocument> lireJpeg(std::string_view octets) {
   const auto info = infoJpeg(octets);
   if (!info || !tailleAdmise(info->largeur, info->hauteur)) return std::nullopt;
@@ -101,18 +111,14 @@ std::optional<ImageDocument> lireJpeg(std::string_view octets) {
   if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
   // Les octets vivent aussi longtemps que la surface : cairo les libère avec elle.
   auto* copie = new std::string(octets);
-  if (cairo_surface_set_mime_data(s.get(), CAIRO_MIME_TYPE_JPEG, reinterpret_cast<const unsigned char*>(copie->data()),
-                                  copie->size(), &libererOctets, copie) != CAIRO_STATUS_SUCCESS) {
+  if (!poserDonneesMime(s.get(), CAIRO_MIME_TYPE_JPEG, copie)) {
     delete copie;
     return std::nullopt;
   }
   // Un même JPEG (signature et cachet identiques) n'est écrit qu'une fois dans le PDF.
   auto* identifiant = new std::string("korvan-jpeg-" + std::to_string(std::hash<std::string_view>{}(octets)) + "-" +
                                       std::to_string(octets.size()));
-  if (cairo_surface_set_mime_data(s.get(), CAIRO_MIME_TYPE_UNIQUE_ID,
-                                  reinterpret_cast<const unsigned char*>(identifiant->data()), identifiant->size(),
-                                  &libererOctets, identifiant) != CAIRO_STATUS_SUCCESS)
-    delete identifiant;
+  if (!poserDonneesMime(s.get(), CAIRO_MIME_TYPE_UNIQUE_ID, identifiant)) delete identifiant;
   ImageDocument image;
   image.format = FormatImage::Jpeg;
   image.largeur = static_cast<int>(info->largeur);
