@@ -161,6 +161,33 @@ TEST_F(EnregistrerFichier, SansVariablesVaDansLeDossierTemporaire) {
   EXPECT_EQ(r.valeur(), (racine_ / "tmp" / "KORVAN" / "t.txt").string());
 }
 
+// Les variables propres au programme passent avant celles du système (que Wine réécrit au
+// lancement) ; vides, elles ne comptent pas.
+TEST(Dossiers, VariablesDuProgrammeAvantCellesDuSysteme) {
+  const fs::path r = fs::path("/r");
+  const struct {
+    std::map<std::string, std::string, std::less<>> env;
+    fs::path documents;
+    fs::path locales;
+  } cas[] = {
+      {{{"KORVAN_DOCUMENTS_DIR", "/r/docs"}, {"KORVAN_LOCAL_DATA_DIR", "/r/loc"}, {"USERPROFILE", "/r/profil"},
+        {"LOCALAPPDATA", "/r/appdata"}},
+       r / "docs", r / "loc"},
+      {{{"KORVAN_DOCUMENTS_DIR", ""}, {"KORVAN_LOCAL_DATA_DIR", ""}, {"USERPROFILE", "/r/profil"},
+        {"LOCALAPPDATA", "/r/appdata"}},
+       r / "profil" / "Documents", r / "appdata"},
+      {{{"KORVAN_DOCUMENTS_DIR", "/r/docs"}, {"HOME", "/r/maison"}}, r / "docs", r / "maison" / ".local" / "share"},
+      {{{"KORVAN_LOCAL_DATA_DIR", "/r/loc"}, {"HOME", "/r/maison"}}, r / "maison" / "Documents", r / "loc"},
+  };
+  for (const auto& c : cas) {
+    PlateformeMemoire p;
+    p.env = c.env;
+    EXPECT_EQ(dossierDocuments(p), c.documents);
+    EXPECT_EQ(dossierDonneesLocales(p), c.locales);
+    EXPECT_EQ(dossierDonneesApplication(p, std::nullopt), c.locales / "KORVAN" / "com.korvan.tavelor");
+  }
+}
+
 TEST(OuvrirUrlExterne, SeulsLesPrefixesAutorises) {
   PlateformeMemoire p;
   const struct {

@@ -5,6 +5,7 @@
 namespace korvan {
 
 std::filesystem::path dossierDocuments(const Plateforme& p) {
+  if (auto documents = p.variable("KORVAN_DOCUMENTS_DIR")) return systeme::cheminDepuisUtf8(*documents);
   if (auto profil = p.variable("USERPROFILE")) return systeme::cheminDepuisUtf8(*profil) / "Documents";
   if (auto local = p.variable("LOCALAPPDATA")) return systeme::cheminDepuisUtf8(*local);
   if (auto xdg = p.variable("XDG_DOCUMENTS_DIR")) return systeme::cheminDepuisUtf8(*xdg);
@@ -13,6 +14,7 @@ std::filesystem::path dossierDocuments(const Plateforme& p) {
 }
 
 std::filesystem::path dossierDonneesLocales(const Plateforme& p) {
+  if (auto local = p.variable("KORVAN_LOCAL_DATA_DIR")) return systeme::cheminDepuisUtf8(*local);
   if (auto local = p.variable("LOCALAPPDATA")) return systeme::cheminDepuisUtf8(*local);
   if (auto xdg = p.variable("XDG_DATA_HOME")) return systeme::cheminDepuisUtf8(*xdg);
   if (auto maison = p.variable("HOME")) return systeme::cheminDepuisUtf8(*maison) / ".local" / "share";

@@ -25,12 +25,14 @@ class Plateforme {
 
 Plateforme& plateformeSysteme();
 
-// Dossier « Documents » : USERPROFILE/Documents, sinon LOCALAPPDATA, sinon le dossier de
-// documents XDG (~/Documents), sinon le dossier temporaire.
+// Dossier « Documents » : KORVAN_DOCUMENTS_DIR, sinon USERPROFILE/Documents, sinon
+// LOCALAPPDATA, sinon le dossier de documents XDG (~/Documents), sinon le dossier temporaire.
+// Les variables KORVAN_* passent là où le système réécrit les siennes (Wine remplace
+// USERPROFILE et LOCALAPPDATA au lancement de tout processus).
 std::filesystem::path dossierDocuments(const Plateforme& plateforme);
 
-// Données locales de l'application (fichier d'état du serveur d'équipe) : LOCALAPPDATA,
-// sinon XDG_DATA_HOME, sinon ~/.local/share, sinon le dossier temporaire.
+// Données locales de l'application (fichier d'état du serveur d'équipe) : KORVAN_LOCAL_DATA_DIR,
+// sinon LOCALAPPDATA, sinon XDG_DATA_HOME, sinon ~/.local/share, sinon le dossier temporaire.
 std::filesystem::path dossierDonneesLocales(const Plateforme& plateforme);
 
 // Dossier de la base : `dossierDemande` (--data-dir) s'il est donné, sinon KORVAN_DATA_DIR,

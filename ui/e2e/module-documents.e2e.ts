@@ -6,6 +6,7 @@ import { copyFile, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { cheminLinux } from '@e2e/outils/chemins';
 import { TAILLES, attendreTexte } from '@e2e/outils/parcours';
 import {
   BUREAU,
@@ -147,7 +148,8 @@ describe('documents A4 d’un module', () => {
     expect(ms).toBeGreaterThanOrEqual(avant - 5000);
     expect(ms).toBeLessThanOrEqual(Date.now());
     const fichier = path.join(dossier, nom);
-    expect(texteMessage).toBe(`Fichier enregistré dans : ${fichier} (Portrait (A4 vertical))`);
+    const affiche = /^Fichier enregistré dans : (.*) \(Portrait \(A4 vertical\)\)$/.exec(texteMessage)?.[1] ?? texteMessage;
+    expect(cheminLinux(affiche)).toBe(fichier);
     const texte = await texteDuPdf(fichier);
     expect(texte).toContain('COMMANDE MENUISERIE');
     expect(texte).toContain('Réf. : COM-2026-0103');
@@ -215,7 +217,7 @@ describe('documents A4 d’un module', () => {
     for (const n of ['0102', '0115', '0107']) await page.getByRole('checkbox', { name: `Sélectionner COM-2026-${n}` }).click();
     await page.getByTestId('exporter-selection-module1').click();
     await page.getByText(/^Fichier enregistré dans : .*module1-portrait-\d+\.pdf \(Portrait \(A4 vertical\)\)$/).waitFor();
-    const chemin = (await message(page)).replace(/^Fichier enregistré dans : /, '').replace(/ \(Portrait \(A4 vertical\)\)$/, '');
+    const chemin = cheminLinux((await message(page)).replace(/^Fichier enregistré dans : /, '').replace(/ \(Portrait \(A4 vertical\)\)$/, ''));
     const texte = await texteDuPdf(chemin);
     expect(texte).toContain('COMMANDES MEUBLES, PORTES, FENÊTRES ET DEVIS CLIENTS — SÉLECTION');
     const ordre = ['COM-2026-0115', 'COM-2026-0107', 'COM-2026-0102'].map((n) => texte.indexOf(n));
