@@ -5,6 +5,7 @@
 import path from 'node:path';
 import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { cheminLinux } from '@e2e/outils/chemins';
 import { TAILLES } from '@e2e/outils/parcours';
 import { BUREAU, creerProprietaire, estTelephone, ouvrirBanc, poserFiches, type Banc } from '@e2e/modules/outils-modules';
 
@@ -145,7 +146,7 @@ describe.each([
     await page.getByTestId('modal-sauvegarde').waitFor({ state: 'detached', timeout: 30_000 });
     await expect.poll(async () => (await message().textContent()) ?? '').toContain('Fichier enregistré dans');
     expect(await dansLaFenetre(page, message())).toBe(true);
-    const chemin = /Fichier enregistré dans : (.*\.json)/.exec((await message().textContent()) ?? '')?.[1] ?? '';
+    const chemin = cheminLinux(/Fichier enregistré dans : (.*\.json)/.exec((await message().textContent()) ?? '')?.[1] ?? '');
     expect(chemin.startsWith(profil)).toBe(true);
 
     await page.getByTestId('fichier-sauvegarde').setInputFiles(chemin);

@@ -11,6 +11,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { capturer, JETON } from '@e2e/modules/outils-modules';
 import { poserCompte } from '@e2e/outils/base-essai';
+import { cheminLinux } from '@e2e/outils/chemins';
 import { lancerNavigateur, releverErreurs, type Navigateur } from '@e2e/outils/navigateur';
 import { attendreTexte, creerProprietaire, deverrouiller, ouvrirOnglet, TAILLES } from '@e2e/outils/parcours';
 import { lancerServeur, type ServeurKorvan } from '@e2e/outils/serveur-korvan';
@@ -111,7 +112,8 @@ describe('formation', () => {
     await page.getByTestId('telecharger-titre-pdf').click();
     const attendu = path.join(profil, 'Documents', 'KORVAN Tavelor', `Certificat-KORVAN-${reference}.pdf`);
     // Dans la boîte de l'aperçu, où l'on regarde, et non derrière son voile.
-    await attendreTexte(apercu.getByTestId('message-apercu-titre'), `Fichier enregistré dans : ${attendu}`);
+    const affiche = await attendreTexte(apercu.getByTestId('message-apercu-titre'), /^Fichier enregistré dans : /);
+    expect(cheminLinux(affiche.replace(/^Fichier enregistré dans : /, ''))).toBe(attendu);
     expect(await readdir(path.dirname(attendu))).toEqual([`Certificat-KORVAN-${reference}.pdf`]);
     const texte = (await executer('pdftotext', [attendu, '-'])).stdout.replace(/\s+/g, ' ');
     expect(texte).toContain(LECTRICE.nomComplet);

@@ -9,6 +9,7 @@ import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { poserCompte } from '@e2e/outils/base-essai';
+import { cheminLinux } from '@e2e/outils/chemins';
 import { envoyerCommande } from '@e2e/outils/commandes';
 import { lancerNavigateur, type Navigateur } from '@e2e/outils/navigateur';
 import { attendreTexte, creerProprietaire as creerPatron, deverrouiller, ouvrirOnglet, TAILLES } from '@e2e/outils/parcours';
@@ -127,7 +128,8 @@ describe('paramètres et sauvegarde chiffrée', () => {
     const noms = (await readdir(dossier)).filter((n) => /^ztr-sauvegarde-\d+\.korvan\.json$/.test(n));
     expect(noms).toHaveLength(1);
     fichier = path.join(dossier, noms[0]!);
-    expect(await message(page).textContent()).toBe(`Sauvegarde chiffrée AES-256-GCM créée. Fichier enregistré dans : ${fichier}`);
+    const affiche = ((await message(page).textContent()) ?? '').replace(/^Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans : /, '');
+    expect(cheminLinux(affiche)).toBe(fichier);
 
     const texte = await readFile(fichier, 'utf8');
     const f = JSON.parse(texte) as { iterations: number; sel: number[]; iv: number[]; donnees: number[] };

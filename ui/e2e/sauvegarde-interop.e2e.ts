@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { commandeReussie, envoyerCommande } from '@e2e/outils/commandes';
+import { cheminLinux } from '@e2e/outils/chemins';
 import { lancerServeur, type ServeurKorvan } from '@e2e/outils/serveur-korvan';
 
 const JETON = 'jeton-e2e-sauvegarde-0123456789';
@@ -72,12 +73,13 @@ describe('sauvegarde chiffrée et node:crypto', () => {
   it('un fichier exporté par l’application s’ouvre avec node:crypto', async () => {
     const enUsage = { nomOrganisme: 'Menuiserie du Plateau (non enregistrée)', devise: 'FCFA' };
     const avant = Object.fromEntries(await Promise.all(TABLES.map(async (t) => [t, await lireTable(t)] as const)));
-    const r = await commandeReussie<{ ok: boolean; chemin: string; message: string }>(serveur, 'exporter_sauvegarde', { phrase: PHRASE, structure: enUsage });
+    const reponse = await commandeReussie<{ ok: boolean; chemin: string; message: string }>(serveur, 'exporter_sauvegarde', { phrase: PHRASE, structure: enUsage });
+    expect(reponse.message).toBe(`Sauvegarde chiffrée AES-256-GCM créée. Fichier enregistré dans : ${reponse.chemin}`);
+    const r = { ...reponse, chemin: cheminLinux(reponse.chemin) };
     const dossier = path.join(profil, 'Documents', 'KORVAN Tavelor');
     expect(r.ok).toBe(true);
     expect(path.dirname(r.chemin)).toBe(dossier);
     expect(path.basename(r.chemin)).toMatch(/^ztr-sauvegarde-\d{13}\.korvan\.json$/);
-    expect(r.message).toBe(`Sauvegarde chiffrée AES-256-GCM créée. Fichier enregistré dans : ${r.chemin}`);
     expect(await readdir(dossier)).toEqual([path.basename(r.chemin)]);
 
     const texte = await readFile(r.chemin, 'utf8');
