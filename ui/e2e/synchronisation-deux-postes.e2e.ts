@@ -9,6 +9,7 @@ import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { cheminLinux } from '@e2e/outils/chemins';
 import { commandeReussie } from '@e2e/outils/commandes';
 import { lancerServeur, type ServeurKorvan } from '@e2e/outils/serveur-korvan';
 
@@ -48,8 +49,10 @@ const enregistrer = (p: Poste, table: string, fiche: Fiche) => commandeReussie<F
 async function envoyer(de: Poste, vers: Poste): Promise<BilanImport> {
   const exporte = await commandeReussie<{ ok: boolean; chemin: string }>(de.serveur, 'exporter_paquet_sync');
   expect(exporte.ok).toBe(true);
-  expect(path.basename(exporte.chemin)).toMatch(/^sync-ztr-\d+\.json$/);
-  return commandeReussie<BilanImport>(vers.serveur, 'importer_paquet_sync', { texte: await readFile(exporte.chemin, 'utf8') });
+  const chemin = cheminLinux(exporte.chemin);
+  expect(path.dirname(chemin)).toBe(path.join(de.documents, 'Documents', 'KORVAN Tavelor'));
+  expect(path.basename(chemin)).toMatch(/^sync-ztr-\d+\.json$/);
+  return commandeReussie<BilanImport>(vers.serveur, 'importer_paquet_sync', { texte: await readFile(chemin, 'utf8') });
 }
 
 // Fiches d'une base lues par sqlite3, sans `op_uuid` ni `modifie_le` (propres à chaque écriture),
@@ -110,8 +113,8 @@ describe('deux installations échangent leurs paquets', () => {
     // Les deux paquets partent avant que l'un ou l'autre ne règle quoi que ce soit.
     const exportA = await commandeReussie<{ chemin: string }>(a.serveur, 'exporter_paquet_sync');
     const exportB = await commandeReussie<{ chemin: string }>(b.serveur, 'exporter_paquet_sync');
-    const chezB = await commandeReussie<BilanImport>(b.serveur, 'importer_paquet_sync', { texte: await readFile(exportA.chemin, 'utf8') });
-    const chezA = await commandeReussie<BilanImport>(a.serveur, 'importer_paquet_sync', { texte: await readFile(exportB.chemin, 'utf8') });
+    const chezB = await commandeReussie<BilanImport>(b.serveur, 'importer_paquet_sync', { texte: await readFile(cheminLinux(exportA.chemin), 'utf8') });
+    const chezA = await commandeReussie<BilanImport>(a.serveur, 'importer_paquet_sync', { texte: await readFile(cheminLinux(exportB.chemin), 'utf8') });
     for (const bilan of [chezA, chezB]) {
       expect(bilan.message).toBe('Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 1 conflit(s) à arbitrer.');
       expect(bilan.conflits.map((c) => [c.table, c.id, c.source])).toEqual([['commandes_menuiserie', commande.id, 'paquet']]);
