@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { cheminPourLeProgramme } from '@e2e/outils/chemins';
 import { attendreTexte, TAILLES } from '@e2e/outils/parcours';
 import { BUREAU, commande, creerProprietaire, ouvrirBanc, type Banc } from '@e2e/modules/outils-modules';
 
@@ -50,7 +51,7 @@ describe('copies de sécurité automatiques', () => {
     await page.getByTestId('ligne-derniere-copie').waitFor();
     expect(await page.getByTestId('ligne-derniere-copie').getAttribute('class')).toContain('ligne-copie--alerte');
     await allerAuxParametres(page);
-    await page.getByTestId('input-dossier-copies').fill(dossierCopies);
+    await page.getByTestId('input-dossier-copies').fill(cheminPourLeProgramme(dossierCopies));
     await page.getByTestId('input-phrase-copies').fill(PHRASE);
     await page.getByTestId('input-phrase-copies-2').fill('autre phrase');
     await page.getByTestId('btn-regler-copies').click();
@@ -81,7 +82,7 @@ describe('copies de sécurité automatiques', () => {
     expect(await ligne.getAttribute('class')).toBe('ligne-copie');
     const journal = await commande<{ action: string; cible: string; details: string }[]>(banc, 'lire_journal_recent');
     expect(journal[0]?.action).toBe('COPIE_VERIFIEE');
-    expect(journal[0]?.cible).toBe(dossierCopies);
+    expect(journal[0]?.cible).toBe(cheminPourLeProgramme(dossierCopies));
     await capturer(page, 'accueil-copie-1280');
     await page.setViewportSize(TAILLES.etroit);
     expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(360);
@@ -114,7 +115,7 @@ describe('copies de sécurité automatiques', () => {
     const { page } = banc;
     await rm(dossierCopies, { recursive: true, force: true });
     await commande(banc, 'copier_maintenant');
-    const attendu = `Dossier des copies introuvable : « ${dossierCopies} » (disque ou clé USB débranché ?).`;
+    const attendu = `Dossier des copies introuvable : « ${cheminPourLeProgramme(dossierCopies)} » (disque ou clé USB débranché ?).`;
     for (let i = 0; i < 200; i += 1) {
       const etat = await commande<{ enCours: boolean; alerte: boolean; raison: string }>(banc, 'etat_copies');
       if (!etat.enCours && etat.raison === attendu) break;

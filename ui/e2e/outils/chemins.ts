@@ -4,3 +4,10 @@ export function cheminLinux(affiche: string): string {
   const windows = /^[Zz]:(\\.*)$/.exec(affiche);
   return windows ? (windows[1] as string).replaceAll('\\', '/') : affiche;
 }
+
+// Chemin saisi dans un écran du programme : sous Wine (lanceur korvan-wine.sh), sa forme
+// Windows, seule complète pour le programme ; ailleurs, tel quel.
+const programmeSousWine = /korvan-wine\.sh$/.test(process.env.KORVAN_EXE ?? '');
+export function cheminPourLeProgramme(linux: string): string {
+  return programmeSousWine ? `Z:${linux.replaceAll('/', '\\')}` : linux;
+}
