@@ -1,5 +1,5 @@
-import { messageErreur } from '@/shared/message-erreur';
 import { echoue, reussi, type Resultat } from '@/shared/resultat';
+import { posterAuCoeur } from './poster-au-coeur';
 
 // Jeton du mode --serve : l'exécutable l'ajoute au fragment de l'adresse (#jeton=…) au premier
 // chargement. On l'efface aussitôt de l'adresse visible (historique, signets, captures d'écran) ;
@@ -95,24 +95,9 @@ export async function echangerJetonServe(
   stockage: StockageSession | null,
 ): Promise<Resultat<SessionServe>> {
   if (lu.source === 'session') return reussi({ jeton: lu.jeton, presence: lireStocke(stockage, CLE_PRESENCE_SERVE) === '1' });
-  let reponse: Response;
-  try {
-    reponse = await fetchFn('/__korvan/jeton', {
-      method: 'POST',
-      headers: { 'X-Korvan-Jeton': lu.jeton },
-      cache: 'no-store',
-      credentials: 'same-origin',
-    });
-  } catch (erreur) {
-    return echoue("Cœur de l'application injoignable : " + messageErreur(erreur));
-  }
-  let corps: unknown;
-  try {
-    corps = await reponse.json();
-  } catch {
-    corps = undefined;
-  }
-  const enveloppe = corps && typeof corps === 'object' ? (corps as Record<string, unknown>) : null;
+  const poste = await posterAuCoeur(fetchFn, '/__korvan/jeton', lu.jeton);
+  if (!poste.ok) return poste;
+  const { reponse, enveloppe } = poste.valeur;
   const resultat = enveloppe?.resultat && typeof enveloppe.resultat === 'object' ? (enveloppe.resultat as Record<string, unknown>) : null;
   if (reponse.ok && enveloppe?.ok === true && typeof resultat?.jeton === 'string' && resultat.jeton !== '') {
     const session = { jeton: resultat.jeton, presence: resultat.presence === true };

@@ -6,6 +6,7 @@
 // exceptions.
 import { messageErreur } from '@/shared/message-erreur';
 import { echoue, reussi, type Resultat } from '@/shared/resultat';
+import { posterAuCoeur } from './poster-au-coeur';
 
 export type ArgumentsCommande = Record<string, unknown>;
 
@@ -54,26 +55,9 @@ async function appelerServe<T>(
   commande: string,
   args: ArgumentsCommande,
 ): Promise<Resultat<T>> {
-  let reponse: Response;
-  try {
-    reponse = await fetchFn(CHEMIN_COMMANDES + encodeURIComponent(commande), {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json', 'X-Korvan-Jeton': jeton },
-      body: JSON.stringify(args),
-      cache: 'no-store',
-      credentials: 'same-origin',
-    });
-  } catch (erreur) {
-    return echec("Cœur de l'application injoignable : " + messageErreur(erreur));
-  }
-
-  let corps: unknown;
-  try {
-    corps = await reponse.json();
-  } catch {
-    corps = undefined;
-  }
-  const enveloppe = corps && typeof corps === 'object' ? (corps as Record<string, unknown>) : null;
+  const poste = await posterAuCoeur(fetchFn, CHEMIN_COMMANDES + encodeURIComponent(commande), jeton, args);
+  if (!poste.ok) return poste;
+  const { reponse, enveloppe } = poste.valeur;
   const erreurRecue = typeof enveloppe?.erreur === 'string' ? enveloppe.erreur : null;
 
   if (reponse.status === 403) {
