@@ -8,18 +8,7 @@ cd "$racine"
 ./scripts/installer-dependances.sh || exit 1
 . ./scripts/env-node.sh
 
-reussies=0
-echouees=0
-etape() {
-  local nom="$1"; shift
-  local debut=$SECONDS
-  echo "=== $nom"
-  if "$@"; then
-    reussies=$((reussies + 1)); echo "=== $nom : réussi ($((SECONDS - debut)) s)"
-  else
-    echouees=$((echouees + 1)); echo "=== $nom : ÉCHEC ($((SECONDS - debut)) s)"
-  fi
-}
+. ./scripts/etapes.sh
 
 # Chaque chose est construite une fois, pour son usage : la construction normale donne le
 # programme et l'interface (bout en bout, fenêtre) ; celle sous AddressSanitizer + UBSan

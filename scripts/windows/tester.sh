@@ -10,18 +10,7 @@ cd "$racine"
 export WINEPREFIX="$racine/build-windows/wine" WINEDEBUG=-all
 . ./scripts/env-node.sh
 
-reussies=0
-echouees=0
-etape() {
-  local nom="$1"; shift
-  local debut=$SECONDS
-  echo "=== $nom"
-  if "$@"; then
-    reussies=$((reussies + 1)); echo "=== $nom : réussi ($((SECONDS - debut)) s)"
-  else
-    echouees=$((echouees + 1)); echo "=== $nom : ÉCHEC ($((SECONDS - debut)) s)"
-  fi
-}
+. ./scripts/etapes.sh
 
 etape "Tests C++ sous Wine (exécutables Windows)" \
   ctest --test-dir build-windows -j"${KORVAN_JOBS_WINDOWS:-4}" --timeout 600 --output-on-failure
