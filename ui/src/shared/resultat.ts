@@ -4,8 +4,9 @@
 //
 // Un échec peut dire sa cause quand l'écran doit en faire quelque chose : « conflit » (une autre
 // version existe, à arbitrer), « horsLigne » (le poste est injoignable ; une écriture est alors
-// mise en attente), « revoque » (la session a été fermée par le poste).
-export type CauseEchec = 'conflit' | 'horsLigne' | 'revoque';
+// mise en attente), « revoque » (la session a été fermée par le poste), « ecriture » (le
+// fichier a été produit, chiffré ou rendu, mais son écriture a échoué : disque plein, droit).
+export type CauseEchec = 'conflit' | 'horsLigne' | 'revoque' | 'ecriture';
 export type Reussite<T> = { ok: true; valeur: T };
 export type Echec = { ok: false; message: string; cause?: CauseEchec };
 export type Resultat<T> = Reussite<T> | Echec;

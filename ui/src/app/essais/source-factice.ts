@@ -11,10 +11,11 @@ import { echoue, reussi, type Resultat } from '@/shared/resultat';
 import { sommesAtelier } from '@/features/accueil/domain/argent-atelier';
 import { PAYS } from '@/shared/comptes/pays';
 import { modulesAtelier } from '@/shared/modules/modules-atelier';
-import type { ResultatExport, ResultatRestauration } from '@/shared/donnees/sauvegarde';
+import type { ResultatRestauration } from '@/shared/donnees/sauvegarde';
+import type { FichierEnregistre } from '@/shared/fichiers/enregistrer-fichier';
 import type { ApercuInstallation, EtatCopies } from '@/shared/donnees/copies';
 import type { CompteEquipe, InvitationEquipe, ReponseEquipe, SaisieCollaborateur } from '@/shared/donnees/equipe';
-import type { BilanImportSync, ChoixConflit, ConflitSync, IssueResolutionSync, ResultatExportSync } from '@/shared/donnees/synchronisation';
+import type { BilanImportSync, ChoixConflit, ConflitSync, IssueResolutionSync } from '@/shared/donnees/synchronisation';
 
 export function compteEssai(id: string, identifiant: string, role = 'proprietaire', actif = true): Compte {
   return { id, identifiant, nom_affiche: identifiant, nom_complet: `Nom ${identifiant}`, role, actif, cree_le: '2026-01-01T00:00:00.000Z' };
@@ -203,11 +204,11 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
     listePays: vi.fn(async () => ok(PAYS.map((p) => ({ ...p })))),
     // Sans chiffrement : le « fichier » est le chemin sous lequel l'état est gardé en mémoire.
     exporterSauvegarde: vi.fn(async (phrase: string, structure: Structure) => {
-      if (!ouverte() || !droitsDuRole(etat.session.compte?.role).peutGererParametres) return ko<ResultatExport>(REFUS_PARAMETRES);
-      if ([...phrase].length < 6) return ko<ResultatExport>('La phrase de sauvegarde doit contenir au moins 6 caractères.');
+      if (!ouverte() || !droitsDuRole(etat.session.compte?.role).peutGererParametres) return ko<FichierEnregistre>(REFUS_PARAMETRES);
+      if ([...phrase].length < 6) return ko<FichierEnregistre>('La phrase de sauvegarde doit contenir au moins 6 caractères.');
       const chemin = `/Documents/KORVAN Tavelor/ztr-sauvegarde-${etat.sauvegardes.size + 1}.korvan.json`;
       etat.sauvegardes.set(chemin, { phrase, structure: { ...structure }, compteurs: { ...etat.compteurs } });
-      return ok({ ok: true, chemin, message: `Sauvegarde chiffrée AES-256-GCM créée. Fichier enregistré dans : ${chemin}` });
+      return ok({ chemin, message: `Sauvegarde chiffrée AES-256-GCM créée. Fichier enregistré dans : ${chemin}` });
     }),
     restaurerSauvegarde: vi.fn(async (phrase: string, texte: string) => {
       const sauvegarde = etat.sauvegardes.get(texte);
@@ -327,11 +328,11 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
     // Fusion du paquet sur le magasin en mémoire, avec les règles du cœur (ajout, version plus
     // récente, conflit à version égale et contenu différent, tombstones des tables connues).
     exporterPaquetSync: vi.fn(async () => {
-      if (!equipeOuverte()) return ko<ResultatExportSync>(REFUS_EQUIPE);
+      if (!equipeOuverte()) return ko<FichierEnregistre>(REFUS_EQUIPE);
       const tables = Object.fromEntries([...magasin.tables].map(([t, fs]) => [t, fs.filter((f) => f.est_formation !== true)]));
       const chemin = `/Documents/KORVAN Tavelor/sync-ztr-${etat.maintenantMs + etat.paquetsSync.size}.json`;
       etat.paquetsSync.set(chemin, JSON.stringify({ version_format: 1, appareil_emetteur: 'essai', genere_le: new Date(etat.maintenantMs).toISOString(), tables, tombstones: [] }, null, 2));
-      return ok({ ok: true, chemin, message: `Paquet de synchronisation exporté (incluant 0 suppression(s)). Fichier enregistré dans : ${chemin}` });
+      return ok({ chemin, message: `Paquet de synchronisation exporté (incluant 0 suppression(s)). Fichier enregistré dans : ${chemin}` });
     }),
     importerPaquetSync: vi.fn(async (texte: string) => {
       if (!equipeOuverte()) return ko<BilanImportSync>(REFUS_EQUIPE);

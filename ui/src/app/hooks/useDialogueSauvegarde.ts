@@ -4,7 +4,8 @@ import { useCallback, useState } from 'react';
 import type { DemandeSauvegarde } from '@/features/parametres/components/DialogueSauvegarde';
 import { oublierFichesLues } from '@/features/modules/hooks/useFichesModule';
 import { fusionnerStructure, type Structure } from '@/shared/comptes/compte';
-import type { ResultatExport, ResultatRestauration } from '@/shared/donnees/sauvegarde';
+import type { ResultatRestauration } from '@/shared/donnees/sauvegarde';
+import type { ResultatEnregistrement } from '@/shared/fichiers/enregistrer-fichier';
 
 export interface ParametresSauvegarde {
   // Ligne de message des paramètres.
@@ -18,9 +19,9 @@ export function useDialogueSauvegarde({ annoncer, definirStructure, rafraichirCo
   const fermer = useCallback(() => setDemande(null), []);
 
   const surExporte = useCallback(
-    (r: ResultatExport) => {
+    (r: ResultatEnregistrement) => {
       setDemande(null);
-      annoncer(r.message, !r.ok);
+      annoncer(r.ok ? r.valeur.message : r.message, !r.ok);
     },
     [annoncer],
   );

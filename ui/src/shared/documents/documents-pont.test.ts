@@ -6,8 +6,7 @@ import { decoupageDocument } from '@/shared/documents/pagination-document';
 import { exporterPdf } from '@/shared/documents/exporter-pdf';
 import { trouverModule } from '@/shared/modules/modules-atelier';
 import type { Pont } from '@/shared/pont/pont';
-import type { Resultat } from '@/shared/resultat';
-import { reussi } from '@/shared/resultat';
+import { echoue, reussi, type Resultat } from '@/shared/resultat';
 
 const MODULE = trouverModule('module1');
 if (!MODULE) throw new Error('module1');
@@ -34,10 +33,11 @@ describe('rendrePdfBase64', () => {
 
 describe('enregistrerDocumentPdf', () => {
   it.each([
-    ['écrit', { ok: true, valeur: { ok: true, chemin: '/p/a.pdf', message: 'Fichier enregistré dans : /p/a.pdf' } }, { ok: true, chemin: '/p/a.pdf', message: 'Fichier enregistré dans : /p/a.pdf' }],
-    ['écriture refusée', { ok: true, valeur: { ok: false, chemin: '', message: "Échec d'enregistrement Windows : disque plein" } }, { ok: false, construction: false, message: "Échec d'enregistrement Windows : disque plein" }],
-    ['demande refusée', { ok: false, message: 'Demande de document invalide.' }, { ok: false, construction: true, message: 'Demande de document invalide.' }],
-    ['réponse illisible', { ok: true, valeur: 'oui' }, { ok: false, construction: true, message: "réponse inattendue de l'hôte" }],
+    ['écrit', { ok: true, valeur: { ok: true, chemin: '/p/a.pdf', message: 'Fichier enregistré dans : /p/a.pdf' } }, reussi({ chemin: '/p/a.pdf', message: 'Fichier enregistré dans : /p/a.pdf' })],
+    ['écrit sans chemin', { ok: true, valeur: { ok: true, chemin: '', message: 'm' } }, echoue('m', 'ecriture')],
+    ['écriture refusée', { ok: true, valeur: { ok: false, chemin: '', message: "Échec d'enregistrement Windows : disque plein" } }, echoue("Échec d'enregistrement Windows : disque plein", 'ecriture')],
+    ['demande refusée', { ok: false, message: 'Demande de document invalide.' }, echoue('Demande de document invalide.')],
+    ['réponse illisible', { ok: true, valeur: 'oui' }, echoue("réponse inattendue de l'hôte")],
   ] as const)('%s', async (_cas, reponse, attendu) => {
     const p = pont(true, reponse as Resultat<unknown>);
     expect(await enregistrerDocumentPdf(p, DEMANDE, 'module1-portrait-1.pdf', true)).toEqual(attendu);
@@ -50,7 +50,7 @@ describe('dependancesDocuments', () => {
     const p = pont(true, { ok: true, valeur: { ok: true, chemin: '/d/x.pdf', message: 'Fichier enregistré dans : /d/x.pdf' } });
     const enregistrer = vi.fn();
     const issue = await exporterPdf(dependancesDocuments(p, enregistrer), DEMANDE, 'module1-portrait-5');
-    expect(issue).toEqual({ ok: true, chemin: '/d/x.pdf', message: 'Fichier enregistré dans : /d/x.pdf' });
+    expect(issue).toEqual(reussi({ chemin: '/d/x.pdf', message: 'Fichier enregistré dans : /d/x.pdf' }));
     expect(p.appeler).toHaveBeenCalledOnce();
     // La demande part avec son découpage en pages, celui de l'aperçu.
     expect(p.appeler).toHaveBeenCalledWith('enregistrer_document_pdf', {
@@ -70,7 +70,7 @@ describe('dependancesDocuments', () => {
     const p = pont(false, { ok: false, message: "Le pont vers le cœur de l'application est absent." });
     const enregistrer = vi.fn(async () => reussi({ chemin: 'a.pdf', message: 'Fichier « a.pdf » téléchargé.' }));
     const issue = await exporterPdf(dependancesDocuments(p, enregistrer), DEMANDE, 'a');
-    expect(issue).toEqual({ ok: false, construction: true, message: "Le pont vers le cœur de l'application est absent." });
+    expect(issue).toEqual(echoue("Le pont vers le cœur de l'application est absent."));
     expect(enregistrer).not.toHaveBeenCalled();
   });
 });

@@ -3,8 +3,9 @@
 // appel). Sans pont (navigateur d'un collaborateur), l'enregistrement passe par l'aide
 // d'enregistrement, qui télécharge.
 import type { DemandeDocumentA4 } from '@/shared/documents/demande-document';
-import type { DependancesExportPdf, IssueExportPdf } from '@/shared/documents/exporter-pdf';
+import type { DependancesExportPdf } from '@/shared/documents/exporter-pdf';
 import type { DemandeEnregistrement, ResultatEnregistrement } from '@/shared/fichiers/enregistrer-fichier';
+import { lireReponseFichierEcrit } from '@/shared/fichiers/reponse-fichier-ecrit';
 import type { Pont } from '@/shared/pont/pont';
 import { echoue, reussi, type Resultat } from '@/shared/resultat';
 
@@ -20,22 +21,21 @@ export async function rendrePdfBase64(pont: Pont, demande: DemandeDocumentA4): P
 }
 
 /**
- * Une erreur de la commande (demande refusée par le rendu, session fermée) est une erreur de
- * construction : « Erreur export PDF : … ». Un échec d'écriture revient avec son propre message.
+ * Une erreur de la commande (demande refusée par le rendu, session fermée) est un échec du
+ * rendu : « Erreur export PDF : … ». Un échec d'écriture (cause « ecriture ») revient avec son
+ * propre message ; un chemin vide en est un.
  */
 export async function enregistrerDocumentPdf(
   pont: Pont,
   demande: DemandeDocumentA4,
   nomFichier: string,
   ouvrirApres: boolean,
-): Promise<IssueExportPdf> {
+): Promise<ResultatEnregistrement> {
   const r = await pont.appeler<unknown>('enregistrer_document_pdf', { demande, nomFichier, ouvrirApres });
-  if (!r.ok) return { ok: false, construction: true, message: r.message };
-  const { ok, chemin, message } = objet(r.valeur);
-  if (typeof ok !== 'boolean' || typeof message !== 'string') return { ok: false, construction: true, message: REPONSE_INATTENDUE };
-  return ok && typeof chemin === 'string' && chemin !== ''
-    ? { ok: true, chemin, message }
-    : { ok: false, construction: false, message };
+  if (!r.ok) return echoue(r.message);
+  const lu = lireReponseFichierEcrit(r.valeur);
+  if (lu === null) return echoue(REPONSE_INATTENDUE);
+  return lu.ok && lu.valeur.chemin === '' ? echoue(lu.valeur.message, 'ecriture') : lu;
 }
 
 /** Dépendances de `exporterPdf` et `ficheVierge` pour ce pont ; relues à chaque export. */

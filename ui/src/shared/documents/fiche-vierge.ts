@@ -3,12 +3,13 @@
 import type { Structure } from '@/shared/comptes/compte';
 import { dateDocumentDuJour } from '@/shared/documents/document-module';
 import type { DemandeDocumentA4, Orientation } from '@/shared/documents/demande-document';
-import { exporterPdf, type DependancesExportPdf, type IssueExportPdf } from '@/shared/documents/exporter-pdf';
+import { echecDuRendu, exporterPdf, type DependancesExportPdf } from '@/shared/documents/exporter-pdf';
 import { GEOMETRIES_A4 } from '@/shared/documents/geometrie-a4';
 import { messageErreurExport, messageFicheVierge } from '@/shared/documents/messages-documents';
 import { nomFichierVierge } from '@/shared/documents/noms-fichiers';
 import { structureDocument } from '@/shared/documents/structure-document';
 import { titreFicheVierge } from '@/shared/documents/titres-documents';
+import type { ResultatEnregistrement } from '@/shared/fichiers/enregistrer-fichier';
 import type { ChampModule, ConfigModule } from '@/shared/modules/types';
 import { estimerRangeesParPage } from '@/shared/documents/pagination-document';
 
@@ -108,13 +109,12 @@ export async function ficheVierge(
   structure: Structure,
   orientation: Orientation,
   maintenant: Date,
-): Promise<{ issue: IssueExportPdf; message: string }> {
+): Promise<{ issue: ResultatEnregistrement; message: string }> {
   const issue = await exporterPdf(
     deps,
     demandeFicheVierge(module, structure, orientation, maintenant),
     nomFichierVierge(module.id, orientation),
   );
-  const message =
-    !issue.ok && issue.construction ? messageErreurExport(issue.message) : messageFicheVierge(issue, orientation);
+  const message = !issue.ok && echecDuRendu(issue) ? messageErreurExport(issue.message) : messageFicheVierge(issue, orientation);
   return { issue, message };
 }

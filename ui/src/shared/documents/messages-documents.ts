@@ -2,25 +2,24 @@
 // le libellé d'orientation « Portrait (A4 vertical) » / « Paysage (A4 horizontal) ».
 import type { Orientation } from '@/shared/documents/demande-document';
 import { LIBELLES_ORIENTATION_DOCUMENT, NOMS_ORIENTATION_DOCUMENT } from '@/shared/documents/geometrie-a4';
+import type { Resultat } from '@/shared/resultat';
 
-/** Issue d'une action qui a pu rendre, ou non, un message (enregistrement, impression). */
-export interface IssueAction {
-  ok: boolean;
-  // Message rendu par l'opération (enregistrement, impression) ; absent ou vide s'il n'y en a pas.
-  message?: string;
+// Issue d'une action (enregistrement, impression) avec le message qu'a rendu l'opération ;
+// absent ou vide s'il n'y en a pas.
+type IssueAvecMessage = Resultat<{ message?: string }>;
+
+function messageRendu(issue: IssueAvecMessage): string {
+  return (issue.ok ? issue.valeur.message : issue.message) ?? '';
 }
 
 function avecLibelle(message: string, orientation: Orientation): string {
   return `${message} (${LIBELLES_ORIENTATION_DOCUMENT[orientation]})`;
 }
 
-function aUnMessage(issue: IssueAction): issue is IssueAction & { message: string } {
-  return typeof issue.message === 'string' && issue.message !== '';
-}
-
 /** Après un export PDF (fiche, liste, sélection, enregistrement depuis l'aperçu). */
-export function messageExport(issue: IssueAction, orientation: Orientation): string {
-  if (aUnMessage(issue)) return avecLibelle(issue.message, orientation);
+export function messageExport(issue: IssueAvecMessage, orientation: Orientation): string {
+  const rendu = messageRendu(issue);
+  if (rendu !== '') return avecLibelle(rendu, orientation);
   return issue.ok ? `Export PDF terminé (${LIBELLES_ORIENTATION_DOCUMENT[orientation]}).` : "Échec de l'export PDF.";
 }
 
@@ -30,14 +29,16 @@ export function messageErreurExport(erreur: string): string {
 }
 
 /** Après une fiche vierge. */
-export function messageFicheVierge(issue: IssueAction, orientation: Orientation): string {
-  if (aUnMessage(issue)) return avecLibelle(issue.message, orientation);
+export function messageFicheVierge(issue: IssueAvecMessage, orientation: Orientation): string {
+  const rendu = messageRendu(issue);
+  if (rendu !== '') return avecLibelle(rendu, orientation);
   return issue.ok ? `Fiche vierge PDF générée (${LIBELLES_ORIENTATION_DOCUMENT[orientation]}).` : 'Échec fiche vierge.';
 }
 
 /** Après une impression. */
-export function messageImpression(issue: IssueAction, orientation: Orientation): string {
-  if (aUnMessage(issue)) return avecLibelle(issue.message, orientation);
+export function messageImpression(issue: IssueAvecMessage, orientation: Orientation): string {
+  const rendu = messageRendu(issue);
+  if (rendu !== '') return avecLibelle(rendu, orientation);
   return issue.ok ? `Impression prête (${LIBELLES_ORIENTATION_DOCUMENT[orientation]}).` : 'Impression impossible.';
 }
 

@@ -57,17 +57,17 @@ describe('orientation, format et taille', () => {
 
 describe('messages', () => {
   it.each([
-    ['export, message rendu', messageExport({ ok: true, message: 'Fichier enregistré dans : /d/a.pdf' }, 'portrait'), 'Fichier enregistré dans : /d/a.pdf (Portrait (A4 vertical))'],
-    ['export, échec avec message', messageExport({ ok: false, message: 'Échec du téléchargement : x' }, 'landscape'), 'Échec du téléchargement : x (Paysage (A4 horizontal))'],
-    ['export réussi sans message', messageExport({ ok: true }, 'landscape'), 'Export PDF terminé (Paysage (A4 horizontal)).'],
-    ['export réussi, message vide', messageExport({ ok: true, message: '' }, 'portrait'), 'Export PDF terminé (Portrait (A4 vertical)).'],
-    ['export échoué sans message', messageExport({ ok: false }, 'portrait'), "Échec de l'export PDF."],
-    ['vierge, message rendu', messageFicheVierge({ ok: true, message: 'Fichier « f.pdf » téléchargé.' }, 'landscape'), 'Fichier « f.pdf » téléchargé. (Paysage (A4 horizontal))'],
-    ['vierge réussie sans message', messageFicheVierge({ ok: true }, 'portrait'), 'Fiche vierge PDF générée (Portrait (A4 vertical)).'],
-    ['vierge échouée sans message', messageFicheVierge({ ok: false }, 'portrait'), 'Échec fiche vierge.'],
-    ['impression, message rendu', messageImpression({ ok: true, message: 'Boîte ouverte' }, 'portrait'), 'Boîte ouverte (Portrait (A4 vertical))'],
-    ['impression réussie sans message', messageImpression({ ok: true }, 'landscape'), 'Impression prête (Paysage (A4 horizontal)).'],
-    ['impression échouée sans message', messageImpression({ ok: false }, 'landscape'), 'Impression impossible.'],
+    ['export, message rendu', messageExport(reussi({ message: 'Fichier enregistré dans : /d/a.pdf' }), 'portrait'), 'Fichier enregistré dans : /d/a.pdf (Portrait (A4 vertical))'],
+    ['export, échec avec message', messageExport(echoue('Échec du téléchargement : x'), 'landscape'), 'Échec du téléchargement : x (Paysage (A4 horizontal))'],
+    ['export réussi sans message', messageExport(reussi({}), 'landscape'), 'Export PDF terminé (Paysage (A4 horizontal)).'],
+    ['export réussi, message vide', messageExport(reussi({ message: '' }), 'portrait'), 'Export PDF terminé (Portrait (A4 vertical)).'],
+    ['export échoué sans message', messageExport(echoue(''), 'portrait'), "Échec de l'export PDF."],
+    ['vierge, message rendu', messageFicheVierge(reussi({ message: 'Fichier « f.pdf » téléchargé.' }), 'landscape'), 'Fichier « f.pdf » téléchargé. (Paysage (A4 horizontal))'],
+    ['vierge réussie sans message', messageFicheVierge(reussi({}), 'portrait'), 'Fiche vierge PDF générée (Portrait (A4 vertical)).'],
+    ['vierge échouée sans message', messageFicheVierge(echoue(''), 'portrait'), 'Échec fiche vierge.'],
+    ['impression, message rendu', messageImpression(reussi({ message: 'Boîte ouverte' }), 'portrait'), 'Boîte ouverte (Portrait (A4 vertical))'],
+    ['impression réussie sans message', messageImpression(reussi({}), 'landscape'), 'Impression prête (Paysage (A4 horizontal)).'],
+    ['impression échouée sans message', messageImpression(echoue(''), 'landscape'), 'Impression impossible.'],
     ['impression qui lève', messageErreurImpression('cadre absent'), 'Erreur impression : cadre absent'],
     ['état impression', statutImpression('landscape'), "Ouverture de la boîte d'impression A4 Paysage…"],
     ['état enregistrement', statutEnregistrement('portrait'), 'Enregistrement du PDF A4 Portrait…'],
@@ -89,7 +89,7 @@ describe('exporterPdf', () => {
   ])('« %s » est enregistré sous « %s », ouverture transmise', async (nom, attendu) => {
     const issue = await exporterPdf({ genererPdfBase64: async () => reussi('QUJD'), enregistrer }, DEMANDE, nom, true);
     expect(enregistrer).toHaveBeenLastCalledWith({ nomFichier: attendu, typeMedia: 'application/pdf', contenuBase64: 'QUJD', ouvrirApres: true });
-    expect(issue).toEqual({ ok: true, chemin: `/d/${attendu}`, message: `Fichier enregistré dans : /d/${attendu}` });
+    expect(issue).toEqual(reussi({ chemin: `/d/${attendu}`, message: `Fichier enregistré dans : /d/${attendu}` }));
     expect(messageIssueExport(issue, 'portrait')).toBe(`Fichier enregistré dans : /d/${attendu} (Portrait (A4 vertical))`);
   });
 

@@ -1,13 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { lireResultatExport, lireResultatRestauration } from '@/shared/donnees/sauvegarde';
+import { lireResultatRestauration } from '@/shared/donnees/sauvegarde';
 
 describe('réponses de la sauvegarde', () => {
-  it('export', () => {
-    expect(lireResultatExport({ ok: true, chemin: '/d/ztr-sauvegarde-1.korvan.json', message: 'm' })).toEqual({ ok: true, chemin: '/d/ztr-sauvegarde-1.korvan.json', message: 'm' });
-    expect(lireResultatExport({ ok: false, message: 'Écriture impossible' })).toEqual({ ok: false, chemin: '', message: 'Écriture impossible' });
-    for (const v of [null, 'ok', { ok: 'oui', message: 'm' }, { ok: true }]) expect(lireResultatExport(v)).toBeNull();
-  });
-
   it('restauration', () => {
     expect(lireResultatRestauration({ tables: 1, fiches: 3, structure: null, message: 'm' })).toEqual({ tables: 1, fiches: 3, structure: null, message: 'm' });
     expect(lireResultatRestauration({ tables: 5, fiches: 0, structure: { nomOrganisme: 'A' }, message: 'm' })?.structure).toEqual({ nomOrganisme: 'A' });

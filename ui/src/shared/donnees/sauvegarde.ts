@@ -1,12 +1,6 @@
 // Réponses du cœur aux commandes de sauvegarde chiffrée, vérifiées à l'arrivée. Le fichier est
-// écrit par le cœur lui-même : seuls son chemin et le message reviennent, jamais le contenu clair.
-export interface ResultatExport {
-  // Faux : le chiffrement a réussi mais l'enregistrement du fichier a échoué (message de l'échec).
-  ok: boolean;
-  chemin: string;
-  message: string;
-}
-
+// écrit par le cœur lui-même : seuls son chemin et le message reviennent, jamais le contenu clair
+// (lus par `lireReponseFichierEcrit`).
 export interface ResultatRestauration {
   tables: number;
   fiches: number;
@@ -20,11 +14,6 @@ function estObjet(v: unknown): v is Record<string, unknown> {
 }
 
 const entierPositif = (n: unknown): n is number => typeof n === 'number' && Number.isInteger(n) && n >= 0;
-
-export function lireResultatExport(v: unknown): ResultatExport | null {
-  if (!estObjet(v) || typeof v.ok !== 'boolean' || typeof v.message !== 'string') return null;
-  return { ok: v.ok, chemin: typeof v.chemin === 'string' ? v.chemin : '', message: v.message };
-}
 
 export function lireResultatRestauration(v: unknown): ResultatRestauration | null {
   if (!estObjet(v) || !entierPositif(v.tables) || !entierPositif(v.fiches) || typeof v.message !== 'string') return null;

@@ -28,7 +28,7 @@ import {
   type ReponseEquipe,
   type SaisieCollaborateur,
 } from '@/shared/donnees/equipe';
-import { lireResultatExport, lireResultatRestauration, type ResultatExport, type ResultatRestauration } from '@/shared/donnees/sauvegarde';
+import { lireResultatRestauration, type ResultatRestauration } from '@/shared/donnees/sauvegarde';
 import {
   lireApercuInstallation,
   lireCopiesTrouvees,
@@ -43,14 +43,14 @@ import {
   lireConflit,
   lireConflits,
   lireIssueResolutionSync,
-  lireResultatExportSync,
   type BilanImportSync,
   type ChoixConflit,
   type ConflitSync,
   type IssueResolutionSync,
-  type ResultatExportSync,
 } from '@/shared/donnees/synchronisation';
 import { lireListePays, type Pays } from '@/shared/comptes/pays';
+import type { ResultatEnregistrement } from '@/shared/fichiers/enregistrer-fichier';
+import { lireReponseFichierEcrit } from '@/shared/fichiers/reponse-fichier-ecrit';
 import type { ArgumentsCommande, Pont } from '@/shared/pont/pont';
 import { echoue, reussi, type Resultat } from '@/shared/resultat';
 
@@ -135,7 +135,7 @@ export interface SourceDonnees extends AccesFiches {
   effacerExemples(): Promise<Resultat<number>>;
   listePays(): Promise<Resultat<Pays[]>>;
   // Chiffre les tables et la structure en usage (peut-être non enregistrée) et écrit le fichier.
-  exporterSauvegarde(phrase: string, structure: Structure): Promise<Resultat<ResultatExport>>;
+  exporterSauvegarde(phrase: string, structure: Structure): Promise<ResultatEnregistrement>;
   // Remplace les tables par celles du fichier (texte tel que lu) déchiffré avec la phrase.
   restaurerSauvegarde(phrase: string, texte: string): Promise<Resultat<ResultatRestauration>>;
   // Copies de sécurité automatiques : état, réglage (dossier et phrase), copie demandée.
@@ -184,7 +184,7 @@ export interface SourceDonnees extends AccesFiches {
   qrCodeSvg(texte: string, taille: number): Promise<Resultat<string>>;
   // Synchronisation par paquet (poste) : écrit le paquet dans les documents ; fusionne le texte
   // d'un paquet reçu. Les conflits restent gardés par le cœur jusqu'au choix ou au report.
-  exporterPaquetSync(): Promise<Resultat<ResultatExportSync>>;
+  exporterPaquetSync(): Promise<ResultatEnregistrement>;
   importerPaquetSync(texte: string): Promise<Resultat<BilanImportSync>>;
   conflitsSync(): Promise<Resultat<ConflitSync[]>>;
   resoudreConflitSync(table: string, id: string, choix: ChoixConflit): Promise<Resultat<IssueResolutionSync>>;
@@ -315,6 +315,12 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
     return valeur === null ? echoue(messageReponseInattendue(commande)) : reussi(valeur);
   }
 
+  // Un fichier produit puis écrit par le cœur : l'échec de l'écriture est un échec (« ecriture »).
+  async function appelerEcriture(commande: string, args: ArgumentsCommande): Promise<ResultatEnregistrement> {
+    const r = await appeler(commande, args, lireReponseFichierEcrit);
+    return r.ok ? r.valeur : r;
+  }
+
   const nombreCree = (v: unknown): number | null =>
     typeof v === 'object' && v !== null && typeof (v as { nb?: unknown }).nb === 'number' ? (v as { nb: number }).nb : null;
   const structureEnregistree = (v: unknown): Structure | null =>
@@ -389,7 +395,7 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
     genererExemples: () => appeler('generer_exemples', {}, nombreCree),
     effacerExemples: () => appeler('effacer_exemples', {}, nombreCree),
     listePays: () => appeler('liste_pays', {}, lireListePays),
-    exporterSauvegarde: (phrase, structure) => appeler('exporter_sauvegarde', { phrase, structure }, lireResultatExport),
+    exporterSauvegarde: (phrase, structure) => appelerEcriture('exporter_sauvegarde', { phrase, structure }),
     restaurerSauvegarde: (phrase, texte) => appeler('restaurer_sauvegarde', { phrase, texte }, lireResultatRestauration),
     etatCopies: () => appeler('etat_copies', {}, lireEtatCopies),
     reglerCopies: (dossier, phrase) => appeler('regler_copies', { dossier, phrase }, lireEtatCopies),
@@ -427,7 +433,7 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
     definirActifCollaborateur: (compteId, actif) => appeler('definir_actif_collaborateur', { compteId, actif }, lireReponseEquipe),
     validerCodeInvitation: (code) => appeler('valider_code_invitation', { code }, lireReponseEquipe),
     qrCodeSvg: (texte, taille) => appeler('qr_code_svg', { texte, taille }, lireQrSvg),
-    exporterPaquetSync: () => appeler('exporter_paquet_sync', {}, lireResultatExportSync),
+    exporterPaquetSync: () => appelerEcriture('exporter_paquet_sync', {}),
     importerPaquetSync: (texte) => appeler('importer_paquet_sync', { texte }, lireBilanImportSync),
     conflitsSync: () => appeler('conflits_sync', {}, lireConflits),
     resoudreConflitSync: (table, id, choix) => appeler('resoudre_conflit_sync', { table, id, choix }, lireIssueResolutionSync),

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { lireBilanImportSync, lireConflits, lireIssueResolutionSync, lireResultatExportSync } from '@/shared/donnees/synchronisation';
+import { lireBilanImportSync, lireConflits, lireIssueResolutionSync } from '@/shared/donnees/synchronisation';
 
 const conflit = { table: 'stocks', id: 'f1', local: { id: 'f1', a: 1 }, distant: { id: 'f1', a: 2 }, source: 'paquet' };
 
@@ -29,9 +29,7 @@ describe('lecture des réponses de synchronisation', () => {
     expect(lireBilanImportSync(entree) !== null).toBe(lisible);
   });
 
-  it('lit l’export et l’issue d’une résolution', () => {
-    expect(lireResultatExportSync({ ok: false, message: 'échec' })).toEqual({ ok: false, chemin: '', message: 'échec' });
-    expect(lireResultatExportSync({ ok: true })).toBeNull();
+  it('lit l’issue d’une résolution', () => {
     expect(lireIssueResolutionSync({ resolu: false, message: 'm', conflits: [conflit] })).toEqual({ resolu: false, message: 'm', conflits: [conflit] });
     expect(lireIssueResolutionSync({ resolu: true, message: 'm' })).toBeNull();
   });

@@ -1,5 +1,6 @@
-// Formes des réponses du cœur pour le paquet de synchronisation et les conflits en attente.
-// Chaque lecteur rend null sur une forme inattendue : la source en fait un échec.
+// Formes des réponses du cœur pour le paquet de synchronisation et les conflits en attente
+// (l'export du paquet : `lireReponseFichierEcrit`). Chaque lecteur rend null sur une forme
+// inattendue : la source en fait un échec.
 import type { Fiche } from '@/shared/donnees/fiche';
 
 // « poste » : un enregistrement du formulaire du poste sur une version périmée ; `local` est la
@@ -14,12 +15,6 @@ export interface ConflitSync {
   local: Fiche;
   distant: Fiche;
   source: SourceConflit;
-}
-
-export interface ResultatExportSync {
-  ok: boolean;
-  chemin: string;
-  message: string;
 }
 
 export interface BilanImportSync {
@@ -68,11 +63,6 @@ export function lireConflits(v: unknown): ConflitSync[] | null {
     lus.push(c);
   }
   return lus;
-}
-
-export function lireResultatExportSync(v: unknown): ResultatExportSync | null {
-  if (!estObjet(v) || typeof v.ok !== 'boolean' || typeof v.message !== 'string') return null;
-  return { ok: v.ok, chemin: typeof v.chemin === 'string' ? v.chemin : '', message: v.message };
 }
 
 export function lireBilanImportSync(v: unknown): BilanImportSync | null {

@@ -8,6 +8,7 @@ import { nomFichierTitre, type DemandeTitre } from '@/features/formation/domain/
 import type { MagasinFormation } from '@/features/formation/api/magasin-appareil';
 import type { AccesFiches } from '@/shared/donnees/source-donnees';
 import type { Telecharger } from '@/shared/fichiers/enregistrer-fichier';
+import { lireReponseFichierEcrit } from '@/shared/fichiers/reponse-fichier-ecrit';
 import { messageErreur } from '@/shared/message-erreur';
 import type { Pont } from '@/shared/pont/pont';
 import type { DocumentPoste } from '@/shared/reseau-local/document-poste';
@@ -63,11 +64,7 @@ export function accesFormationPoste(pont: Pont, fiches: AccesFiches): AccesForma
     async telechargerTitre(demande) {
       const r = await pont.appeler<unknown>('enregistrer_titre_pdf', { demande });
       if (!r.ok) return r;
-      const v = r.valeur;
-      if (!estObjet(v) || typeof v.ok !== 'boolean' || typeof v.message !== 'string') {
-        return echoue(REPONSE_INATTENDUE);
-      }
-      return v.ok ? reussi({ chemin: typeof v.chemin === 'string' ? v.chemin : '', message: v.message }) : echoue(v.message);
+      return lireReponseFichierEcrit(r.valeur) ?? echoue(REPONSE_INATTENDUE);
     },
   };
 }

@@ -5,11 +5,11 @@ import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { STRUCTURE_DEFAUT } from '@/shared/comptes/compte';
 import type { DemandeDocumentA4 } from '@/shared/documents/demande-document';
-import type { IssueExportPdf } from '@/shared/documents/exporter-pdf';
+import type { ResultatEnregistrement } from '@/shared/fichiers/enregistrer-fichier';
 import { trouverModule } from '@/shared/modules/modules-atelier';
 import type { ConfigModule } from '@/shared/modules/types';
 import { EVENEMENT_RETOUR_MODULE } from '@/shared/navigation/evenements-retour';
-import { reussi } from '@/shared/resultat';
+import { echoue, reussi } from '@/shared/resultat';
 import { stockageMemoire, type Stockage } from '@/shared/stockage/stockage';
 import { oublierContextesListe } from '@/features/modules/hooks/contextes-liste';
 import { oublierFichesLues } from '@/features/modules/hooks/useFichesModule';
@@ -33,13 +33,13 @@ function largeur(px: number) {
 }
 
 // Chaque export passe par le rendu-enregistrement de l'hôte : on garde ce qu'il a reçu.
-function espions(issueExport: IssueExportPdf = { ok: true, chemin: '/D/x.pdf', message: 'Fichier enregistré dans : /D/x.pdf' }) {
+function espions(issueExport: ResultatEnregistrement = reussi({ chemin: '/D/x.pdf', message: 'Fichier enregistré dans : /D/x.pdf' })) {
   const exports: { demande: DemandeDocumentA4; nom: string; ouvrirApres: boolean }[] = [];
   const rendreEtEnregistrer = vi.fn(async (demande: DemandeDocumentA4, nom: string, ouvrirApres: boolean) => {
     exports.push({ demande, nom, ouvrirApres });
     return issueExport;
   });
-  const imprimer = vi.fn(async (_d: DemandeDocumentA4) => ({ ok: true, message: "Aperçu d'impression A4 envoyé vers l'imprimante." }));
+  const imprimer = vi.fn(async (_d: DemandeDocumentA4) => reussi({ message: "Aperçu d'impression A4 envoyé vers l'imprimante." }));
   const ouvrirLien = vi.fn(async (_url: string) => 'systeme');
   const documents = {
     exportPdf: () => ({ genererPdfBase64: async () => reussi('JVBERi0='), enregistrer: vi.fn(), rendreEtEnregistrer }),
@@ -104,8 +104,8 @@ describe('fiche', () => {
 
   it('échecs de l’export : message de l’enregistrement, ou erreur de construction', async () => {
     for (const [issue, attendu] of [
-      [{ ok: false, construction: false, message: "Échec d'enregistrement Windows : disque plein" }, "Échec d'enregistrement Windows : disque plein (Portrait (A4 vertical))"],
-      [{ ok: false, construction: true, message: 'Demande de document invalide.' }, 'Erreur export PDF : Demande de document invalide.'],
+      [echoue("Échec d'enregistrement Windows : disque plein", 'ecriture'), "Échec d'enregistrement Windows : disque plein (Portrait (A4 vertical))"],
+      [echoue('Demande de document invalide.'), 'Erreur export PDF : Demande de document invalide.'],
     ] as const) {
       const e = espions(issue);
       rendreEcran(module1, { acces: magasinMemoire({ commandes_menuiserie: [commande(1)] }), structure: STRUCTURE, documents: e.documents });

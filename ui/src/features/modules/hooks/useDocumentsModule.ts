@@ -7,7 +7,7 @@ import type { Structure } from '@/shared/comptes/compte';
 import type { ProprietesApercuA4 } from '@/shared/documents/apercu/ApercuA4';
 import type { DemandeDocumentA4, SorteDocumentModule } from '@/shared/documents/demande-document';
 import { documentModule, type ReglagesDocument } from '@/shared/documents/document-module';
-import { exporterPdf, messageIssueExport, type DependancesExportPdf } from '@/shared/documents/exporter-pdf';
+import { echecDuRendu, exporterPdf, messageIssueExport, type DependancesExportPdf } from '@/shared/documents/exporter-pdf';
 import { ficheVierge, orientationFicheVierge } from '@/shared/documents/fiche-vierge';
 import type { IssueImpression } from '@/shared/documents/impression/imprimer-document';
 import { MESSAGE_WHATSAPP_OUVERT, messageErreurImpression, messageImpression } from '@/shared/documents/messages-documents';
@@ -115,9 +115,9 @@ export function useDocumentsModule(p: ParametresDocumentsModule) {
         ? undefined
         : async (nom) => {
             const issue = await exporterPdf(dependances.exportPdf(), d, nom);
-            if (issue.ok) return reussi({ chemin: issue.chemin });
+            if (issue.ok) return reussi({ chemin: issue.valeur.chemin });
             // Le rendu a échoué : « Partage PDF impossible. » dans l'aperçu.
-            if (issue.construction) throw new Error(issue.message);
+            if (echecDuRendu(issue)) throw new Error(issue.message);
             return echoue(issue.message);
           },
       surFermer: () => setApercu(null),

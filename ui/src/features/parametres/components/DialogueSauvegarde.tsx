@@ -4,8 +4,9 @@
 // formulaire est occupé (aria-busy), le bouton désactivé et l'état « en cours » affiché.
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import type { Structure } from '@/shared/comptes/compte';
-import type { ResultatExport, ResultatRestauration } from '@/shared/donnees/sauvegarde';
+import type { ResultatRestauration } from '@/shared/donnees/sauvegarde';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
+import type { ResultatEnregistrement } from '@/shared/fichiers/enregistrer-fichier';
 import {
   MESSAGE_PHRASE_COURTE,
   MESSAGE_RESTAURATION_ECHOUEE,
@@ -21,7 +22,9 @@ export interface ProprietesDialogueSauvegarde {
   // Structure en usage, modifications non enregistrées comprises.
   structure: Structure;
   surAnnuler(): void;
-  surExporte(resultat: ResultatExport): void;
+  // Fichier écrit, ou chiffré mais pas écrit (cause « ecriture ») : la boîte se ferme sur le
+  // message. Tout autre échec la garde ouverte avec son texte.
+  surExporte(resultat: ResultatEnregistrement): void;
   surRestaure(resultat: ResultatRestauration): void;
 }
 
@@ -63,11 +66,12 @@ export function DialogueSauvegarde(p: ProprietesDialogueSauvegarde) {
     setEnCours(true);
     if (p.demande.mode === 'export') {
       const r = await p.source.exporterSauvegarde(phrase, p.structure);
-      // Une issue réussie s'applique même si la boîte a été fermée entre-temps (retour).
-      if (r.ok) p.surExporte(r.valeur);
+      const chiffree = r.ok || r.cause === 'ecriture';
+      // Une sauvegarde chiffrée s'annonce même si la boîte a été fermée entre-temps (retour).
+      if (chiffree) p.surExporte(r);
       if (!monte.current) return;
       setEnCours(false);
-      if (!r.ok) setErreur(r.message.trim() || MESSAGE_SAUVEGARDE_ECHOUEE);
+      if (!chiffree) setErreur(r.message.trim() || MESSAGE_SAUVEGARDE_ECHOUEE);
     } else {
       const r = await p.source.restaurerSauvegarde(phrase, p.demande.fichierTexte);
       if (r.ok) p.surRestaure(r.valeur);

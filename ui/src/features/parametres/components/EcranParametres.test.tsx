@@ -8,9 +8,9 @@ import { Coquille } from '@/app/Coquille';
 import { compteEssai, REFUS_PARAMETRES, sourceFactice } from '@/app/essais/source-factice';
 import type { ReglagesFormulaire } from '@/shared/affichage/reglages-formulaire';
 import { STRUCTURE_DEFAUT, type Structure } from '@/shared/comptes/compte';
-import type { ResultatExport } from '@/shared/donnees/sauvegarde';
+import type { ResultatEnregistrement } from '@/shared/fichiers/enregistrer-fichier';
 import { EVENEMENT_RETOUR } from '@/shared/navigation/evenements-retour';
-import { echoue, type Resultat } from '@/shared/resultat';
+import { echoue } from '@/shared/resultat';
 
 const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]);
 
@@ -274,7 +274,7 @@ describe('boîte de la sauvegarde', () => {
     fireEvent.change(phrase, { target: { value: ' abcde' } });
     expect(screen.queryByRole('alert')).toBeNull();
 
-    let finir!: (r: Resultat<ResultatExport>) => void;
+    let finir!: (r: ResultatEnregistrement) => void;
     source.exporterSauvegarde.mockImplementationOnce(() => new Promise((r) => (finir = r)));
     fireEvent.click(screen.getByTestId('confirmer-sauvegarde'));
     // Phrase telle que tapée (espace de tête compris) et structure en usage, non enregistrée.
@@ -283,7 +283,7 @@ describe('boîte de la sauvegarde', () => {
     expect(boite.getAttribute('aria-busy')).toBe('true');
     expect((screen.getByTestId('confirmer-sauvegarde') as HTMLButtonElement).disabled).toBe(true);
     expect(screen.getByRole('status').textContent).toContain('en cours');
-    await act(async () => finir({ ok: true, valeur: { ok: false, chemin: '', message: 'Enregistrement impossible : disque plein.' } }));
+    await act(async () => finir(echoue('Enregistrement impossible : disque plein.', 'ecriture')));
     expect(screen.queryByTestId('modal-sauvegarde')).toBeNull();
     expect(message()).toBe('Enregistrement impossible : disque plein.');
   });

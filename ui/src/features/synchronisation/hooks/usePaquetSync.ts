@@ -40,7 +40,7 @@ export function usePaquetSync(
   const exporter = () =>
     une(async () => {
       const r = await source.exporterPaquetSync();
-      annoncer(r.ok ? { texte: r.valeur.message, erreur: !r.valeur.ok } : { texte: r.message, erreur: true });
+      annoncer(r.ok ? { texte: r.valeur.message, erreur: false } : { texte: r.message, erreur: true });
     });
 
   async function choisirFichier(e: ChangeEvent<HTMLInputElement>) {

@@ -9,6 +9,7 @@ import {
   MESSAGE_IMPRESSION_ENVOYEE,
   type EnvironnementImpression,
 } from '@/shared/documents/impression/imprimer-document';
+import { reussi } from '@/shared/resultat';
 
 const DEMANDE: DemandeDocumentA4 = {
   titre: 'Commande menuiserie',
@@ -74,7 +75,7 @@ describe('imprimerDocument', () => {
     expect(focus).toHaveBeenCalledOnce();
     expect(print).toHaveBeenCalledOnce();
     expect(env.imprimerFenetre).not.toHaveBeenCalled();
-    await expect(issue).resolves.toEqual({ ok: true, message: MESSAGE_IMPRESSION_ENVOYEE });
+    await expect(issue).resolves.toEqual(reussi({ message: MESSAGE_IMPRESSION_ENVOYEE }));
 
     expect(cadres()).toHaveLength(1);
     expect(taches.map((t) => t.delaiMs)).toEqual([DELAI_RETRAIT_CADRE_MS]);
@@ -89,7 +90,7 @@ describe('imprimerDocument', () => {
     const cadre = cadres()[0] as HTMLIFrameElement;
     (cadre.contentWindow as Window).print = vi.fn();
     suivante();
-    await expect(premiere).resolves.toEqual({ ok: true, message: MESSAGE_IMPRESSION_ENVOYEE });
+    await expect(premiere).resolves.toEqual(reussi({ message: MESSAGE_IMPRESSION_ENVOYEE }));
     expect(taches).toHaveLength(0);
     expect(cadres()).toHaveLength(1);
     void imprimerDocument(env, DEMANDE);
@@ -106,7 +107,7 @@ describe('imprimerDocument', () => {
       throw new Error('refus');
     };
     suivante();
-    await expect(issue).resolves.toEqual({ ok: true, message: MESSAGE_FENETRE_IMPRESSION });
+    await expect(issue).resolves.toEqual(reussi({ message: MESSAGE_FENETRE_IMPRESSION }));
     expect(env.imprimerFenetre).toHaveBeenCalledOnce();
     suivante();
     expect(cadres()).toHaveLength(0);
@@ -124,7 +125,7 @@ describe('imprimerDocument', () => {
       return el;
     });
     try {
-      await expect(imprimerDocument(env, DEMANDE)).resolves.toEqual({ ok: true, message: MESSAGE_FENETRE_IMPRESSION });
+      await expect(imprimerDocument(env, DEMANDE)).resolves.toEqual(reussi({ message: MESSAGE_FENETRE_IMPRESSION }));
     } finally {
       espion.mockRestore();
     }
@@ -145,7 +146,7 @@ describe('imprimerDocument', () => {
       throw new Error('refus');
     };
     suivante();
-    await expect(issue).resolves.toEqual({ ok: true, message: MESSAGE_FENETRE_IMPRESSION });
+    await expect(issue).resolves.toEqual(reussi({ message: MESSAGE_FENETRE_IMPRESSION }));
   });
 
   it('deux impressions ont chacune leur cadre', () => {

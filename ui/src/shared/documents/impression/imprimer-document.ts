@@ -6,6 +6,7 @@
 // l'impression suivante, qui retire le précédent, pour ne jamais couper une tâche en cours.
 import type { DemandeDocumentA4 } from '@/shared/documents/demande-document';
 import { documentImpression } from '@/shared/documents/impression/page-impression';
+import { reussi, type Resultat } from '@/shared/resultat';
 
 export const DELAI_AVANT_IMPRESSION_MS = 180;
 export const DELAI_RETRAIT_CADRE_MS = 3000;
@@ -23,10 +24,8 @@ export interface EnvironnementImpression {
   garderCadre?: boolean;
 }
 
-export interface IssueImpression {
-  ok: boolean;
-  message: string;
-}
+// L'impression rend la phrase à montrer.
+export type IssueImpression = Resultat<{ message: string }>;
 
 // La boîte d'impression elle-même n'échoue jamais aux yeux de l'utilisateur.
 function imprimerToutSansEchec(env: EnvironnementImpression): void {
@@ -61,7 +60,7 @@ export function imprimerDocument(env: EnvironnementImpression, demande: DemandeD
     if (!docCadre) {
       cadre.remove();
       imprimerToutSansEchec(env);
-      return Promise.resolve({ ok: true, message: MESSAGE_FENETRE_IMPRESSION });
+      return Promise.resolve(reussi({ message: MESSAGE_FENETRE_IMPRESSION }));
     }
     docCadre.open();
     docCadre.write(html);
@@ -69,7 +68,7 @@ export function imprimerDocument(env: EnvironnementImpression, demande: DemandeD
   } catch {
     cadre?.remove();
     imprimerToutSansEchec(env);
-    return Promise.resolve({ ok: true, message: MESSAGE_FENETRE_IMPRESSION });
+    return Promise.resolve(reussi({ message: MESSAGE_FENETRE_IMPRESSION }));
   }
 
   const cadreEcrit = cadre;
@@ -89,7 +88,7 @@ export function imprimerDocument(env: EnvironnementImpression, demande: DemandeD
       }
       if (env.garderCadre) cadreEcrit.setAttribute('data-cadre-imprime', '');
       else env.planifier(() => cadreEcrit.remove(), DELAI_RETRAIT_CADRE_MS);
-      resoudre({ ok: true, message });
+      resoudre(reussi({ message }));
     }, DELAI_AVANT_IMPRESSION_MS);
   });
 }
