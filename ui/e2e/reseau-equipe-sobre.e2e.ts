@@ -4,8 +4,9 @@
 // reconnecter. Le collaborateur se connecte par l'API (empreintes de node:crypto) et le
 // téléphone reçoit son jeton comme après une connexion.
 import { execFile } from 'node:child_process';
-import { pbkdf2Sync, randomBytes } from 'node:crypto';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { pbkdf2Sync, randomBytes, randomInt } from 'node:crypto';
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
@@ -25,6 +26,7 @@ let dossierDonnees = '';
 let donneesLocales = '';
 let urlBase = '';
 let jetonCollaborateur = '';
+let portPrepare = 0;
 
 const empreinte = (secret: string, selHex: string) => pbkdf2Sync(secret, Buffer.from(selHex, 'hex'), 600_000, 32, 'sha256').toString('hex');
 
@@ -51,6 +53,31 @@ async function octetsRecus(r: Response): Promise<number> {
   return tailles.responseHeadersSize + tailles.responseBodySize;
 }
 
+// Un port libre que rien d'autre sur la machine ne demande : ni 47820 et les suivants (ceux des
+// autres suites et de la CI), ni la plage des ports que le système attribue (32768 et plus).
+async function portHorsDesAutres(): Promise<number> {
+  for (;;) {
+    const port = randomInt(20_000, 32_000);
+    const libre = await new Promise<boolean>((resoudre) => {
+      const essai = createServer();
+      essai.once('error', () => resoudre(false));
+      essai.listen(port, '0.0.0.0', () => essai.close(() => resoudre(true)));
+    });
+    if (libre) return port;
+  }
+}
+
+// Le fichier d'état comme un lancement précédent l'aurait laissé, réduit au port de sa dernière
+// écoute : le programme reprend ce port dès son premier lancement, et personne ne le lui prend
+// pendant la relance.
+async function preparerPortWifi(): Promise<void> {
+  portPrepare = await portHorsDesAutres();
+  // Dossier du fichier : données locales, « KORVAN », identifiant de l'application.
+  const dossier = path.join(donneesLocales, 'KORVAN', 'com.korvan.tavelor');
+  await mkdir(dossier, { recursive: true });
+  await writeFile(path.join(dossier, 'wifi_state.json'), JSON.stringify({ port: portPrepare }));
+}
+
 async function lancer(): Promise<void> {
   serveur = await lancerServeur(JETON, { dossierDonnees, env: { KORVAN_ADRESSE_LAN: '127.0.0.1', LOCALAPPDATA: donneesLocales } });
 }
@@ -66,6 +93,7 @@ async function allumerWifi(): Promise<string> {
 beforeAll(async () => {
   dossierDonnees = await mkdtemp(path.join(tmpdir(), 'korvan-e2e-sobre-donnees-'));
   donneesLocales = await mkdtemp(path.join(tmpdir(), 'korvan-e2e-sobre-locales-'));
+  await preparerPortWifi();
   await lancer();
   navigateur = await lancerNavigateur();
   poste = await ouvrirOnglet(navigateur, serveur);
@@ -163,6 +191,7 @@ describe('réseau d’équipe sobre', () => {
 
   it('le programme relancé reprend son port : le téléphone continue avec sa session', async () => {
     const port = new URL(urlBase).port;
+    expect(port).toBe(String(portPrepare));
     await serveur.arreter();
     await lancer();
     await poste.goto(serveur.adresse);
