@@ -5,16 +5,22 @@
 #   2. le programme installé, lancé sans argument, avec pour navigateur par défaut un script
 #      d'essai qui note l'adresse reçue ; Chromium sans tête l'ouvre (ui/e2e/windows/) ;
 #   3. désinstallation silencieuse : programme, raccourcis, clé et règle retirés, données gardées.
+# L'utilisateur Windows du préfixe s'appelle « Hélène Dupont » (accent et espace dans le dossier
+# du profil, donc dans LOCALAPPDATA et le profil d'Edge). Tout ce qui est propre à un passage
+# (préfixe, installateur, navigateur, port voulu) est dans son dossier : deux passages peuvent
+# tourner ensemble.
 # Demande build-windows/korvan-tavelor.exe (scripts/windows/construire.sh).
 # KORVAN_CAPTURES=<dossier> : captures des pages de l'installateur (Xvfb) et de la fenêtre.
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$racine"
 wine=/usr/lib/wine/wine64
+debut=$SECONDS
 
-installateur="$(./scripts/windows/installateur.sh --sans-construire | tail -n 1)"
 essai="$(mktemp -d /tmp/korvan-essai-installateur.XXXXXX)"
 export WINEPREFIX="$essai/wine" WINEDEBUG=-all
+# Wine nomme le profil d'après l'utilisateur Unix : tous les appels à Wine de l'essai le voient.
+export USER="Hélène Dupont" LOGNAME="Hélène Dupont"
 nettoyer() {
   "${wine%/wine64}/wineserver" -k 2>/dev/null || true
   [ "${KORVAN_GARDER_ESSAI:-0}" = 1 ] || rm -rf "$essai"
@@ -22,11 +28,16 @@ nettoyer() {
 trap nettoyer EXIT
 echec() { echo "ÉCHEC : $*" >&2; exit 1; }
 
+installateur="$(KORVAN_INSTALLATEUR_DANS="$essai/installateur" ./scripts/windows/installateur.sh --sans-construire | tail -n 1)"
+echo "=== Installateur construit ($((SECONDS - debut)) s)"
+
 "$wine" wineboot -i >/dev/null 2>&1
 utilisateur="$(ls "$WINEPREFIX/drive_c/users" | grep -vx Public | head -n 1)"
+[ "$utilisateur" = "$USER" ] || echec "profil Windows « $utilisateur » au lieu de « $USER »"
 c="$WINEPREFIX/drive_c"
 dossier_programme="$c/Program Files/KORVAN Tavelor"
 donnees="$c/users/$utilisateur/AppData/Local/KORVAN/com.korvan.tavelor"
+echo "=== Préfixe Wine neuf, profil « $utilisateur » ($((SECONDS - debut)) s)"
 
 # Navigateur par défaut du préfixe : un script qui note l'adresse (winebrowser l'appelle).
 cat > "$essai/navigateur.sh" <<NAV
@@ -53,13 +64,42 @@ cp "$essai/netsh.exe" "$c/windows/system32/netsh.exe"
 # Sans cela Wine lance son netsh intégré, quel que soit le fichier.
 "$wine" reg add 'HKCU\Software\Wine\DllOverrides' /v netsh.exe /d native /f >/dev/null 2>&1
 
+# Edge d'essai : note ses arguments tels que CommandLineToArgvW les découpe (UTF-8, une ligne
+# par lancement, arguments séparés par des tabulations). Posé à sa place habituelle mais pas
+# inscrit : le parcours l'inscrit dans App Paths après les lancements « sans Edge ».
+cat > "$essai/msedge.c" <<'EDGE'
+#include <windows.h>
+#include <shellapi.h>
+int main(void) {
+  int n = 0;
+  wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (!args) return 1;
+  HANDLE f = CreateFileW(L"C:\\edge-appels.txt", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (f == INVALID_HANDLE_VALUE) return 1;
+  for (int i = 1; i < n; ++i) {
+    char utf8[8192];
+    int m = WideCharToMultiByte(CP_UTF8, 0, args[i], -1, utf8, sizeof utf8, NULL, NULL);
+    if (m <= 0) return 1;
+    utf8[m - 1] = i + 1 < n ? '\t' : '\n';
+    DWORD ecrits = 0;
+    WriteFile(f, utf8, (DWORD)m, &ecrits, NULL);
+  }
+  CloseHandle(f);
+  return 0;
+}
+EDGE
+x86_64-w64-mingw32-gcc -O2 -o "$essai/msedge.exe" "$essai/msedge.c" -lshell32
+mkdir -p "$c/Program Files (x86)/Microsoft/Edge/Application"
+cp "$essai/msedge.exe" "$c/Program Files (x86)/Microsoft/Edge/Application/msedge.exe"
+
 # 1. Installation silencieuse.
 "$wine" "$installateur" /S
 "${wine%/wine64}/wineserver" -w
 for f in korvan-tavelor.exe korvan-tavelor.ico desinstaller.exe; do
   [ -f "$dossier_programme/$f" ] || echec "fichier installé absent : $f"
 done
-cmp -s "$dossier_programme/korvan-tavelor.exe" build-windows/installateur/korvan-tavelor.exe || echec "programme installé différent"
+cmp -s "$dossier_programme/korvan-tavelor.exe" "$essai/installateur/korvan-tavelor.exe" || echec "programme installé différent"
 [ -f "$c/ProgramData/Microsoft/Windows/Start Menu/Programs/KORVAN Tavelor.lnk" ] || echec "raccourci du menu Démarrer absent"
 [ -f "$c/users/Public/Desktop/KORVAN Tavelor.lnk" ] || echec "raccourci du bureau absent"
 cle='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.korvan.tavelor'
@@ -71,15 +111,16 @@ done
 appels="$(tr -d '\r' < "$c/netsh-appels.txt")"
 grep -qF 'advfirewall firewall add rule name="KORVAN Tavelor" dir=in action=allow program="C:\Program Files\KORVAN Tavelor\korvan-tavelor.exe" enable=yes profile=private protocol=TCP' <<<"$appels" ||
   echec "règle du pare-feu non demandée : $appels"
-echo "=== Installation : fichiers, raccourcis, clé de désinstallation, règle du pare-feu (réseaux privés)"
+echo "=== Installation : fichiers, raccourcis, clé de désinstallation, règle du pare-feu (réseaux privés) ($((SECONDS - debut)) s)"
 
 # 2. Le programme installé, piloté par Chromium.
 . ./scripts/env-node.sh
 (cd ui && KORVAN_ESSAI_PREFIXE="$WINEPREFIX" KORVAN_ESSAI_ADRESSES="$essai/adresses.txt" \
   KORVAN_ESSAI_PROGRAMME='C:\Program Files\KORVAN Tavelor\korvan-tavelor.exe' \
-  KORVAN_ESSAI_BASE="$donnees/korvan_com_korvan_tavelor.sqlite3" \
+  KORVAN_ESSAI_BASE="$donnees/korvan_com_korvan_tavelor.sqlite3" KORVAN_ESSAI_DONNEES="$donnees" \
   npx vitest run -c vitest.wine.config.ts) || echec "parcours de l'application installée"
 "${wine%/wine64}/wineserver" -w
+echo "=== Application installée ($((SECONDS - debut)) s)"
 
 # 3. Désinstallation silencieuse : les données restent.
 : > "$c/netsh-appels.txt"
@@ -94,4 +135,4 @@ grep -qF 'advfirewall firewall delete rule name="KORVAN Tavelor"' <(tr -d '\r' <
 [ -f "$donnees/korvan_com_korvan_tavelor.sqlite3" ] || echec "données de l'atelier effacées"
 [ "$(sqlite3 "$donnees/korvan_com_korvan_tavelor.sqlite3" 'PRAGMA integrity_check;')" = ok ] || echec "base abîmée"
 echo "=== Désinstallation : programme, raccourcis, clé et règle retirés ; données gardées"
-echo "Essai de l'installateur sous Wine : réussi"
+echo "Essai de l'installateur sous Wine : réussi ($((SECONDS - debut)) s)"
