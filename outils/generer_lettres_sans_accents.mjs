@@ -7,18 +7,13 @@
 //
 // Mesuré point de code par point de code sur le moteur : la table suit la version d'Unicode du
 // Node qui la produit (notée en tête du fichier).
-import { readFileSync, writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+import { arreter, ecrireOuVerifier, hex, lignes, MAX_POINT_DE_CODE as MAX, texteGenere } from './table_generee.mjs';
 
+const OUTIL = 'generer_lettres_sans_accents';
 const SORTIE = fileURLToPath(new URL('../core/commun/table_lettres_sans_accents.cpp', import.meta.url));
-const MAX = 0x10ffff;
-const hex = (c) => `0x${c.toString(16).toUpperCase()}`;
 const sansAccents = (t) => t.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
-
-function echec(message) {
-  console.error(`generer_lettres_sans_accents : ${message}`);
-  process.exit(1);
-}
+const echec = (message) => arreter(OUTIL, message);
 
 // Le cœur suppose : ASCII → minuscule ASCII ; U+0300–U+036F → rien ; tout autre caractère → une
 // seule lettre a–z (la table) ou aucune lettre a–z. On le vérifie ici pour chaque point de code.
@@ -40,14 +35,7 @@ for (let c = 0; c <= MAX; c++) {
   paires.push([c, r]);
 }
 
-const lignes = (elements, parLigne) => {
-  const sortie = [];
-  for (let i = 0; i < elements.length; i += parLigne) sortie.push(`    ${elements.slice(i, i + parLigne).join(', ')},`);
-  return sortie.join('\n');
-};
-const texte = `// Produit par outils/generer_lettres_sans_accents.mjs (Node ${process.versions.node}, Unicode ${process.versions.unicode}) :
-// ne pas modifier à la main, relancer le générateur.
-#include "core/commun/lettres_sans_accents.h"
+const texte = texteGenere(OUTIL, `#include "core/commun/lettres_sans_accents.h"
 
 namespace korvan::detail {
 
@@ -57,19 +45,6 @@ ${lignes(paires.map(([c, l]) => `{${hex(c)}, '${l}'}`), 6)}
 const std::size_t kNombreLettresSansAccents = sizeof kLettresSansAccents / sizeof kLettresSansAccents[0];
 
 }  // namespace korvan::detail
-`;
+`);
 
-if (process.argv.includes('--verifier')) {
-  let actuel = '';
-  try {
-    actuel = readFileSync(SORTIE, 'utf8');
-  } catch {
-    echec(`${SORTIE} absent`);
-  }
-  const corps = (t) => t.split('\n').slice(2).join('\n');
-  if (corps(actuel) !== corps(texte)) echec(`${SORTIE} n'est plus à jour`);
-  console.log('table_lettres_sans_accents.cpp à jour');
-} else {
-  writeFileSync(SORTIE, texte);
-  console.log(`${paires.length} caractères → ${SORTIE}`);
-}
+ecrireOuVerifier(OUTIL, SORTIE, texte, `${paires.length} caractères`);

@@ -7,19 +7,14 @@
 //
 // Tout est mesuré sur le moteur lui-même, point de code par point de code : la table suit donc
 // la version d'Unicode du Node qui la produit (notée en tête du fichier).
-import { readFileSync, writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+import { arreter, ecrireOuVerifier, hex, lignes, MAX_POINT_DE_CODE as MAX, texteGenere } from './table_generee.mjs';
 
+const OUTIL = 'generer_minuscules';
 const SORTIE = fileURLToPath(new URL('../core/commun/table_casse.cpp', import.meta.url));
-const MAX = 0x10ffff;
 const SIGMA = 0x3a3;
 const estDemiCodet = (c) => c >= 0xd800 && c <= 0xdfff;
-const hex = (c) => `0x${c.toString(16).toUpperCase()}`;
-
-function echec(message) {
-  console.error(`generer_minuscules : ${message}`);
-  process.exit(1);
-}
+const echec = (message) => arreter(OUTIL, message);
 
 // 1. Correspondances hors contexte : un point de code vers un autre (écart constant), ou vers
 //    plusieurs (exceptions, comme İ → i̇).
@@ -94,14 +89,7 @@ for (let c = 0; c <= MAX; c++) {
 
 // 4. Écriture.
 const octetsUtf8 = (t) => [...Buffer.from(t, 'utf8')].map((o) => `\\x${o.toString(16).padStart(2, '0')}`).join('');
-const lignes = (elements, parLigne) => {
-  const sortie = [];
-  for (let i = 0; i < elements.length; i += parLigne) sortie.push(`    ${elements.slice(i, i + parLigne).join(', ')},`);
-  return sortie.join('\n');
-};
-const texte = `// Produit par outils/generer_minuscules.mjs (Node ${process.versions.node}, Unicode ${process.versions.unicode}) :
-// ne pas modifier à la main, relancer le générateur.
-#include "core/commun/table_casse.h"
+const texte = texteGenere(OUTIL, `#include "core/commun/table_casse.h"
 
 namespace korvan::detail {
 
@@ -121,20 +109,6 @@ ${lignes(classes.map(([d, f, c]) => `{${hex(d)}, ${hex(f)}, ClasseSigma::${c}}`)
 const std::size_t kNombreClassesSigma = sizeof kClassesSigma / sizeof kClassesSigma[0];
 
 }  // namespace korvan::detail
-`;
+`);
 
-if (process.argv.includes('--verifier')) {
-  let actuel = '';
-  try {
-    actuel = readFileSync(SORTIE, 'utf8');
-  } catch {
-    echec(`${SORTIE} absent`);
-  }
-  // L'en-tête nomme la version de Node : seules les tables comptent.
-  const corps = (t) => t.split('\n').slice(2).join('\n');
-  if (corps(actuel) !== corps(texte)) echec(`${SORTIE} n'est plus à jour`);
-  console.log('table_casse.cpp à jour');
-} else {
-  writeFileSync(SORTIE, texte);
-  console.log(`${plages.length} plages, ${multiples.length} exception(s), ${classes.length} plages de classes → ${SORTIE}`);
-}
+ecrireOuVerifier(OUTIL, SORTIE, texte, `${plages.length} plages, ${multiples.length} exception(s), ${classes.length} plages de classes`);
