@@ -1,7 +1,7 @@
 // Identité de l'entreprise imprimée sur les documents : chaque frappe change aussitôt la
 // structure courante (les documents produits avant l'enregistrement la portent déjà) ;
 // « Enregistrer l'identité » la garde dans la base.
-import type { FormEvent } from 'react';
+import type { ChangeEvent, FormEvent } from 'react';
 import type { Structure } from '@/shared/comptes/compte';
 import { libelleOptionPays, type Pays } from '@/shared/comptes/pays';
 import { choisirPays } from '@/features/parametres/domain/pays-structure';
@@ -17,19 +17,60 @@ export interface ProprietesSectionIdentite {
   signalerErreur(message: string): void;
 }
 
+// Identifiants légaux, dans l'ordre des champs ; le premier mal formé est celui qu'on signale.
+const IDENTIFIANTS_LEGAUX = [
+  { membre: 'niu', libelle: 'NIU', longueurMax: 40, exemple: 'M2005110000123A', verifier: verifierNiu },
+  { membre: 'rccm', libelle: 'RCCM', longueurMax: 60, exemple: 'CG-BZV-01-2020-B12-00123', verifier: verifierRccm },
+] as const;
+
+// Un identifiant légal : le texte tel que tapé, et son défaut de forme sous le champ.
+function ChampIdentifiantLegal(p: {
+  id: string;
+  libelle: string;
+  valeur: string;
+  longueurMax: number;
+  erreur: string | null;
+  exemple: string;
+  surChange(e: ChangeEvent<HTMLInputElement>): void;
+}) {
+  const idErreur = `erreur-${p.id}`;
+  return (
+    <div className="champ">
+      <label htmlFor={p.id}>{p.libelle}</label>
+      <input
+        id={p.id}
+        data-testid={p.id}
+        value={p.valeur}
+        maxLength={p.longueurMax}
+        aria-invalid={p.erreur !== null}
+        aria-describedby={p.erreur ? idErreur : undefined}
+        placeholder={`ex. ${p.exemple}`}
+        onChange={p.surChange}
+      />
+      {p.erreur && (
+        <span className="erreur-champ-parametre" id={idErreur}>
+          {p.erreur}
+        </span>
+      )}
+    </div>
+  );
+}
+
 export function SectionIdentite({ structure, pays, definirStructure, enregistrerStructure, signalerErreur }: ProprietesSectionIdentite) {
-  const niu = typeof structure.niu === 'string' ? structure.niu : '';
-  const rccm = typeof structure.rccm === 'string' ? structure.rccm : '';
-  const erreurNiu = verifierNiu(niu);
-  const erreurRccm = verifierRccm(rccm);
+  const legaux = IDENTIFIANTS_LEGAUX.map((d) => {
+    const brut = structure[d.membre];
+    const valeur = typeof brut === 'string' ? brut : '';
+    return { ...d, valeur, erreur: d.verifier(valeur) };
+  });
   const changer = (membre: keyof Structure) => (e: { target: { value: string } }) =>
     definirStructure({ ...structure, [membre]: e.target.value });
   const enregistrer = (e: FormEvent) => {
     e.preventDefault();
     // Un identifiant mal formé n'est pas gardé : rien n'est écrit, le message dit pourquoi.
-    const refus = erreurNiu ?? erreurRccm;
+    const refus = legaux.find((l) => l.erreur !== null)?.erreur;
     if (refus) return signalerErreur(refus);
-    void enregistrerStructure({ ...structure, niu: niu.trim(), rccm: rccm.trim() }, MESSAGE_IDENTITE_ENREGISTREE);
+    const rognes = Object.fromEntries(legaux.map((l) => [l.membre, l.valeur.trim()]));
+    void enregistrerStructure({ ...structure, ...rognes }, MESSAGE_IDENTITE_ENREGISTREE);
   };
   return (
     <form className="section-parametres" id="param-identite" aria-labelledby="titre-param-identite" onSubmit={enregistrer} noValidate>
@@ -69,42 +110,18 @@ export function SectionIdentite({ structure, pays, definirStructure, enregistrer
           <label htmlFor="param-signataire">Signataire</label>
           <input id="param-signataire" data-testid="param-signataire" value={structure.signataireNom} onChange={changer('signataireNom')} />
         </div>
-        <div className="champ">
-          <label htmlFor="param-niu">NIU</label>
-          <input
-            id="param-niu"
-            data-testid="param-niu"
-            value={niu}
-            maxLength={40}
-            aria-invalid={erreurNiu !== null}
-            aria-describedby={erreurNiu ? 'erreur-param-niu' : undefined}
-            placeholder="ex. M2005110000123A"
-            onChange={changer('niu')}
+        {legaux.map((l) => (
+          <ChampIdentifiantLegal
+            key={l.membre}
+            id={`param-${l.membre}`}
+            libelle={l.libelle}
+            valeur={l.valeur}
+            longueurMax={l.longueurMax}
+            erreur={l.erreur}
+            exemple={l.exemple}
+            surChange={changer(l.membre)}
           />
-          {erreurNiu && (
-            <span className="erreur-champ-parametre" id="erreur-param-niu">
-              {erreurNiu}
-            </span>
-          )}
-        </div>
-        <div className="champ">
-          <label htmlFor="param-rccm">RCCM</label>
-          <input
-            id="param-rccm"
-            data-testid="param-rccm"
-            value={rccm}
-            maxLength={60}
-            aria-invalid={erreurRccm !== null}
-            aria-describedby={erreurRccm ? 'erreur-param-rccm' : undefined}
-            placeholder="ex. CG-BZV-01-2020-B12-00123"
-            onChange={changer('rccm')}
-          />
-          {erreurRccm && (
-            <span className="erreur-champ-parametre" id="erreur-param-rccm">
-              {erreurRccm}
-            </span>
-          )}
-        </div>
+        ))}
         <div className="champ champ--large">
           <label htmlFor="param-mentions">Mentions en-tête A4</label>
           <textarea id="param-mentions" data-testid="param-mentions" rows={3} value={structure.mentionsDroite} onChange={changer('mentionsDroite')} />
