@@ -15,15 +15,19 @@
 //     des processus de rendu (VmRSS).
 // Puis le rapport 50 000 / 500 de chaque geste. Les temps sont pris dans la page, de
 // l'événement (timeStamp) à la peinture qui suit (une image d'animation puis une tâche).
-//   node bench/ui/liste-grande.mjs [exécutable] [tailles, ex. 500,5000,50000]
+// Avec une référence (un autre exécutable, par exemple construit depuis main), les deux passent
+// l'un après l'autre sur chaque taille, dans la même exécution : avant et après côte à côte.
+//   node bench/ui/liste-grande.mjs [exécutable] [tailles, ex. 500,5000,50000] [référence]
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { commande, EXECUTABLE_PAR_DEFAUT, lancerNavigateur, lancerServeur, mediane, ouvrirAccueil, PIN } from './outils-banc.mjs';
 import { MODULES, poserFiches } from './fiches-banc.mjs';
 
-const [executable = EXECUTABLE_PAR_DEFAUT, taillesTexte = '500,5000,50000'] = process.argv.slice(2);
+const [executable = EXECUTABLE_PAR_DEFAUT, taillesTexte = '500,5000,50000', reference] = process.argv.slice(2);
 const tailles = taillesTexte.split(',').map(Number);
+// Chaque exécutable mesuré, la référence d'abord.
+const versions = reference ? [{ nom: 'avant', executable: reference }, { nom: 'après', executable }] : [{ nom: '', executable }];
 const VUES = [{ nom: '1280', width: 1280, height: 800 }, { nom: '360', width: 360, height: 740 }];
 const M5 = MODULES[4];
 
@@ -220,23 +224,26 @@ async function rssRendu(navigateur) {
 
 const resultats = {};
 for (const taille of tailles) {
-  const dossier = mkdtempSync(join(tmpdir(), 'korvan-banc-liste-'));
-  const { enfant, origine, adresse } = await lancerServeur(executable, dossier);
-  const navigateur = await lancerNavigateur();
-  try {
-    await commande(origine, 'creer_proprietaire', { identifiant: 'Banc', pin: PIN });
-    let pose = 0;
-    for (const m of MODULES) pose += await poserFiches(origine, m, m === M5 ? taille : Math.min(taille, 5000));
-    resultats[taille] = { pose };
-    for (const vue of VUES) {
-      resultats[taille][vue.nom] = await mesurerVue(navigateur, adresse, vue);
-      resultats[taille][vue.nom].rssRenduMo = await rssRendu(navigateur);
-      console.error(`${taille} fiches, ${vue.nom} px : fait`);
+  for (const version of versions) {
+    const dossier = mkdtempSync(join(tmpdir(), 'korvan-banc-liste-'));
+    const { enfant, origine, adresse } = await lancerServeur(version.executable, dossier);
+    const navigateur = await lancerNavigateur();
+    const cle = `${version.nom}${taille}`;
+    try {
+      await commande(origine, 'creer_proprietaire', { identifiant: 'Banc', pin: PIN });
+      let pose = 0;
+      for (const m of MODULES) pose += await poserFiches(origine, m, m === M5 ? taille : Math.min(taille, 5000));
+      resultats[cle] = { pose };
+      for (const vue of VUES) {
+        resultats[cle][vue.nom] = await mesurerVue(navigateur, adresse, vue);
+        resultats[cle][vue.nom].rssRenduMo = await rssRendu(navigateur);
+        console.error(`${version.nom ? `${version.nom}, ` : ''}${taille} fiches, ${vue.nom} px : fait`);
+      }
+    } finally {
+      await navigateur.close();
+      enfant.kill('SIGTERM');
+      rmSync(dossier, { recursive: true, force: true });
     }
-  } finally {
-    await navigateur.close();
-    enfant.kill('SIGTERM');
-    rmSync(dossier, { recursive: true, force: true });
   }
 }
 
@@ -258,17 +265,20 @@ const gestes = [
 ];
 const petite = Math.min(...tailles);
 const grande = Math.max(...tailles);
+const colonnes = versions.flatMap((v) => tailles.map((t) => ({ titre: `${v.nom ? `${v.nom} ` : ''}${t}`, cle: `${v.nom}${t}` })));
 for (const vue of VUES) {
   console.log(`\n${vue.nom} px — module 5 à ${tailles.join(' / ')} fiches (ms sauf mention)`);
-  console.log(`| geste | ${tailles.map((t) => `${t}`).join(' | ')} | ${grande} / ${petite} |`);
-  console.log(`|---|${tailles.map(() => '---:').join('|')}|---:|`);
+  const rapports = versions.map((v) => `${v.nom ? `${v.nom} ` : ''}${grande} / ${petite}`);
+  console.log(`| geste | ${colonnes.map((c) => c.titre).join(' | ')} | ${rapports.join(' | ')} |`);
+  console.log(`|---|${colonnes.map(() => '---:').join('|')}|${rapports.map(() => '---:').join('|')}|`);
   for (const [nom, f] of gestes) {
-    const v = tailles.map((t) => f(resultats[t][vue.nom]));
-    console.log(`| ${nom} | ${v.map((x) => x.toFixed(nom.includes('nœuds') ? 0 : 1)).join(' | ')} | ${(v.at(-1) / v[0]).toFixed(2)} |`);
+    const v = colonnes.map((c) => f(resultats[c.cle][vue.nom]));
+    const r = versions.map((ver) => f(resultats[`${ver.nom}${grande}`][vue.nom]) / f(resultats[`${ver.nom}${petite}`][vue.nom]));
+    console.log(`| ${nom} | ${v.map((x) => x.toFixed(nom.includes('nœuds') ? 0 : 1)).join(' | ')} | ${r.map((x) => x.toFixed(2)).join(' | ')} |`);
   }
-  for (const t of tailles) {
-    const r = resultats[t][vue.nom];
-    console.log(`  ${t} : dernière ligne atteinte ${r.defilement.derniereAtteinte}, ${r.defilement.longues} tâche(s) > 50 ms au défilement, lignes dessinées ${r.lignesDessinees}${r.erreurs.length ? `, erreurs : ${r.erreurs.join(' | ')}` : ''}`);
+  for (const c of colonnes) {
+    const r = resultats[c.cle][vue.nom];
+    console.log(`  ${c.titre} : dernière ligne atteinte ${r.defilement.derniereAtteinte}, ${r.defilement.longues} tâche(s) > 50 ms au défilement, lignes dessinées ${r.lignesDessinees}${r.erreurs.length ? `, erreurs : ${r.erreurs.join(' | ')}` : ''}`);
   }
 }
 console.log(JSON.stringify(resultats));

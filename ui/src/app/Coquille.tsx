@@ -27,6 +27,7 @@ import { BanniereWifi } from '@/features/collaborateur/components/BanniereWifi';
 import type { EtatSecondaire } from '@/features/collaborateur/domain/controleur-secondaire';
 import { useSuiviServeurWifi } from '@/features/equipe/hooks/useSuiviServeurWifi';
 import { prechargerModules } from '@/features/modules/hooks/precharger';
+import { deviseOuDefaut } from '@/features/modules/domain/nombres';
 import { oublierFichesLues, signalerTablesChangees } from '@/features/modules/hooks/useFichesModule';
 import { DialogueSauvegarde } from '@/features/parametres/components/DialogueSauvegarde';
 import { MESSAGE_NOM_COMPLET_ENREGISTRE } from '@/features/parametres/domain/messages-parametres';
@@ -115,7 +116,8 @@ export function Coquille(p: ProprietesCoquille) {
   });
 
   // Les tables des modules sont lues d'avance : la première ouverture d'un module est immédiate.
-  useEffect(() => prechargerModules(source, modules), [source, modules]);
+  const deviseModules = deviseOuDefaut(p.structure.devise);
+  useEffect(() => prechargerModules(source, modules, { devise: deviseModules }), [source, modules, deviseModules]);
 
   useEffect(() => {
     surChangementEcran?.(nav.ecran);

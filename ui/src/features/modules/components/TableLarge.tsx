@@ -68,8 +68,8 @@ function mesureColonne(c: Colonne): MesureColonne {
   return { libelle: c.libelle, insecable: c.insecable, statut: c.champ?.type === 'statut' };
 }
 
-/** Largeurs minimales (rem) des colonnes, d'après les en-têtes et toutes les lignes visibles. */
-export function largeursMinimales(colonnes: readonly Colonne[], lignes: readonly Fiche[], devise: string, cleCache?: string): number[] {
+// Place que demandent les valeurs d'une fiche dans chaque colonne du tableau large.
+function calculPlaces(colonnes: readonly Colonne[], devise: string): (fiche: Fiche) => number[] {
   const mesures = colonnes.map(mesureColonne);
   // Par valeur distincte de chaque colonne (montants, dates, choix se répètent beaucoup), bornée.
   const parValeur = colonnes.map(() => new Map<unknown, number>());
@@ -85,8 +85,18 @@ export function largeursMinimales(colonnes: readonly Colonne[], lignes: readonly
     }
     return l;
   };
-  const calcul = (fiche: Fiche) => colonnes.map((c, i) => place(i, fiche[c.cle], i === 0 && estExemple(fiche)));
-  const places = cleCache === undefined ? calcul : placesMemorisees(`large|${cleCache}|${devise}`, calcul);
+  return (fiche: Fiche) => colonnes.map((c, i) => place(i, fiche[c.cle], i === 0 && estExemple(fiche)));
+}
+
+/** Places par fiche des colonnes larges du module, gardées par fiche (la même fonction pour les mêmes module et devise). */
+export function placesLargesModule(colonnes: readonly Colonne[], devise: string, cleCache: string): (fiche: Fiche) => readonly number[] {
+  return placesMemorisees(`large|${cleCache}|${devise}`, calculPlaces(colonnes, devise));
+}
+
+/** Largeurs minimales (rem) des colonnes, d'après les en-têtes et toutes les lignes visibles. */
+export function largeursMinimales(colonnes: readonly Colonne[], lignes: readonly Fiche[], devise: string, cleCache?: string): number[] {
+  const mesures = colonnes.map(mesureColonne);
+  const places = cleCache === undefined ? calculPlaces(colonnes, devise) : placesLargesModule(colonnes, devise, cleCache);
   const max = placesMaximales(lignes, colonnes.length, places);
   return mesures.map((m, i) => largeurMinDepuisValeurs(m, [max[i] as number]));
 }

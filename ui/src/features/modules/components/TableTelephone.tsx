@@ -110,17 +110,31 @@ export interface ProprietesTableTelephone {
   actions: ActionsTableTelephone;
 }
 
+/** Mesureur des colonnes du téléphone : la police de la page, une estimation sans elle. */
+export function mesureurTelephone(): MesureurTexte {
+  return creerMesureur() ?? mesureEstimee;
+}
+
+/** Places par fiche des colonnes du téléphone, gardées par fiche (une fonction par module, devise et mesureur). */
+export function placesTelephoneModule(
+  module: ConfigModule,
+  colonnes: readonly ColonneTelephone[],
+  devise: string,
+  mesurer: MesureurTexte,
+): (fiche: Fiche) => readonly number[] {
+  return placesMemorisees(`telephone|${module.id}|${devise}|${mesurer === mesureEstimee ? 'estimee' : 'police'}`, (f) =>
+    placesTelephone(colonnes, f, devise, mesurer),
+  );
+}
+
 export function TableTelephone(p: ProprietesTableTelephone) {
   const { module, colonnes, actions } = p;
   // Mesurées sur toutes les fiches chargées, pas seulement les visibles : une frappe dans la
   // recherche ne reparcourt pas la table, et les colonnes ne sautent pas pendant la saisie.
   const toutes = p.toutes ?? p.lignes;
-  const mesurer = useMemo(() => creerMesureur() ?? mesureEstimee, []);
+  const mesurer = useMemo(mesureurTelephone, []);
   const placesMax = useMemo(() => {
-    const places = placesMemorisees(`telephone|${module.id}|${p.devise}|${mesurer === mesureEstimee ? 'estimee' : 'police'}`, (f) =>
-      placesTelephone(colonnes, f, p.devise, mesurer),
-    );
-    return placesMaximales(toutes, colonnes.length, places);
+    return placesMaximales(toutes, colonnes.length, placesTelephoneModule(module, colonnes, p.devise, mesurer));
   }, [colonnes, toutes, p.devise, module.id, mesurer]);
   const minimums = useMemo(() => largeursTelephoneDepuisPlaces(colonnes, placesMax, p.totaux, mesurer), [colonnes, placesMax, p.totaux, mesurer]);
   const modele = useMemo(

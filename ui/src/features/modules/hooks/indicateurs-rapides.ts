@@ -32,13 +32,28 @@ function partsDe(module: ConfigModule, fiche: ValeursFiche, cleStatut: string): 
   return p;
 }
 
-/** Les cartes de cartesIndicateurs (lignes visibles hors exemples, ou toutes à défaut), par les parts gardées. */
-export function cartesIndicateursRapides(module: ConfigModule, visibles: readonly ValeursFiche[], devise: string): CarteIndicateur[] {
+function partsGardees(module: ConfigModule): ValeurGardee<number[]> {
   let parts = partsParModule.get(module);
   if (!parts) {
     parts = valeurGardee<number[]>(`parts ${module.id}`);
     partsParModule.set(module, parts);
   }
+  return parts;
+}
+
+/** Lit d'avance (et garde) les parts de ces fiches : les premières cartes n'ont plus qu'à les additionner. */
+export function preparerParts(module: ConfigModule, fiches: readonly ValeursFiche[], debut: number, fin: number): void {
+  const parts = partsGardees(module);
+  const cleStatut = champStatut(module)?.cle ?? 'statut';
+  for (let i = debut; i < fin; i++) {
+    const fiche = fiches[i] as ValeursFiche;
+    if (!parts.lire(fiche)) parts.garder(fiche, partsDe(module, fiche, cleStatut));
+  }
+}
+
+/** Les cartes de cartesIndicateurs (lignes visibles hors exemples, ou toutes à défaut), par les parts gardées. */
+export function cartesIndicateursRapides(module: ConfigModule, visibles: readonly ValeursFiche[], devise: string): CarteIndicateur[] {
+  const parts = partsGardees(module);
   const cleStatut = champStatut(module)?.cle ?? 'statut';
   const n = module.indicateurs.length;
   // Deux totaux : sur les fiches réelles, et sur toutes les visibles (quand aucune n'est réelle).

@@ -13,7 +13,8 @@ import { valeurGardee } from '@/features/modules/hooks/valeur-gardee';
 
 const textesCherches = valeurGardee<string>('texte cherché');
 
-function texteCherche(fiche: ValeursFiche): string {
+/** Texte cherché de la fiche, normalisé une fois et gardé avec elle. */
+export function texteCherche(fiche: ValeursFiche): string {
   let t = textesCherches.lire(fiche);
   if (t === undefined) {
     t = texteRechercheFiche(fiche);

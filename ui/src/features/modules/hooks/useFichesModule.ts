@@ -74,8 +74,15 @@ export function oublierFichesLues(): void {
  * la première ouverture d'un module montre alors aussitôt ses lignes, relues à l'ouverture.
  * Rend l'annulation ; une lecture en échec est simplement ignorée.
  */
-export function prechargerFiches(acces: AccesFiches, modules: readonly ConfigModule[]): () => void {
+export function prechargerFiches(
+  acces: AccesFiches,
+  modules: readonly ConfigModule[],
+  // Préparation d'une table lue (cartes, largeurs, recherche, tri d'ouverture), finie avant la lecture suivante.
+  preparer?: (module: ConfigModule, fiches: readonly Fiche[]) => { fin: Promise<void>; annuler(): void },
+): () => void {
   let annule = false;
+  // Toutes les préparations lancées : la recherche de l'une se prépare encore pendant la suivante.
+  const lancees: { annuler(): void }[] = [];
   void (async () => {
     for (const module of modules) {
       const cle = `${module.table}|normal`;
@@ -83,11 +90,20 @@ export function prechargerFiches(acces: AccesFiches, modules: readonly ConfigMod
       if (dernieresLues.has(cle)) continue;
       const r = await lireSiChangee(acces, module.table, false, cle);
       if (annule) return;
-      if (r.ok && r.valeur !== null && !dernieresLues.has(cle)) garder(cle, ordonnerParModification(r.valeur.fiches), r.valeur.revision);
+      if (r.ok && r.valeur !== null && !dernieresLues.has(cle)) {
+        const fiches = ordonnerParModification(r.valeur.fiches);
+        garder(cle, fiches, r.valeur.revision);
+        if (preparer) {
+          const p = preparer(module, fiches);
+          lancees.push(p);
+          await p.fin;
+        }
+      }
     }
   })();
   return () => {
     annule = true;
+    for (const p of lancees) p.annuler();
   };
 }
 
