@@ -219,7 +219,7 @@ describe.runIf(prefixe !== '')('application installée sous Wine', () => {
       const page2 = await ouvrirFenetre(adresse2);
       await deverrouiller(page2, 'Patron', PIN);
       await ouvrirModule(page2, 'module1');
-      expect(await texteCompte(page2, 'module1')).toBe('1 élément');
+      await expect.poll(() => texteCompte(page2, 'module1'), { timeout: 30_000 }).toBe('1 élément');
       expect(erreurs).toEqual([]);
 
       const duree = await fermerEtAttendreLaFin(premier);
@@ -252,7 +252,7 @@ describe.runIf(prefixe !== '')('application installée sous Wine', () => {
     const page = await ouvrirFenetre(app);
     await deverrouiller(page, 'Patron', PIN);
     await ouvrirModule(page, 'module1');
-    expect(await texteCompte(page, 'module1')).toBe('1 élément');
+    await expect.poll(() => texteCompte(page, 'module1'), { timeout: 30_000 }).toBe('1 élément');
 
     // Un lot de fiches part de la page, puis la fenêtre se ferme sans attendre la réponse :
     // le lot est écrit en entier (la requête reçue va à son terme) ou pas du tout.
