@@ -5,7 +5,7 @@
 ; collaborateurs joignent le serveur d'équipe sans que l'utilisateur affronte l'invite du
 ; pare-feu). La désinstallation retire le programme, ses raccourcis et sa règle, jamais les
 ; données de l'atelier (%LOCALAPPDATA%\KORVAN) ni ses documents.
-;   makensis -DEXE=<korvan-tavelor.exe> -DICONE=<.ico> -DSORTIE=<installateur.exe> korvan-tavelor.nsi
+;   makensis -DEXE=<korvan-tavelor.exe> -DICONE=<.ico> [-DBANDEAU=<.bmp 164×314>] -DSORTIE=<installateur.exe> korvan-tavelor.nsi
 ; Installateur 64 bits, comme le programme (et seul lancé par le wine64 des essais).
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -49,6 +49,10 @@ VIAddVersionKey /LANG=1036 "LegalCopyright" "© ${EDITEUR}"
 !define MUI_ICON "${ICONE}"
 !define MUI_UNICON "${ICONE}"
 !define MUI_ABORTWARNING
+!ifdef BANDEAU
+  !define MUI_WELCOMEFINISHPAGE_BITMAP "${BANDEAU}"
+  !define MUI_UNWELCOMEFINISHPAGE_BITMAP "${BANDEAU}"
+!endif
 !define MUI_WELCOMEPAGE_TEXT "Cet assistant installe ${PRODUIT} ${VERSION} pour tous les utilisateurs de ce poste.$\r$\n$\r$\nLes données de l'atelier restent dans le profil de chaque utilisateur : une mise à jour ou une désinstallation ne les efface jamais.$\r$\n$\r$\nCliquez sur Suivant pour continuer."
 !define MUI_FINISHPAGE_TEXT "${PRODUIT} est installé. Ouvrez-le depuis son icône sur le bureau ou dans le menu Démarrer."
 

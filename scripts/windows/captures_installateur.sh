@@ -10,6 +10,8 @@ mkdir -p "$sortie"
 installateur="$(./scripts/windows/installateur.sh --sans-construire | tail -n 1)"
 essai="$(mktemp -d /tmp/korvan-captures-installateur.XXXXXX)"
 export WINEPREFIX="$essai/wine" WINEDEBUG=-all
+# Raccourcis dans le préfixe seulement (pas de copies dans le $HOME du poste).
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$essai"' EXIT
 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
 # Le serveur de Wine lancé sans affichage doit finir : sinon les fenêtres n'ont pas de pilote.

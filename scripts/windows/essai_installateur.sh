@@ -19,6 +19,9 @@ debut=$SECONDS
 
 essai="$(mktemp -d /tmp/korvan-essai-installateur.XXXXXX)"
 export WINEPREFIX="$essai/wine" WINEDEBUG=-all
+# Sans le générateur de menus de Wine, les raccourcis installés restent dans le préfixe (sinon
+# il en écrit des copies et des icônes dans le $HOME du poste, partagées entre passages).
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"
 # Wine nomme le profil d'après l'utilisateur Unix : tous les appels à Wine de l'essai le voient.
 export USER="Hélène Dupont" LOGNAME="Hélène Dupont"
 nettoyer() {
@@ -121,6 +124,19 @@ echo "=== Installation : fichiers, raccourcis, clé de désinstallation, règle 
   npx vitest run -c vitest.wine.config.ts) || echec "parcours de l'application installée"
 "${wine%/wine64}/wineserver" -w
 echo "=== Application installée ($((SECONDS - debut)) s)"
+
+# Mise à jour : la même version réinstallée par-dessus (dossier repris de la clé de
+# désinstallation), règle du pare-feu retirée puis remise (jamais deux), données gardées.
+: > "$c/netsh-appels.txt"
+empreinte="$(sha256sum "$donnees/korvan_com_korvan_tavelor.sqlite3" | cut -d' ' -f1)"
+"$wine" "$installateur" /S
+"${wine%/wine64}/wineserver" -w
+cmp -s "$dossier_programme/korvan-tavelor.exe" "$essai/installateur/korvan-tavelor.exe" || echec "mise à jour : programme installé différent"
+[ "$(grep -c 'advfirewall firewall' <(tr -d '\r' < "$c/netsh-appels.txt"))" = 2 ] &&
+  grep -q 'delete rule' <(head -n 1 "$c/netsh-appels.txt") && grep -q 'add rule' <(sed -n 2p "$c/netsh-appels.txt") ||
+  echec "mise à jour : règle du pare-feu non remplacée : $(cat "$c/netsh-appels.txt")"
+[ "$(sha256sum "$donnees/korvan_com_korvan_tavelor.sqlite3" | cut -d' ' -f1)" = "$empreinte" ] || echec "mise à jour : base modifiée"
+echo "=== Mise à jour par-dessus : programme remplacé, règle remplacée, données intactes ($((SECONDS - debut)) s)"
 
 # 3. Désinstallation silencieuse : les données restent.
 : > "$c/netsh-appels.txt"
