@@ -31,6 +31,7 @@ ManifestDPIAware true
 !include "MUI2.nsh"
 !include "x64.nsh"
 !include "LogicLib.nsh"
+!include "FileFunc.nsh"
 
 Name "${PRODUIT}"
 OutFile "${SORTIE}"
@@ -105,7 +106,10 @@ Section "${PRODUIT}" SectionProgramme
   WriteRegStr HKLM "${CLE_DESINSTALLATION}" "QuietUninstallString" '"$INSTDIR\desinstaller.exe" /S'
   WriteRegDWORD HKLM "${CLE_DESINSTALLATION}" "NoModify" 1
   WriteRegDWORD HKLM "${CLE_DESINSTALLATION}" "NoRepair" 1
-  WriteRegDWORD HKLM "${CLE_DESINSTALLATION}" "EstimatedSize" 40000
+  ; Taille montrée par la liste des applications (Ko) : celle du dossier installé.
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  IntFmt $0 "0x%08X" $0
+  WriteRegDWORD HKLM "${CLE_DESINSTALLATION}" "EstimatedSize" "$0"
 
   ; Règle entrante pour le programme, réseaux privés seulement ; l'ancienne règle (mise à jour,
   ; autre dossier) est retirée d'abord pour qu'il n'y en ait jamais deux.

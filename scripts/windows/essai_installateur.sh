@@ -111,6 +111,11 @@ for attendu in "DisplayName    REG_SZ    KORVAN Tavelor" "DisplayVersion    REG_
   'UninstallString    REG_SZ    "C:\Program Files\KORVAN Tavelor\desinstaller.exe"'; do
   grep -qF "$attendu" <<<"$inscription" || echec "clé de désinstallation : « $attendu » absent"
 done
+# Taille annoncée (Ko) : celle des fichiers installés, à l'arrondi près.
+taille_ko="$(grep -oP 'EstimatedSize    REG_DWORD    \K0x[0-9a-f]+' <<<"$inscription")" || echec "clé de désinstallation : EstimatedSize absent"
+reelle_ko=$(( $(du -sb "$dossier_programme" | cut -f1) / 1024 ))
+[ $(( taille_ko )) -ge $(( reelle_ko - 8 )) ] && [ $(( taille_ko )) -le $(( reelle_ko + 8 )) ] ||
+  echec "taille annoncée $(( taille_ko )) Ko, installée $reelle_ko Ko"
 appels="$(tr -d '\r' < "$c/netsh-appels.txt")"
 grep -qF 'advfirewall firewall add rule name="KORVAN Tavelor" dir=in action=allow program="C:\Program Files\KORVAN Tavelor\korvan-tavelor.exe" enable=yes profile=private protocol=TCP' <<<"$appels" ||
   echec "règle du pare-feu non demandée : $appels"
