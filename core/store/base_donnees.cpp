@@ -330,6 +330,58 @@ std::int64_t BaseDonnees::Etat::supprimer(const DefinitionTable& t, std::string_
   return n;
 }
 
+// Chaque ligne effacée coûte la mise à jour des index d'expressions (une analyse de son JSON
+// par expression). Quand la suppression emporte plus de la moitié de la table, celle-ci est
+// vidée d'un coup (SQLite en libère les pages sans visiter les lignes) et les survivantes sont
+// reposées telles quelles sous leur rowid (l'ordre de lecture ne change pas) : le coût suit la
+// plus petite des deux parts. Tout se fait dans la transaction de l'appelant.
+std::size_t BaseDonnees::Etat::supprimerEnLot(const DefinitionTable& t, const std::vector<std::string>& cles) {
+  const std::string liste = ecrireJson(Json(cles));
+  const std::string dansListe = t.clePrimaire + " IN (SELECT value FROM json_each(?1))";
+  std::vector<std::string> effacees;
+  {
+    auto q = cnx->requete("SELECT " + t.clePrimaire + " FROM " + t.nom + " WHERE " + dansListe);
+    q.lier(1, liste);
+    while (q.ligne()) effacees.emplace_back(q.texte(0));
+  }
+  if (effacees.empty()) return 0;
+  std::int64_t lignes = 0;
+  {
+    auto q = cnx->requete("SELECT count(*) FROM " + t.nom);
+    if (q.ligne()) lignes = q.entier(0);
+  }
+  const auto restantes = static_cast<std::size_t>(std::max<std::int64_t>(0, lignes)) - effacees.size();
+  if (restantes < effacees.size()) {
+    struct Gardee {
+      std::int64_t rowid;
+      std::string cle;
+      std::string donnees;
+    };
+    std::vector<Gardee> gardees;
+    gardees.reserve(restantes);
+    {
+      auto q = cnx->requete("SELECT rowid, " + t.clePrimaire + ", " + std::string(detail::kColonneDonnees) + " FROM " +
+                            t.nom + " WHERE " + t.clePrimaire + " NOT IN (SELECT value FROM json_each(?1))");
+      q.lier(1, liste);
+      while (q.ligne()) gardees.push_back(Gardee{q.entier(0), std::string(q.texte(1)), std::string(q.texte(2))});
+    }
+    cnx->requete("DELETE FROM " + t.nom).executer();
+    const std::string reposer = "INSERT INTO " + t.nom + " (rowid, " + t.clePrimaire + ", " +
+                                std::string(detail::kColonneDonnees) + ") VALUES (?1, ?2, ?3)";
+    for (const Gardee& g : gardees) {
+      auto q = cnx->requete(reposer);
+      q.lier(1, g.rowid).lier(2, g.cle).lier(3, g.donnees);
+      q.executer();
+    }
+  } else {
+    auto q = cnx->requete("DELETE FROM " + t.nom + " WHERE " + dansListe);
+    q.lier(1, liste);
+    q.executer();
+  }
+  for (const std::string& cle : effacees) suivi.noter(t.nom, cle);
+  return effacees.size();
+}
+
 Json BaseDonnees::Etat::lireTout(const DefinitionTable& t) { return detail::lireTable(*cnx, t); }
 
 std::vector<Json> BaseDonnees::Etat::lireTombstones() { return detail::lireListeTombstones(*cnx); }

@@ -115,19 +115,22 @@ std::optional<Json> ficheDejaPlusRecente(BaseDonnees::Etat& etat, const Definiti
   return std::move(*lue);
 }
 
+// Au-delà, les fiches partent en lot (quelques requêtes sur la liste des ids) plutôt que par un
+// DELETE chacune ; en deçà, le lot coûterait plus (compte de la table).
+constexpr std::size_t kSuppressionsUneParUne = 64;
+
 // Supprime des fiches dans la transaction en cours : un tombstone par id (donné ou non
 // stocké), une entrée "SUPPRESSION_GROUPEE".
 void supprimerDansTransaction(BaseDonnees::Etat& etat, const DefinitionTable& t, const std::vector<std::string>& ids,
                               std::string_view auteur) {
   const std::string maintenant = etat.maintenantIso();
-  std::vector<Json> nouveaux;
-  nouveaux.reserve(ids.size());
-  for (const auto& id : ids) {
-    etat.supprimer(t, id);
-    // Un tombstone par id donné, stocké ou non : la suppression voyage telle quelle.
-    nouveaux.push_back(tombstone(t.nom, id, maintenant, auteur));
+  if (ids.size() <= kSuppressionsUneParUne) {
+    for (const auto& id : ids) etat.supprimer(t, id);
+  } else {
+    etat.supprimerEnLot(t, ids);
   }
-  etat.ecrireTombstones(korvan::fusionnerTombstones(etat.lireTombstones(), nouveaux, kMaxTombstones));
+  // Un tombstone par id donné, stocké ou non : la suppression voyage telle quelle.
+  etat.ecrireTombstones(korvan::fusionnerSuppressions(etat.lireTombstones(), t.nom, ids, maintenant, auteur, kMaxTombstones));
   etat.ajouterJournal(auteur, action::kSuppressionGroupee, t.nom, "nb=" + std::to_string(ids.size()));
 }
 

@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <stdexcept>
 
 #include "core/store/base_donnees.h"
@@ -392,6 +393,120 @@ TEST_F(BaseEssai, AuPlus2000TombstonesLesPlusAnciensPartent) {
   EXPECT_EQ(t.back()["id"], "id-x");
 }
 
+// Au-delà de quelques ids, la suppression part en lot : table vidée d'un coup et survivantes
+// reposées quand elle perd plus de la moitié de ses lignes, une requête sur la liste sinon.
+// Chaque cas doit laisser ce que laisserait un DELETE par id : mêmes survivantes dans le même
+// ordre de lecture, index justes, seules les fiches stockées notées comme changées.
+TEST_F(BaseEssai, SuppressionEnLotLaisseCeQueLaisseraitUnDeleteParId) {
+  struct Cas {
+    const char* nom;
+    int fiches;
+    bool (*supprimee)(int i, bool formation);
+    int absents;
+  };
+  const std::vector<Cas> cas = {
+      {"toute la table", 200, [](int, bool) { return true; }, 3},
+      {"toutes sauf celles de formation", 200, [](int, bool f) { return !f; }, 0},
+      {"moins de la moitié", 200, [](int i, bool) { return i % 3 == 0; }, 0},
+      {"la moitié juste", 200, [](int i, bool) { return i % 2 == 0; }, 1},
+      {"aucune stockée", 200, [](int, bool) { return false; }, 70},
+  };
+  SqlBrut sql(fichier());
+  int numeroCas = 0;
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const std::string prefixe = "c" + std::to_string(numeroCas++) + "-";
+    // Lots de dix fiches, une de formation entre deux : les rowids des deux sortes s'entremêlent.
+    std::vector<std::string> aSupprimer;
+    for (int debut = 0; debut < c.fiches; debut += 10) {
+      for (const bool formation : {false, true}) {
+        Json lot = Json::array();
+        for (int i = debut; i < std::min(c.fiches, debut + 10); ++i) {
+          if ((i % 10 == 7) != formation) continue;
+          const std::string id = prefixe + std::to_string(i);
+          lot.push_back(Json{{"id", id}, {"nom_client", "Élodie " + std::to_string(i)}, {"reste_a_payer", i * 500}});
+          if (c.supprimee(i, formation)) aSupprimer.push_back(id);
+        }
+        ASSERT_TRUE(base->enregistrerFiches(kT, lot, "p", formation).ok());
+      }
+    }
+    std::vector<std::string> demandes = aSupprimer;
+    for (int i = 0; i < c.absents; ++i) demandes.push_back(prefixe + "absent-" + std::to_string(i));
+    if (!aSupprimer.empty()) demandes.push_back(aSupprimer.front());  // répété
+    ASSERT_GT(demandes.size(), 64u);
+    const Json avant = base->lireTout(kT).valeur();
+    const auto numero = base->changementsDepuis(0).numero;
+    const auto entrees = journal().size();
+
+    auto n = base->supprimerFiches(kT, demandes, "chef");
+    ASSERT_TRUE(n.ok()) << n.message();
+    EXPECT_EQ(n.valeur(), demandes.size());
+
+    const std::set<std::string> parties(aSupprimer.begin(), aSupprimer.end());
+    Json attendues = Json::array();
+    for (const auto& f : avant)
+      if (!parties.count(f["id"].get<std::string>())) attendues.push_back(f);
+    EXPECT_EQ(base->lireTout(kT).valeur(), attendues);
+    EXPECT_EQ(sql.valeur("PRAGMA integrity_check"), "ok");
+    const auto changees = base->changementsDepuis(numero);
+    std::set<std::string> notees;
+    for (const auto& cle : changees.cles)
+      if (cle.table != "meta") notees.insert(cle.table + ":" + cle.cle);
+    std::set<std::string> attenduesNotees;
+    for (const auto& id : aSupprimer) attenduesNotees.insert(std::string(kT) + ":" + id);
+    EXPECT_FALSE(changees.incomplet);
+    EXPECT_EQ(notees, attenduesNotees);
+    const auto j = journal();
+    ASSERT_EQ(j.size(), entrees + 1);
+    EXPECT_EQ(j.back().action, "SUPPRESSION_GROUPEE");
+    EXPECT_EQ(j.back().details, "nb=" + std::to_string(demandes.size()));
+    EXPECT_TRUE(base->verifierJournal().valeur().intact);
+    // Les derniers tombstones : chaque id donné, une fois, dans l'ordre.
+    const auto tombes = ids(tombstones());
+    std::vector<std::string> distincts(demandes.begin(), demandes.end() - (aSupprimer.empty() ? 0 : 1));
+    ASSERT_GE(tombes.size(), distincts.size());
+    EXPECT_EQ(std::vector<std::string>(tombes.end() - static_cast<std::ptrdiff_t>(distincts.size()), tombes.end()),
+              distincts);
+    // Les recherches par index voient la table telle qu'elle est.
+    EXPECT_EQ(sql.valeur("SELECT count(*) FROM " + std::string(kT) + " WHERE json_extract(donnees, '$.nom_client') LIKE 'Élodie %'"),
+              std::to_string(attendues.size()));
+    std::vector<std::string> restantes;
+    for (const auto& f : attendues) restantes.push_back(f["id"].get<std::string>());
+    ASSERT_TRUE(base->supprimerFiches(kT, restantes, "p").ok());
+  }
+}
+
+// Une panne pendant que les survivantes sont reposées (la table déjà vidée) : rien n'est perdu.
+TEST_F(BaseEssai, PanneEnReposantLesSurvivantesNeSupprimeRien) {
+  Json lot = Json::array();
+  std::vector<std::string> ids;
+  for (int i = 0; i < 100; ++i) {
+    lot.push_back(Json{{"id", "f" + std::to_string(i)}, {"nom_client", "Client " + std::to_string(i)}});
+    if (i >= 10) ids.push_back("f" + std::to_string(i));
+  }
+  ASSERT_TRUE(base->enregistrerFiches(kT, lot, "p").ok());
+  SqlBrut sql(fichier());
+  const std::string lecture = "SELECT group_concat(rowid || '=' || donnees, '|') FROM (SELECT rowid, donnees FROM " +
+                              std::string(kT) + " ORDER BY rowid)";
+  const std::string contenuAvant = sql.valeur(lecture);
+  const std::string metaAvant = sql.valeur("SELECT donnees FROM meta");
+  const auto entrees = journal().size();
+  sql.executer("CREATE TRIGGER panne BEFORE INSERT ON " + std::string(kT) +
+               " WHEN NEW.id = 'f5' BEGIN SELECT RAISE(ABORT, 'panne simulée'); END");
+  auto r = base->supprimerFiches(kT, ids, "p");
+  sql.executer("DROP TRIGGER panne");
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.message().find("Aucune modification n'a été enregistrée."), std::string::npos) << r.message();
+  EXPECT_EQ(sql.valeur(lecture), contenuAvant);
+  EXPECT_EQ(sql.valeur("SELECT donnees FROM meta"), metaAvant);
+  EXPECT_EQ(journal().size(), entrees);
+  EXPECT_EQ(sql.valeur("PRAGMA integrity_check"), "ok");
+  // Rejouée sans la panne, la suppression se fait.
+  ASSERT_TRUE(base->supprimerFiches(kT, ids, "p").ok());
+  EXPECT_EQ(base->lireTout(kT).valeur().size(), 10u);
+  EXPECT_TRUE(base->verifierJournal().valeur().intact);
+}
+
 TEST_F(BaseEssai, SupprimerUneListeVideNEcritRien) {
   auto n = base->supprimerFiches(kT, {}, "p");
   ASSERT_TRUE(n.ok());
@@ -558,6 +673,14 @@ TEST_F(BaseEssai, UnePanneAnnuleToutLaTransaction) {
       {"suppression, journal refusé", "BEFORE INSERT ON journal",
        [](BaseDonnees& b) -> Resultat<Json> {
          auto r = b.supprimerFiches(kT, {"vive", "autre"}, "p");
+         if (!r) return r.err();
+         return Json(r.valeur());
+       }},
+      {"suppression en lot (table vidée), journal refusé", "BEFORE INSERT ON journal",
+       [](BaseDonnees& b) -> Resultat<Json> {
+         std::vector<std::string> ids{"vive"};
+         for (int i = 0; i < 100; ++i) ids.push_back("absente-" + std::to_string(i));
+         auto r = b.supprimerFiches(kT, ids, "p");
          if (!r) return r.err();
          return Json(r.valeur());
        }},

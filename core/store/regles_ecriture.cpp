@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/store/detail/tombstones.h"
 
@@ -81,6 +85,35 @@ bool retirerTombstone(std::vector<Json>& liste, std::string_view table, std::str
 std::vector<Json> fusionnerTombstones(const std::vector<Json>& stockes, const std::vector<Json>& entrants,
                                       std::size_t max) {
   return detail::fusionnerTombstones(stockes, entrants, max);
+}
+
+std::vector<Json> fusionnerSuppressions(const std::vector<Json>& stockes, std::string_view table,
+                                        const std::vector<std::string>& ids, std::string_view quand,
+                                        std::string_view par, std::size_t max) {
+  // La liste stockée fondue sur elle-même, comme la fusion le fait avant de poser les entrants.
+  std::vector<Json> ordre = detail::fusionnerTombstones(stockes, {}, std::numeric_limits<std::size_t>::max());
+  std::unordered_map<std::string, std::size_t> dejaLa;  // id → place, pour cette table
+  for (std::size_t i = 0; i < ordre.size(); ++i)
+    if (detail::texteMembre(ordre[i], "table") == table) dejaLa.emplace(detail::texteMembre(ordre[i], "id"), i);
+  // Un id déjà tombé garde sa place et prend la nouvelle date ; un nouveau va à la fin, une
+  // fois même s'il est répété (toutes ses copies portent les mêmes valeurs).
+  std::unordered_set<std::string_view> vus;
+  std::vector<std::string_view> nouveaux;
+  for (const std::string& id : ids) {
+    if (const auto it = dejaLa.find(id); it != dejaLa.end()) {
+      ordre[it->second] = tombstone(table, id, quand, par);
+    } else if (vus.insert(id).second) {
+      nouveaux.push_back(id);
+    }
+  }
+  const std::size_t total = ordre.size() + nouveaux.size();
+  std::size_t aOter = total > max ? total - max : 0;
+  const std::size_t otesStockes = std::min(aOter, ordre.size());
+  ordre.erase(ordre.begin(), ordre.begin() + static_cast<std::ptrdiff_t>(otesStockes));
+  aOter -= otesStockes;
+  ordre.reserve(ordre.size() + nouveaux.size() - aOter);
+  for (std::size_t i = aOter; i < nouveaux.size(); ++i) ordre.push_back(tombstone(table, nouveaux[i], quand, par));
+  return ordre;
 }
 
 }  // namespace korvan

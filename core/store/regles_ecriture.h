@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,5 +75,12 @@ bool retirerTombstone(std::vector<Json>& liste, std::string_view table, std::str
 // objets comptent.
 std::vector<Json> fusionnerTombstones(const std::vector<Json>& stockes, const std::vector<Json>& entrants,
                                       std::size_t max = kTombstonesMax);
+
+// Même liste que fusionnerTombstones(stockes, un tombstone (table, id, quand, par) par id, max),
+// sans construire ceux que la borne écarterait aussitôt : une suppression de 50 000 fiches
+// n'en garde que les `max` derniers.
+std::vector<Json> fusionnerSuppressions(const std::vector<Json>& stockes, std::string_view table,
+                                        const std::vector<std::string>& ids, std::string_view quand,
+                                        std::string_view par, std::size_t max = kTombstonesMax);
 
 }  // namespace korvan

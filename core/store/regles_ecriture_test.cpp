@@ -90,6 +90,53 @@ TEST(ReglesEcriture, TombstonesBornesAuxDerniers) {
   EXPECT_EQ(encore.front()["deleted_at"], "r");
 }
 
+// La fusion d'une suppression ne construit que ce qui reste, mais doit rendre la même liste que
+// la fusion des tombstones de tous ses ids : ids répétés, déjà tombés, autre table, borne.
+TEST(ReglesEcriture, FusionDUneSuppressionCommeCelleDeTousSesTombstones) {
+  const auto suite = [](const char* prefixe, int n) {
+    std::vector<std::string> r;
+    for (int i = 0; i < n; ++i) r.push_back(prefixe + std::to_string(i));
+    return r;
+  };
+  const auto tombes = [](const std::string& table, const std::vector<std::string>& ids, const char* quand) {
+    std::vector<Json> r;
+    for (const auto& id : ids) r.push_back(tombstone(table, id, quand, "ancien"));
+    return r;
+  };
+  std::vector<Json> doublesStockes = tombes("t", {"1", "2", "1"}, "a");
+  doublesStockes.push_back(Json{{"table", "t"}, {"id", 5}, {"deleted_at", "a"}});  // id non texte
+  doublesStockes.push_back(Json("pas un objet"));
+  struct Cas {
+    const char* nom;
+    std::vector<Json> stockes;
+    std::vector<std::string> ids;
+    std::size_t max;
+  };
+  const std::vector<Cas> cas = {
+      {"liste vide, peu d'ids", {}, {"a", "b", "c"}, 10},
+      {"ids répétés", {}, {"a", "b", "a", "c", "b"}, 10},
+      {"ids déjà tombés, même table et autre table", tombes("t", {"x", "y"}, "a"), {"y", "z", "x"}, 10},
+      {"même id tombé dans une autre table", tombes("u", {"a", "b"}, "a"), {"a", "c"}, 10},
+      {"stockés répétés, id non texte, non-objet", doublesStockes, {"5", "2", "9"}, 10},
+      {"borne atteinte par les nouveaux", tombes("t", suite("s", 6), "a"), suite("n", 8), 10},
+      {"borne dépassée par les seuls nouveaux", tombes("t", suite("s", 6), "a"), suite("n", 25), 10},
+      {"borne dépassée, un stocké remis à jour", tombes("t", suite("s", 6), "a"), [&] {
+         auto ids = suite("n", 12);
+         ids.push_back("s5");
+         ids.push_back("n3");
+         return ids;
+       }(), 10},
+      {"borne nulle", tombes("t", {"a"}, "a"), {"b"}, 0},
+      {"50 000 ids, borne des tombstones", tombes("t", suite("s", 1500), "a"), suite("n", 50000), kTombstonesMax},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const auto attendue = fusionnerTombstones(c.stockes, tombes("t", c.ids, "maintenant"), c.max);
+    std::vector<Json> obtenue = fusionnerSuppressions(c.stockes, "t", c.ids, "maintenant", "ancien", c.max);
+    EXPECT_EQ(obtenue, attendue);
+  }
+}
+
 TEST(ReglesEcriture, RetirerUnTombstone) {
   std::vector<Json> liste{tombstone("t", "1", "q", "p"), tombstone("u", "1", "q", "p"), tombstone("t", "2", "q", "p")};
   EXPECT_FALSE(retirerTombstone(liste, "t", "3"));

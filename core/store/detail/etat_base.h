@@ -135,6 +135,9 @@ struct BaseDonnees::Etat {
   std::optional<Json> lire(const detail::DefinitionTable& t, std::string_view cle);
   void ecrire(const detail::DefinitionTable& t, std::string_view cle, const Json& donnees);
   std::int64_t supprimer(const detail::DefinitionTable& t, std::string_view cle);
+  // Les fiches de ces clés (une clé absente ne compte pas), en quelques requêtes : le nombre
+  // de lignes effacées.
+  std::size_t supprimerEnLot(const detail::DefinitionTable& t, const std::vector<std::string>& cles);
   Json lireTout(const detail::DefinitionTable& t);
 
   // Liste des tombstones lue défensivement, et son écriture.
