@@ -4,6 +4,7 @@
 // Le programme vit tant qu'une page tient sa présence, puis s'arrête proprement.
 #include "host/fenetre/fenetre_navigateur.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -17,6 +18,8 @@ namespace korvan {
 namespace {
 
 constexpr std::chrono::milliseconds kSurveillance{250};
+// Ports essayés après le port voulu, avant le choix du système.
+constexpr unsigned kPortsVoisins = 9;
 
 class FenetreNavigateur final : public Fenetre {
  public:
@@ -40,11 +43,16 @@ class FenetreNavigateur final : public Fenetre {
     }
     auto lance = lancerServeurInterface(contexte, config_.port);
     if (!lance && config_.port != 0) {
-      lance = lancerServeurInterface(contexte, 0);
+      // Les ports voisins d'abord : si le même programme tient le port voulu à chaque
+      // lancement, l'origine de la page reste la même et ses préférences d'affichage aussi.
+      const unsigned dernier = std::min(static_cast<unsigned>(config_.port) + kPortsVoisins, 65535u);
+      for (unsigned p = config_.port + 1u; !lance && p <= dernier; ++p)
+        lance = lancerServeurInterface(contexte, static_cast<std::uint16_t>(p));
+      if (!lance) lance = lancerServeurInterface(contexte, 0);
       if (lance)
         std::fprintf(stderr,
                      "Le port %u est déjà pris par un autre programme : KORVAN Tavelor écoute sur le port %u "
-                     "(les préférences d'affichage de la fenêtre repartent de zéro pour cette fois).\n",
+                     "(préférences d'affichage de la fenêtre propres à ce port).\n",
                      static_cast<unsigned>(config_.port), static_cast<unsigned>(lance->contexte->port));
     }
     if (!lance) return lance.err();

@@ -3,6 +3,7 @@
 // présence, arrêt après la grâce, seconde instance, port déjà pris.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -174,16 +175,26 @@ TEST_F(FenetreNavigateurEssai, JetonEchangeUneFoisPresenceEtArretApresLaGrace) {
   EXPECT_TRUE(reprise.valeur());
 }
 
-TEST_F(FenetreNavigateurEssai, PortPrisLeSystemeEnChoisitUnAutre) {
+TEST_F(FenetreNavigateurEssai, PortPrisUnVoisinLibreEstPris) {
+  // Le port voulu et son premier voisin tenus : le programme écoute plus loin, sur un voisin
+  // (presque toujours le suivant), jamais sur un port tenu.
   auto occupe = lierEcoute("127.0.0.1", 0);
   ASSERT_TRUE(occupe);
   const auto portPris = portLocal(occupe.valeur().get());
   ASSERT_TRUE(portPris);
+  const unsigned voulu = portPris.valeur();
+  // (Port voulu 65535 : le « voisin » est lui-même, déjà tenu.)
+  auto voisin = lierEcoute("127.0.0.1", static_cast<std::uint16_t>(std::min(voulu + 1, 65535u)));
   auto fenetre = creerFenetreNavigateur(configuration(portPris.valeur()), commandes_);
   FilFenetre fil(*fenetre, horloge_);
   const auto adresse = lireAdresse(navigateur_.attendre());
   EXPECT_NE(adresse.port, 0);
-  EXPECT_NE(adresse.port, portPris.valeur());
+  EXPECT_NE(adresse.port, voulu);
+  if (voisin && voulu + 10 <= 65535) {
+    EXPECT_NE(adresse.port, voulu + 1);
+    // Neuf voisins tous pris par d'autres programmes pendant l'essai : le choix du système.
+    EXPECT_TRUE(adresse.port > voulu + 1 && adresse.port <= voulu + 9) << adresse.port << " pour " << voulu;
+  }
   // Aucune page n'est jamais venue : la grâce du démarrage du navigateur, puis l'arrêt.
   horloge_.avancer(89'999);
   std::this_thread::sleep_for(600ms);
