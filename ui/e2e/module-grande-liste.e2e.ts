@@ -18,6 +18,7 @@ import {
   texteCompte,
   type Banc,
 } from '@e2e/modules/outils-modules';
+import { valeursRecouvertes } from '@e2e/modules/recouvrement';
 
 const NB = 50_000;
 
@@ -104,7 +105,14 @@ describe('module de 50 000 fiches', () => {
     await page.setViewportSize({ width: 360, height: 740 });
     await lignes(page, 'module5').first().waitFor();
     expect(await lignes(page, 'module5').count()).toBeLessThan(200);
+    // La somme de 50 000 montants (« Total (50000) » et ses onze chiffres) n'élargit pas la
+    // colonne au point de faire défiler le tableau : « ⋮ » ne cache aucun montant.
+    expect(await valeursRecouvertes(page, 'module5')).toEqual([]);
     await capturerFenetre(page, 'grande-liste-360');
+    await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+    await page.getByTestId('ligne-totaux-module5').waitFor();
+    await capturerFenetre(page, 'grande-liste-360-bas');
+    await page.evaluate(() => window.scrollTo(0, 0));
     await page.setViewportSize(BUREAU);
     await lignes(page, 'module5').first().waitFor();
   });

@@ -3,9 +3,14 @@
 // case, deux cases d'une rangée ne se chevauchent pas, un en-tête ne se coupe qu'entre les mots,
 // codes, dates et montants tiennent sur une ligne, le tableau défile de côté quand il est trop
 // large. Puis les outils : même aspect que les boutons secondaires, action désactivée expliquée.
+// Enfin, avec les exemples, au téléphone de 360 pixels : aucune valeur cachée sous « ⋮ ».
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { capturer, commande, creerProprietaire, ouvrirBanc, ouvrirModule, poserFiches, type Banc } from '@e2e/modules/outils-modules';
+import { valeursRecouvertes } from '@e2e/modules/recouvrement';
+import { TAILLES } from '@e2e/outils/parcours';
+
+const TELEPHONE_ETROIT = TAILLES.etroit;
 
 const LARGEURS = [800, 1280] as const;
 
@@ -274,6 +279,40 @@ describe('tableaux des listes', () => {
   });
 
   it('ne relève aucune erreur de page', () => {
+    expect(banc.erreurs).toEqual([]);
+  });
+});
+
+// Au téléphone, avec les exemples : chaque liste tient dans 360 pixels, « ⋮ » (collé au bord)
+// ne cache aucune valeur, ligne des totaux comprise.
+describe('tableaux des listes au téléphone (360 pixels)', () => {
+  let banc: Banc;
+
+  beforeAll(async () => {
+    banc = await ouvrirBanc(TELEPHONE_ETROIT);
+    await creerProprietaire(banc);
+    await commande(banc, 'generer_exemples');
+  });
+
+  afterAll(async () => {
+    await banc?.fermer();
+  });
+
+  it.each(['clair', 'sombre'] as const)('thème %s : aucune valeur sous « ⋮ » ni hors de la partie visible', async (theme) => {
+    const { page } = banc;
+    // Le bouton du thème n'est que dans l'en-tête large.
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await choisirTheme(page, theme);
+    await page.setViewportSize(TELEPHONE_ETROIT);
+    const fautes: string[] = [];
+    for (const id of Object.keys(LONGUES)) {
+      await ouvrirModule(page, id);
+      const table = page.getByTestId(`liste-${id}`);
+      await table.getByText('EX', { exact: true }).first().waitFor();
+      await capturer(page, `360-${theme}-${id}`);
+      fautes.push(...(await valeursRecouvertes(page, id)).map((f) => `${id} : ${f}`));
+    }
+    expect(fautes).toEqual([]);
     expect(banc.erreurs).toEqual([]);
   });
 });

@@ -10,7 +10,7 @@ import { texteStocke } from '@/features/modules/domain/colonne-montant';
 import { estExemple } from '@/features/modules/domain/exemple';
 import { estStockBas } from '@/shared/modules/alertes-fiches';
 import { BadgeStockBas } from '@/features/modules/components/BadgeStockBas';
-import { colonneInsecable, largeursTelephoneDepuisPlaces, placesTelephone } from '@/features/modules/domain/largeurs-telephone';
+import { colonneInsecable, etenduesTotaux, largeursTelephoneDepuisPlaces, placesTelephone } from '@/features/modules/domain/largeurs-telephone';
 import { placesMaximales, placesMemorisees } from '@/features/modules/hooks/places-par-fiche';
 import { formaterMontant } from '@/features/modules/domain/nombres';
 import { titreFiche } from '@/features/modules/domain/titre-fiche';
@@ -172,15 +172,25 @@ export function TableTelephone(p: ProprietesTableTelephone) {
       </div>
     </>
   );
+  const etendues = useMemo(() => etenduesTotaux(colonnes, p.totaux), [colonnes, p.totaux]);
   const pied = p.totaux && (
     <div role="rowgroup" className="table-liste__pied">
       <div role="row" className="rangee-liste ligne-totaux" data-testid={`ligne-totaux-${module.id}`}>
         <div role="cell" className="col-case" />
-        {colonnes.map((c, i) => (
-          <div role="cell" key={c.cle} className={classesCellule(c, i)}>
-            {i === 0 ? p.totaux?.libelle : c.estArgent ? <TexteMontant texte={p.totaux?.montants[c.cle] ?? ''} /> : ''}
-          </div>
-        ))}
+        {colonnes.map((c, i) => {
+          const etendue = etendues[i] ?? 1;
+          if (etendue === 0) return null;
+          return (
+            <div
+              role="cell"
+              key={c.cle}
+              className={classesCellule(c, i)}
+              {...(etendue > 1 ? { 'aria-colspan': etendue, style: { gridColumn: `span ${etendue}` } } : {})}
+            >
+              {i === 0 ? p.totaux?.libelle : c.estArgent ? <TexteMontant texte={p.totaux?.montants[c.cle] ?? ''} /> : ''}
+            </div>
+          );
+        })}
         <div role="cell" className="col-menu" />
       </div>
     </div>

@@ -65,6 +65,31 @@ export function largeursTelephone(
   return largeursTelephoneDepuisPlaces(colonnes, max, totaux, mesurer);
 }
 
+/**
+ * Colonnes que prend chaque case de la ligne des totaux : un montant total s'étend sur les
+ * colonnes vides juste à sa gauche (une date, un texte sans total), qui prennent 0. La première
+ * colonne garde le libellé « Total (n) ». Ainsi une somme de dix chiffres n'élargit pas sa
+ * colonne au point de faire défiler le tableau.
+ */
+export function etenduesTotaux(colonnes: readonly ColonneTelephone[], totaux: TotauxTelephone | null): number[] {
+  const etendues = colonnes.map(() => 1);
+  if (!totaux) return etendues;
+  let vides = 0;
+  colonnes.forEach((c, rang) => {
+    const plein = rang === 0 || (c.estArgent && (totaux.montants[c.cle] ?? '') !== '');
+    if (!plein) {
+      vides++;
+      return;
+    }
+    if (rang > 0 && vides > 0) {
+      etendues[rang] = vides + 1;
+      for (let k = rang - vides; k < rang; k++) etendues[k] = 0;
+    }
+    vides = 0;
+  });
+  return etendues;
+}
+
 /** Les mêmes largeurs d'après la plus grande place de chaque colonne, déjà calculée. */
 export function largeursTelephoneDepuisPlaces(
   colonnes: readonly ColonneTelephone[],
@@ -73,12 +98,22 @@ export function largeursTelephoneDepuisPlaces(
   mesurer: MesureurTexte,
 ): number[] {
   const marqueTri = mesurer(' ▼', POLICE_ENTETE_TEL);
-  return colonnes.map((c, rang) => {
+  const largeurs = colonnes.map((c, rang) => {
     let contenu = Math.max(motLePlusLarge(c.entete, POLICE_ENTETE_TEL, mesurer) + marqueTri, placesMax[rang] ?? 0);
-    if (totaux) {
-      const total = rang === 0 ? totaux.libelle : c.estArgent ? (totaux.montants[c.cle] ?? '') : '';
-      contenu = Math.max(contenu, mesurer(total, POLICE_TOTAUX_TEL));
-    }
+    // Le libellé des totaux se replie entre ses mots.
+    if (totaux && rang === 0) contenu = Math.max(contenu, motLePlusLarge(totaux.libelle, POLICE_TOTAUX_TEL, mesurer));
     return Math.ceil(contenu + MARGES_CELLULE_PX);
   });
+  if (!totaux) return largeurs;
+  // Un total sur une ligne, dans les colonnes qu'il prend ; ce qui manque élargit la sienne.
+  const etendues = etenduesTotaux(colonnes, totaux);
+  colonnes.forEach((c, rang) => {
+    const total = rang === 0 || !c.estArgent ? '' : (totaux.montants[c.cle] ?? '');
+    if (!total) return;
+    const besoin = Math.ceil(mesurer(total, POLICE_TOTAUX_TEL) + MARGES_CELLULE_PX);
+    let place = 0;
+    for (let k = rang - (etendues[rang] ?? 1) + 1; k <= rang; k++) place += largeurs[k] ?? 0;
+    if (besoin > place) largeurs[rang] = (largeurs[rang] ?? 0) + besoin - place;
+  });
+  return largeurs;
 }
