@@ -3,7 +3,9 @@ import { trouverModule } from '@/shared/modules/modules-atelier';
 import type { ConfigModule } from '@/shared/modules/types';
 import { lignesVisibles } from '@/features/modules/domain/lignes-visibles';
 import type { SensTri } from '@/features/modules/domain/tri';
+import { ordresColonne, valeursColonne } from '@/features/modules/domain/ordres-tri';
 import { filtrer, noterDerivation, trier } from '@/features/modules/hooks/lignes-visibles-rapides';
+import { retenirOrdres } from '@/features/modules/hooks/tris-prepares';
 import { avecFichesEcrites } from '@/features/modules/hooks/useFichesModule';
 
 const module1 = trouverModule('module1') as ConfigModule;
@@ -100,6 +102,34 @@ describe('lignes visibles rapides', () => {
           expect(trier(module1, suivante, colonne, sens).map((f) => f.id), `${JSON.stringify(etape)} ${colonne} ${sens}`).toEqual(attendu(suivante, colonne, sens));
       liste = suivante;
     }
+  });
+
+  it('une colonne jamais triée avant une écriture : son tri se tire de l’ordre préparé de la liste précédente', () => {
+    const liste = fiches(300).map((f, i) => ({ ...f, modifie_le: `2026-01-01T00:00:${String(59 - (i % 60)).padStart(2, '0')}.000Z` }));
+    liste.sort((a, b) => (a.modifie_le < b.modifie_le ? 1 : a.modifie_le > b.modifie_le ? -1 : 0));
+    const colonnes = ['nom_client', 'montant_total', 'date_livraison', 'numero_commande'];
+    for (const colonne of colonnes) {
+      const { asc, desc } = ordresColonne(valeursColonne(module1, liste, colonne));
+      retenirOrdres(module1, liste, colonne, asc, desc);
+    }
+    // L'ordre préparé est cru tel quel : un ordre de chargement posé pour « statut » se retrouve
+    // dans le tri tiré, preuve que la liste n'a pas été retriée.
+    const chargement = Int32Array.from(liste, (_, i) => i);
+    retenirOrdres(module1, liste, 'statut', chargement, chargement);
+    const ecrites = [3, 200].map((i, k) => ({ ...liste[i]!, nom_client: 'Élodie', montant_total: 2000, modifie_le: `2026-02-01T00:00:0${k}.000Z` }));
+    const r = avecFichesEcrites(liste, ecrites);
+    expect(r.entrees).not.toBeNull();
+    noterDerivation(liste, r.suivantes, r.retirees, r.entrees ?? []);
+    const suivante = r.suivantes as typeof liste;
+    for (const colonne of colonnes)
+      for (const sens of ['asc', 'desc'] as const)
+        expect(trier(module1, suivante, colonne, sens).map((f) => f.id), `${colonne} ${sens}`).toEqual(
+          lignesVisibles(module1, suivante, { recherche: '', filtreStatut: 'TOUS', triColonne: colonne, triSens: sens }).map((f) => f.id),
+        );
+    const ecritesIds = new Set(ecrites.map((f) => f.id));
+    expect(trier(module1, suivante, 'statut', 'asc').filter((f) => !ecritesIds.has(f.id)).map((f) => f.id)).toEqual(
+      liste.filter((f) => !ecritesIds.has(f.id)).map((f) => f.id),
+    );
   });
 
   it('des fiches écrites plus anciennes que la liste (horloge d’un autre appareil) : liste rangée de nouveau, pas de tri tiré', () => {

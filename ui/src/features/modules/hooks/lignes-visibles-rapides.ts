@@ -59,11 +59,16 @@ export function derivationDe(fiches: readonly object[]): Derivation | undefined 
   return derivations.get(fiches);
 }
 
-// Tri de `fiches` tiré de celui, déjà fait, de la liste dont elle dérive ; null sans lui.
+// Tri de `fiches` tiré de celui de la liste dont elle dérive : déjà fait, ou à défaut préparé
+// par le fil de calcul (colonne jamais cliquée avant l'écriture) ; null sans l'un ni l'autre.
 function trierParDerivation<T extends ValeursFiche>(module: ConfigModule, fiches: readonly T[], triColonne: string, triSens: SensTri): readonly T[] | null {
   const d = derivations.get(fiches);
   if (!d) return null;
-  const ancien = trisFaits.get(d.precedentes)?.get(`${module.id}|${triColonne}|${triSens}`) as readonly T[] | undefined;
+  let ancien = trisFaits.get(d.precedentes)?.get(`${module.id}|${triColonne}|${triSens}`) as readonly T[] | undefined;
+  if (!ancien) {
+    const prepare = ordrePrepare(module, d.precedentes, triColonne, triSens);
+    if (prepare) ancien = Array.from(prepare, (i) => d.precedentes[i] as T);
+  }
   if (!ancien) return null;
   return mettreAJourTri(ancien, d.retirees, d.entrees as readonly T[], comparateurTri(module, triColonne, triSens));
 }

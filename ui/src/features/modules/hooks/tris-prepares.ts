@@ -11,6 +11,17 @@ export const FICHES_MIN_PREPARATION = 2000;
 
 const ordresPrets = new WeakMap<readonly object[], Map<string, Int32Array>>();
 
+/** Retient les deux ordres (rangs des fiches) de la colonne `cle` de `fiches`, rendus par le fil. */
+export function retenirOrdres(module: ConfigModule, fiches: readonly object[], cle: string, asc: Int32Array, desc: Int32Array): void {
+  let prets = ordresPrets.get(fiches);
+  if (!prets) {
+    prets = new Map();
+    ordresPrets.set(fiches, prets);
+  }
+  prets.set(`${module.id}|${cle}|asc`, asc);
+  prets.set(`${module.id}|${cle}|desc`, desc);
+}
+
 /** Ordre préparé (rangs des fiches) de la colonne dans le sens voulu, ou undefined. */
 export function ordrePrepare(module: ConfigModule, fiches: readonly object[], cle: string, sens: SensTri): Int32Array | undefined {
   const o = ordresPrets.get(fiches)?.get(`${module.id}|${cle}|${sens}`);
@@ -72,13 +83,7 @@ export function preparerTris(module: ConfigModule, fiches: readonly ValeursFiche
   ecoute = (e) => {
     if (e.data.numero !== n) return;
     if (annule) return;
-    let prets = ordresPrets.get(fiches);
-    if (!prets) {
-      prets = new Map();
-      ordresPrets.set(fiches, prets);
-    }
-    prets.set(`${module.id}|${e.data.cle}|asc`, e.data.asc);
-    prets.set(`${module.id}|${e.data.cle}|desc`, e.data.desc);
+    retenirOrdres(module, fiches, e.data.cle, e.data.asc, e.data.desc);
     if (restantes.length === 0) arreter();
     else setTimeout(suivante, 0);
   };
