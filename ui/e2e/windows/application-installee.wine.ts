@@ -2,9 +2,9 @@
 // scripts/windows/essai_installateur.sh), pour un utilisateur Windows « Hélène Dupont » (accent
 // et espace dans le dossier du profil). Le programme est lancé sans argument, comme par son
 // raccourci ; Chromium (sans tête) ouvre l'adresse que le programme a donnée au navigateur.
-//   1. Sans Edge (rien dans App Paths) : le navigateur par défaut du préfixe, un script d'essai
-//      qui note l'adresse ; le port voulu est déjà pris, le programme en prend un autre et le
-//      dit. Création du Propriétaire et d'une fiche ; second lancement : même instance ;
+//   1. Sans Edge (rien dans App Paths, puis une clé qui nomme un Edge disparu) : le navigateur
+//      par défaut du préfixe, un script d'essai qui note l'adresse ; le port voulu est déjà
+//      pris, le programme en prend un autre et le dit. Création du Propriétaire et d'une fiche ; second lancement : même instance ;
 //      fermeture de la fenêtre : fin du programme dans la grâce ; base intacte.
 //   2. Edge inscrit (un msedge.exe d'essai qui note ses arguments) : fenêtre d'application,
 //      profil d'Edge sous LOCALAPPDATA ; la fenêtre fermée pendant un long enregistrement.
@@ -134,6 +134,14 @@ async function commande<T>(origine: string, jeton: string, nom: string, args: un
   return corps.resultat as T;
 }
 
+/** App Paths de msedge.exe pour la machine, comme l'installation d'Edge l'écrit. */
+function inscrireEdge(chemin: string): void {
+  execFileSync(wine, ['reg', 'add', 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\msedge.exe', '/ve', '/d', chemin, '/f'], {
+    env: { ...process.env, WINEPREFIX: prefixe, WINEDEBUG: '-all' },
+    stdio: 'ignore',
+  });
+}
+
 const origineDe = (adresse: string) => adresse.slice(0, adresse.indexOf('/#'));
 
 const actifs: ChildProcess[] = [];
@@ -207,12 +215,16 @@ describe.runIf(prefixe !== '')('application installée sous Wine', () => {
       await historique.getByText('Cette adresse a déjà servi ou a expiré').first().waitFor({ timeout: 30_000 });
       await historique.close();
 
+      // Edge désinstallé qui a laissé sa clé : le programme inscrit n'existe pas, repli encore.
+      inscrireEdge('C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\désinstallé\\msedge.exe');
       // Second lancement : il demande une fenêtre à l'instance en cours et s'arrête aussitôt.
       const second = lancerProgramme();
       const finSecond = await finDans(second.fin, 60_000);
       expect(finSecond, second.sortie()).not.toBeNull();
       expect(finSecond!.code, second.sortie()).toBe(0);
       const adresse2 = await attendre(adressesParDefaut, 1, 'adresse du navigateur par défaut');
+      expect(lancementsEdge()).toEqual([]);
+      await expect.poll(() => premier.sortie().split('Fenêtre ouverte par navigateur par défaut').length - 1, { timeout: 30_000 }).toBe(2);
       expect(adresse2).not.toBe(adresse);
       expect(premier.processus.exitCode).toBeNull();
       // Même instance, même base : le Propriétaire existe, la nouvelle fenêtre demande le PIN.
@@ -234,10 +246,7 @@ describe.runIf(prefixe !== '')('application installée sous Wine', () => {
   });
 
   it('Edge inscrit : fenêtre d’application, profil sous LOCALAPPDATA ; fenêtre fermée pendant un long enregistrement', async () => {
-    execFileSync(wine, ['reg', 'add', 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\msedge.exe', '/ve', '/d', EDGE, '/f'], {
-      env: { ...process.env, WINEPREFIX: prefixe, WINEDEBUG: '-all' },
-      stdio: 'ignore',
-    });
+    inscrireEdge(EDGE);
     const lancement = lancerProgramme();
     const args = await attendre(lancementsEdge, 0, 'lancement d’Edge');
     await attendreSortie(lancement, 'Fenêtre ouverte par Microsoft Edge');
