@@ -1,6 +1,4 @@
-#include <atomic>
 #include <memory>
-#include <stdexcept>
 
 #include "core/store/base_donnees.h"
 #include "core/store/essai_base.h"
@@ -13,26 +11,9 @@ using essai::SqlBrut;
 constexpr const char* kCommandes = "commandes_menuiserie";
 constexpr const char* kCaisse = "caisse_menuiserie";
 
-// Horloge qui avance d'une seconde à chaque lecture : l'écriture groupée doit lire l'heure
-// exactement comme les écritures une à une, sinon `modifie_le` et le journal diffèrent.
-class HorlogeQuiAvance final : public Horloge {
- public:
-  std::int64_t maintenantMs() const override { return ms_.fetch_add(1000); }
-
- private:
-  mutable std::atomic<std::int64_t> ms_{essai::kT0};
-};
-
-struct BaseOuverte {
-  essai::DossierTemporaire dossier;
-  HorlogeQuiAvance horloge;
-  std::unique_ptr<BaseDonnees> base;
-  BaseOuverte() {
-    auto r = BaseDonnees::ouvrir(dossier.chemin(), horloge);
-    if (!r) throw std::runtime_error(r.message());
-    base = std::move(r).valeur();
-  }
-};
+// Chaque base a son horloge qui avance : l'écriture groupée doit lire l'heure exactement comme
+// les écritures une à une.
+using essai::BaseOuverte;
 
 ChangementFiche ecriture(const char* table, const char* auteur, Json fiche) {
   return ChangementFiche{false, table, auteur, std::move(fiche), {}, std::nullopt};

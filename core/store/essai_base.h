@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,30 @@ class SqlBrut {
 
  private:
   sqlite3* db_ = nullptr;
+};
+
+// Horloge qui avance d'une seconde à chaque lecture : une écriture par lots ou groupée qui ne
+// lirait pas l'heure exactement comme les écritures une à une donnerait d'autres `modifie_le` et
+// d'autres horodatages de journal.
+class HorlogeQuiAvance final : public Horloge {
+ public:
+  std::int64_t maintenantMs() const override { return ms_.fetch_add(1000); }
+
+ private:
+  mutable std::atomic<std::int64_t> ms_{kT0};
+};
+
+// Une base réelle dans son dossier, sur son horloge qui avance : deux d'entre elles, nourries
+// différemment, se comparent.
+struct BaseOuverte {
+  DossierTemporaire dossier;
+  HorlogeQuiAvance horloge;
+  std::unique_ptr<BaseDonnees> base;
+  BaseOuverte() {
+    auto r = BaseDonnees::ouvrir(dossier.chemin(), horloge);
+    if (!r) throw std::runtime_error(r.message());
+    base = std::move(r).valeur();
+  }
 };
 
 class BaseEssai : public ::testing::Test {

@@ -1,9 +1,7 @@
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <regex>
 #include <set>
-#include <stdexcept>
 
 #include "core/store/base_donnees.h"
 #include "core/store/essai_base.h"
@@ -169,27 +167,9 @@ TEST_F(BaseEssai, EcritureRefuseeSansRienEcrire) {
 
 // --- Écriture par lots ---------------------------------------------------------------------------
 
-// Horloge qui avance d'une seconde à chaque lecture : un lot qui prendrait une seule heure pour
-// toutes ses fiches, ou lirait l'heure plus ou moins souvent que l'écriture fiche par fiche,
-// donnerait d'autres `modifie_le` et d'autres horodatages de journal.
-class HorlogeQuiAvance final : public Horloge {
- public:
-  std::int64_t maintenantMs() const override { return ms_.fetch_add(1000); }
-
- private:
-  mutable std::atomic<std::int64_t> ms_{essai::kT0};
-};
-
-struct BaseOuverte {
-  essai::DossierTemporaire dossier;
-  HorlogeQuiAvance horloge;
-  std::unique_ptr<BaseDonnees> base;
-  BaseOuverte() {
-    auto r = BaseDonnees::ouvrir(dossier.chemin(), horloge);
-    if (!r) throw std::runtime_error(r.message());
-    base = std::move(r).valeur();
-  }
-};
+// Chaque base a son horloge qui avance : un lot qui prendrait une seule heure pour toutes ses
+// fiches, ou lirait l'heure plus ou moins souvent que l'écriture fiche par fiche, se verrait.
+using essai::BaseOuverte;
 
 // Issue comparable d'une écriture : la fiche, ou le code et le message du refus.
 Json issue(const Resultat<Json>& r) {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "core/commun/fautes_fichiers.h"
-#include "core/store/essai_base.h"
+#include "core/sync/essai/installation_essai.h"
 #include "core/sync/format_copie.h"
 #include "core/sync/rotation_copies.h"
 
@@ -15,21 +15,17 @@ namespace korvan {
 namespace {
 
 namespace fs = std::filesystem;
-using essai::BaseEssai;
 using essai::DossierTemporaire;
+using essai::InstallationEssai;
+using essai::kPhraseCopies;
 using essai::kT0;
 using essai::SqlBrut;
-
-constexpr const char* kPhrase = "phrase des copies";
 constexpr std::int64_t kJour = 86400000;
 
-class Copies : public BaseEssai {
+class Copies : public InstallationEssai {
  protected:
   void SetUp() override {
-    BaseEssai::SetUp();
-    ASSERT_TRUE(base->poser("comptes", Json{{"id", "u1"}, {"identifiant", "chef"}}).ok());
-    ASSERT_TRUE(base->poser("parametres", Json{{"cle", "structure"}, {"valeur", Json{{"nomOrganisme", "Atelier Mbemba"}}}}).ok());
-    ecrire("commandes_menuiserie", Json{{"id", "c1"}, {"nom_client", "Mme Ngoma"}});
+    ASSERT_NO_FATAL_FAILURE(InstallationEssai::SetUp());
     ecrire("catalogue_ouvrages", Json{{"id", "o1"}, {"designation", "Porte"}});
     ASSERT_TRUE(base->supprimerFiches("caisse_menuiserie", {"k"}, "proprietaire").ok());
     copies = std::make_unique<CopiesSecurite>(*base, dossier.chemin(), cible.chemin() / "defaut", horloge);
@@ -43,16 +39,15 @@ class Copies : public BaseEssai {
     return n;
   }
 
-  DossierTemporaire cible;
   std::unique_ptr<CopiesSecurite> copies;
 };
 
 TEST_F(Copies, CopieVerifieeJournaliseeEtRestituable) {
   EXPECT_EQ(copies->regler(cible.chemin().string(), "court").message(), message::kPhraseCopiesCourte);
-  EXPECT_EQ(copies->regler("relatif/dossier", kPhrase).err().code, CodeErreur::Invalide);
+  EXPECT_EQ(copies->regler("relatif/dossier", kPhraseCopies).err().code, CodeErreur::Invalide);
   EXPECT_FALSE(copies->etat()["regle"].get<bool>());
   EXPECT_EQ(copies->copierMaintenant("chef").message(), message::kCopiesNonReglees);
-  ASSERT_TRUE(copies->regler(cible.chemin().string(), kPhrase).ok());
+  ASSERT_TRUE(copies->regler(cible.chemin().string(), kPhraseCopies).ok());
   // La phrase n'est nulle part ; la clé est hors de la base, dans un fichier privé.
   const fs::path fichierCle = dossier.chemin() / kFichierCleCopies;
 #ifndef _WIN32  // Windows n'a pas de bits de droits POSIX : le profil (LOCALAPPDATA) protège le fichier.
@@ -84,10 +79,10 @@ TEST_F(Copies, CopieVerifieeJournaliseeEtRestituable) {
     std::ifstream f(cible.chemin() / bilan->fichier, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
   }();
-  EXPECT_EQ(octets.find(kPhrase), std::string::npos);
+  EXPECT_EQ(octets.find(kPhraseCopies), std::string::npos);
   auto entete = lireEnteteCopie(cible.chemin() / bilan->fichier);
   ASSERT_TRUE(entete.ok());
-  const auto cle = deriverCleCopie(kPhrase, entete.valeur()).valeur();
+  const auto cle = deriverCleCopie(kPhraseCopies, entete.valeur()).valeur();
   ASSERT_TRUE(lireCopie(cible.chemin() / bilan->fichier, cle, cible.chemin() / "relue.sqlite3").ok());
   auto inspection = inspecterFichierBase(cible.chemin() / "relue.sqlite3");
   ASSERT_TRUE(inspection.ok());
@@ -111,7 +106,7 @@ TEST_F(Copies, CopieVerifieeJournaliseeEtRestituable) {
 // Clé retirée, dossier débranché : l'échec est journalisé avec sa raison, l'accueil alerte,
 // la dernière réussite reste connue ; rien n'est écrit dans le dossier.
 TEST_F(Copies, EchecsAvecLeurRaison) {
-  ASSERT_TRUE(copies->regler(cible.chemin().string(), kPhrase).ok());
+  ASSERT_TRUE(copies->regler(cible.chemin().string(), kPhraseCopies).ok());
   ASSERT_TRUE(copies->copierMaintenant("chef")->ok);
   fs::remove(dossier.chemin() / kFichierCleCopies);
   horloge.avancer(1000);
@@ -128,7 +123,7 @@ TEST_F(Copies, EchecsAvecLeurRaison) {
 
   const fs::path debranche = cible.chemin() / "cle-usb";
   fs::create_directories(debranche);
-  ASSERT_TRUE(copies->regler(debranche.string(), kPhrase).ok());
+  ASSERT_TRUE(copies->regler(debranche.string(), kPhraseCopies).ok());
   fs::remove_all(debranche);
   b = copies->copierMaintenant("chef");
   ASSERT_TRUE(b.ok());
@@ -142,7 +137,7 @@ TEST_F(Copies, EchecsAvecLeurRaison) {
 
 // Les anciennes copies au-delà de la rotation sont effacées, les autres fichiers jamais.
 TEST_F(Copies, RotationApresLaCopie) {
-  ASSERT_TRUE(copies->regler(cible.chemin().string(), kPhrase).ok());
+  ASSERT_TRUE(copies->regler(cible.chemin().string(), kPhraseCopies).ok());
   for (int i = 1; i <= 40; ++i) std::ofstream(cible.chemin() / nomFichierCopie(kT0 - i * kJour)) << "x";
   std::ofstream(cible.chemin() / "notes.txt") << "à garder";
   auto b = copies->copierMaintenant("chef");
@@ -156,7 +151,7 @@ TEST_F(Copies, RotationApresLaCopie) {
 
 // Le fil de planification fait la copie due dès son départ.
 TEST_F(Copies, PlanificationFaitLaCopieDue) {
-  ASSERT_TRUE(copies->regler(cible.chemin().string(), kPhrase).ok());
+  ASSERT_TRUE(copies->regler(cible.chemin().string(), kPhraseCopies).ok());
   copies->demarrerPlanification("proprietaire", 10);
   for (int i = 0; i < 3000 && copies->copieDue(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   copies->arreter();
@@ -170,7 +165,7 @@ TEST_F(Copies, PlanificationFaitLaCopieDue) {
 // faute : un bilan en échec au message français, aucun fichier laissé dans le dossier, la base
 // intègre et son journal vérifié ; la copie suivante, sans faute, réussit.
 TEST_F(Copies, FautesInjecteesSurChaqueEcritureDeLaCopie) {
-  ASSERT_TRUE(copies->regler(cible.chemin().string(), kPhrase).ok());
+  ASSERT_TRUE(copies->regler(cible.chemin().string(), kPhraseCopies).ok());
   std::size_t fautes = 0, etapes = 0;
   for (const bool persistante : {false, true}) {
     for (int n = 1;; ++n) {

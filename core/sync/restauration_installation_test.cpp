@@ -6,21 +6,20 @@
 #include <fstream>
 
 #include "core/commun/fautes_fichiers.h"
-#include "core/store/essai_base.h"
 #include "core/store/restauration_en_attente.h"
 #include "core/sync/copies_securite.h"
+#include "core/sync/essai/installation_essai.h"
 #include "core/sync/format_copie.h"
 
 namespace korvan {
 namespace {
 
 namespace fs = std::filesystem;
-using essai::BaseEssai;
 using essai::DossierTemporaire;
+using essai::InstallationEssai;
+using essai::kPhraseCopies;
 using essai::kT0;
 using essai::SqlBrut;
-
-constexpr const char* kPhrase = "phrase des copies";
 
 std::vector<std::string> fichiers(const fs::path& d) {
   std::vector<std::string> n;
@@ -36,30 +35,26 @@ std::string contenu(const fs::path& p) {
 
 // Une installation avec ses comptes, sa structure, ses fiches (une de formation) et une copie
 // vérifiée de tout cela dans `cible`.
-class Restauration : public BaseEssai {
+class Restauration : public InstallationEssai {
  protected:
   void SetUp() override {
-    BaseEssai::SetUp();
-    ASSERT_TRUE(base->poser("comptes", Json{{"id", "u1"}, {"identifiant", "chef"}}).ok());
-    ASSERT_TRUE(base->poser("parametres", Json{{"cle", "structure"}, {"valeur", Json{{"nomOrganisme", "Atelier Mbemba"}}}}).ok());
-    ecrire("commandes_menuiserie", Json{{"id", "c1"}, {"nom_client", "Mme Ngoma"}});
+    ASSERT_NO_FATAL_FAILURE(InstallationEssai::SetUp());
     ecrire("commandes_menuiserie", Json{{"id", "c2"}, {"nom_client", "M. Okemba"}});
     ecrire("commandes_menuiserie", Json{{"id", "f1"}, {"nom_client", "Essai"}}, "proprietaire", true);
     CopiesSecurite copies(*base, dossier.chemin(), cible.chemin(), horloge);
-    ASSERT_TRUE(copies.regler(cible.chemin().string(), kPhrase).ok());
+    ASSERT_TRUE(copies.regler(cible.chemin().string(), kPhraseCopies).ok());
     auto bilan = copies.copierMaintenant("chef");
     ASSERT_TRUE(bilan.ok() && bilan->ok) << (bilan.ok() ? bilan->raison : bilan.message());
     copie = cible.chemin() / bilan->fichier;
   }
   void TearDown() override { poserInjecteurFichiers({}); }
 
-  DossierTemporaire cible;
   fs::path copie;
 };
 
 TEST_F(Restauration, ExamenDitCeQueContientLaCopieSansRienEcrire) {
   DossierTemporaire neuf;
-  auto a = examinerCopieInstallation(copie, kPhrase, neuf.chemin());
+  auto a = examinerCopieInstallation(copie, kPhraseCopies, neuf.chemin());
   ASSERT_TRUE(a.ok()) << a.message();
   EXPECT_EQ(a->organisme, "Atelier Mbemba");
   EXPECT_EQ(a->comptes, 1);
@@ -78,7 +73,7 @@ TEST_F(Restauration, ExamenDitCeQueContientLaCopieSansRienEcrire) {
 // ses comptes, son journal qui se vérifie, ses fiches ; la phrase ouvre les copies suivantes.
 TEST_F(Restauration, InstallationNeuveOuverteSurLaCopie) {
   DossierTemporaire neuf;
-  auto a = preparerRestaurationInstallation(copie, kPhrase, neuf.chemin(), kT0 + 5000);
+  auto a = preparerRestaurationInstallation(copie, kPhraseCopies, neuf.chemin(), kT0 + 5000);
   ASSERT_TRUE(a.ok()) << a.message();
   EXPECT_EQ(fichiers(neuf.chemin()),
             (std::vector<std::string>{std::string(kFichierCleCopies), "restauration-en-attente-20261129-100005.sqlite3"}));
@@ -97,14 +92,14 @@ TEST_F(Restauration, InstallationNeuveOuverteSurLaCopie) {
   horloge.avancer(3000);
   auto bilan = suite.copierMaintenant("chef");
   ASSERT_TRUE(bilan.ok() && bilan->ok) << (bilan.ok() ? bilan->raison : bilan.message());
-  EXPECT_TRUE(examinerCopieInstallation(cible.chemin() / bilan->fichier, kPhrase, neuf.chemin()).ok());
+  EXPECT_TRUE(examinerCopieInstallation(cible.chemin() / bilan->fichier, kPhraseCopies, neuf.chemin()).ok());
 }
 
 // Installation en place : l'ancienne base est gardée à côté, datée, entière (avec ce qui a
 // été écrit après la copie), et la nouvelle est celle de la copie.
 TEST_F(Restauration, AncienneBaseGardeeACote) {
   ecrire("commandes_menuiserie", Json{{"id", "c3"}, {"nom_client", "Après la copie"}});
-  ASSERT_TRUE(preparerRestaurationInstallation(copie, kPhrase, dossier.chemin(), kT0 + 5000).ok());
+  ASSERT_TRUE(preparerRestaurationInstallation(copie, kPhraseCopies, dossier.chemin(), kT0 + 5000).ok());
   // Programme toujours en marche : rien n'a changé.
   EXPECT_TRUE(fiche("commandes_menuiserie", "c3").is_object());
   rouvrir();
@@ -146,7 +141,7 @@ TEST_F(Restauration, MauvaisesCopiesRefuseesSansRienChanger) {
     e.iterations = 1000;
     e.sel[0] = 7;
     e.iv[0] = 9;
-    auto cle = deriverCleCopie(kPhrase, e);
+    auto cle = deriverCleCopie(kPhraseCopies, e);
     EXPECT_TRUE(ecrireCopie(brute, cible.chemin() / nom, cle.valeur(), e).ok());
     return cible.chemin() / nom;
   };
@@ -159,16 +154,16 @@ TEST_F(Restauration, MauvaisesCopiesRefuseesSansRienChanger) {
   };
   const std::vector<Cas> cas = {
       {"phrase fausse", copie, "autre phrase", message::kCopieIllisible},
-      {"tronquée", variante("tronquee", octets.substr(0, octets.size() - 40)), kPhrase, message::kCopieIllisible},
-      {"octet changé", variante("alteree", alteree), kPhrase, message::kCopieIllisible},
-      {"en-tête seul", variante("entete", octets.substr(0, 30)), kPhrase, message::kCopieIllisible},
-      {"format futur", variante("future", versionFuture), kPhrase, message::kCopieVersionInconnue},
-      {"introuvable", cible.chemin() / "absente.korvan-copie", kPhrase, message::kCopieIntrouvable},
-      {"schéma futur", chiffrer("schema-futur", "PRAGMA user_version=2"), kPhrase, message::kCopieVersionInconnue},
+      {"tronquée", variante("tronquee", octets.substr(0, octets.size() - 40)), kPhraseCopies, message::kCopieIllisible},
+      {"octet changé", variante("alteree", alteree), kPhraseCopies, message::kCopieIllisible},
+      {"en-tête seul", variante("entete", octets.substr(0, 30)), kPhraseCopies, message::kCopieIllisible},
+      {"format futur", variante("future", versionFuture), kPhraseCopies, message::kCopieVersionInconnue},
+      {"introuvable", cible.chemin() / "absente.korvan-copie", kPhraseCopies, message::kCopieIntrouvable},
+      {"schéma futur", chiffrer("schema-futur", "PRAGMA user_version=2"), kPhraseCopies, message::kCopieVersionInconnue},
       {"déclencheur", chiffrer("declencheur", "CREATE TRIGGER t AFTER INSERT ON journal BEGIN DELETE FROM comptes; END"),
-       kPhrase, message::kCopieNonInstallation},
-      {"table en plus", chiffrer("table", "CREATE TABLE autre(x)"), kPhrase, message::kCopieNonInstallation},
-      {"journal rompu", chiffrer("journal", "UPDATE journal SET donnees=json_set(donnees,'$.details','x')"), kPhrase,
+       kPhraseCopies, message::kCopieNonInstallation},
+      {"table en plus", chiffrer("table", "CREATE TABLE autre(x)"), kPhraseCopies, message::kCopieNonInstallation},
+      {"journal rompu", chiffrer("journal", "UPDATE journal SET donnees=json_set(donnees,'$.details','x')"), kPhraseCopies,
        message::kCopieJournalRompu},
   };
   const std::string cleAvant = contenu(dossier.chemin() / kFichierCleCopies);
@@ -199,7 +194,7 @@ TEST_F(Restauration, RemplacementInterrompuAChaqueEtapeReprisAuDemarrage) {
     fs::copy_file(fichier(), panne.chemin() / kNomFichierBase);
     ASSERT_GT(fs::file_size(wal), 0u);
     fs::copy_file(wal, panne.chemin() / (std::string(kNomFichierBase) + "-wal"));
-    ASSERT_TRUE(preparerRestaurationInstallation(copie, kPhrase, panne.chemin(), kT0).ok());
+    ASSERT_TRUE(preparerRestaurationInstallation(copie, kPhraseCopies, panne.chemin(), kT0).ok());
     int n = 0;
     poserInjecteurFichiers([&](OperationFichier op) { return op == OperationFichier::Renommage && ++n == etape ? EIO : 0; });
     auto echec = BaseDonnees::ouvrir(panne.chemin(), horloge);

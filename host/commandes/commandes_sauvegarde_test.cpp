@@ -24,11 +24,9 @@ class CommandesSauvegarde : public essai::BaseCommandes {
   void SetUp() override {
     essai::BaseCommandes::SetUp();
     enregistrerCommandesSauvegarde(table, *base, *session, plateforme, horloge);
-    ASSERT_TRUE(base->enregistrerFiche("commandes_menuiserie", Json{{"id", "c1"}, {"nom_client", "Mme Ngoma"}}, "patron").ok());
-    ASSERT_TRUE(base->enregistrerFiche("caisse_menuiserie", Json{{"id", "k1"}, {"libelle_operation", "Acompte"}}, "patron").ok());
+    ASSERT_NO_FATAL_FAILURE(poserFiche("commandes_menuiserie", Json{{"id", "c1"}, {"nom_client", "Mme Ngoma"}}));
+    ASSERT_NO_FATAL_FAILURE(poserFiche("caisse_menuiserie", Json{{"id", "k1"}, {"libelle_operation", "Acompte"}}));
   }
-
-  fs::path dossierSauvegardes() const { return fs::path(plateforme.env.at("USERPROFILE")) / "Documents" / "KORVAN Tavelor"; }
 
   std::string empreinteBase() {
     std::string s;
@@ -44,7 +42,7 @@ TEST_F(CommandesSauvegarde, ExportPuisRestaurationParLePont) {
   const Json enUsage{{"nomOrganisme", "Menuiserie du Plateau"}, {"devise", "FCFA"}};
   auto e = table.appeler("exporter_sauvegarde", {{"phrase", kPhrase}, {"structure", enUsage}});
   ASSERT_TRUE(e.ok()) << e.message();
-  const fs::path attendu = dossierSauvegardes() / "ztr-sauvegarde-1795946400000.korvan.json";
+  const fs::path attendu = dossierDocuments() / "ztr-sauvegarde-1795946400000.korvan.json";
   EXPECT_EQ(e.valeur(), (Json{{"ok", true},
                               {"chemin", attendu.string()},
                               {"message", "Sauvegarde chiffrée AES-256-GCM créée. Fichier enregistré dans : " + attendu.string()}}));
@@ -88,7 +86,7 @@ TEST_F(CommandesSauvegarde, RefusSansSessionOuSansDroit) {
       EXPECT_EQ(r.message(), attendu) << commande;
     }
   }
-  EXPECT_FALSE(fs::exists(dossierSauvegardes()));
+  EXPECT_FALSE(fs::exists(dossierDocuments()));
   EXPECT_EQ(empreinteBase(), avant);
 }
 

@@ -20,7 +20,7 @@ class CommandesSync : public essai::BaseCommandes {
   void SetUp() override {
     essai::BaseCommandes::SetUp();
     enregistrerCommandesSync(table, *base, *session, plateforme, horloge);
-    ASSERT_TRUE(base->enregistrerFiche(kTable, Json{{"id", "o1"}, {"designation", "Porte"}}, "patron").ok());
+    ASSERT_NO_FATAL_FAILURE(poserFiche(kTable, Json{{"id", "o1"}, {"designation", "Porte"}}));
   }
 };
 
@@ -29,8 +29,7 @@ TEST_F(CommandesSync, ExportPuisImportDuMemeFichier) {
   ASSERT_TRUE(base->supprimerFiches("caisse_menuiserie", {"k1", "k2"}, "patron").ok());
   auto e = table.appeler("exporter_paquet_sync", Json::object());
   ASSERT_TRUE(e.ok()) << e.message();
-  const fs::path attendu =
-      fs::path(plateforme.env.at("USERPROFILE")) / "Documents" / "KORVAN Tavelor" / "sync-ztr-1795946400000.json";
+  const fs::path attendu = dossierDocuments() / "sync-ztr-1795946400000.json";
   EXPECT_EQ(e.valeur(), (Json{{"ok", true},
                               {"chemin", attendu.string()},
                               {"message", "Paquet de synchronisation exporté (incluant 2 suppression(s)). Fichier enregistré dans : " +

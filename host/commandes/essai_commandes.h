@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "core/accounts/essai_comptes.h"
 #include "host/bridge/table_commandes.h"
@@ -33,6 +34,17 @@ class BaseCommandes : public BaseComptes {
   void deverrouiller(const char* identifiant) {
     auto r = table.appeler("deverrouiller", {{"identifiant", identifiant}, {"pin", kPinEssai}});
     ASSERT_TRUE(r.ok()) << r.message();
+  }
+
+  // Une fiche écrite par le propriétaire, directement dans la base.
+  void poserFiche(std::string_view table_module, const Json& fiche) {
+    auto r = base->enregistrerFiche(table_module, fiche, "patron");
+    ASSERT_TRUE(r.ok()) << r.message();
+  }
+
+  // Où les commandes écrivent leurs fichiers (sauvegardes, paquets) : Documents/<produit>.
+  std::filesystem::path dossierDocuments() const {
+    return std::filesystem::path(plateforme.env.at("USERPROFILE")) / "Documents" / "KORVAN Tavelor";
   }
 
   static std::string lire(const std::filesystem::path& chemin) {
