@@ -1,5 +1,6 @@
 // Banc des fichiers hostiles (mesure, pas un test) : paquets de synchronisation et sauvegardes
-// forgés (tableaux vides, objets vides, fiches aux versions hors limites), lus chacun dans un
+// forgés (tableaux vides, objets vides, fiches aux versions hors limites, fiches minimales au
+// même id, au-delà puis en deçà du plafond de 500 000 fiches), lus chacun dans un
 // processus neuf pour que la mémoire de pointe (ru_maxrss rendu par wait4) soit la sienne. À
 // côté, dans la même exécution, la référence : le même texte analysé en arbre entier, comme le
 // faisait la lecture d'avant.
@@ -134,6 +135,8 @@ int main(int argc, char** argv) {
       {"paquet de tableaux vides (50 Mio)", [&] { return paquet("[]", std::min<std::size_t>(p, 50u << 20)); }},
       {"paquet d'objets vides", [&] { return paquet("{}", p); }},
       {"paquet de versions 1e300", [&] { return paquet(horsVersion, p); }},
+      {"paquet de fiches minimales", [&] { return paquet(R"({"id":"x"})", p); }},
+      {"paquet de 400 000 fiches minimales", [&] { return paquet(R"({"id":"x"})", 400000u * 10u); }},
       {"sauvegarde de tableaux vides", [&] { return sauvegarde("[]", s); }},
       {"sauvegarde de versions 1e300", [&] { return sauvegarde(horsVersion, s); }},
   };

@@ -79,6 +79,23 @@ struct BilanRestauration {
 
 class OperationsTransaction;
 
+// Ce qu'une restauration écrit, lu fiche par fiche au moment de l'écrire : une sauvegarde de
+// 200 000 fiches n'est jamais tenue en objets tout entière. Appelée sous le verrou d'écriture,
+// dans la transaction : chaque appel doit rester borné (une fiche).
+class SourceRestauration {
+ public:
+  virtual ~SourceRestauration() = default;
+  // Tables de modules à remplacer, dans l'ordre des modules.
+  virtual std::vector<std::string> tables() const = 0;
+  virtual std::size_t nombre(std::string_view table) const = 0;
+  // La fiche `i` de `table` (dans `tampon` ou ailleurs) ; nullptr quand elle est illisible.
+  virtual const Json* fiche(std::string_view table, std::size_t i, Json& tampon) const = 0;
+  // Les paramètres de l'organisation à poser, ou null.
+  virtual Json structure() const = 0;
+  // Fiches à version hors limites déjà écartées par la lecture (comptées au bilan).
+  virtual std::size_t horsVersionEcartees() const { return 0; }
+};
+
 // Ce que contient un fichier de base vérifié (une copie de sécurité déchiffrée).
 struct InspectionBase {
   bool integre = false;                                  // PRAGMA integrity_check = "ok"
@@ -160,6 +177,9 @@ class BaseDonnees {
   // Remplace les tables de modules présentes comme listes dans `document` et, s'il y a un objet
   // `structure`, le paramètre "structure" ; entrée "RESTAURATION_SAUVEGARDE".
   Resultat<BilanRestauration> remplacerTablesModules(const Json& document, std::string_view auteur);
+  // Même remplacement, dans une transaction, depuis une source lue fiche par fiche. Une fiche
+  // sans `id` texte, trop grande ou illisible annule tout.
+  Resultat<BilanRestauration> remplacerTablesModules(const SourceRestauration& source, std::string_view auteur);
 
   // --- Accès simple ----------------------------------------------------------------------------
   // Lecture : toute table sauf `journal` (lu seulement par les méthodes du journal).
@@ -351,6 +371,8 @@ class OperationsTransaction {
   // Synchronisation entre installations : pose une fiche de module reçue telle quelle (ni
   // version, ni journal, ni tombstone touchés) ; objet avec un `id` texte non vide exigé.
   Resultat<void> poserFicheTelleQuelle(std::string_view table, const Json& fiche);
+  // BaseDonnees::appliquerTombstones dans cette transaction (suppressions, fusion, journal).
+  Resultat<std::size_t> appliquerTombstones(const Json& recus, std::string_view auteur);
   // Retire le tombstone (table, id) s'il y en a un, comme le fait l'écriture versionnée.
   Resultat<void> oterTombstone(std::string_view table, std::string_view id);
   // L'écriture versionnée de BaseDonnees::enregistrerFiche (journal, tombstone, versionBase),

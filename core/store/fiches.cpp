@@ -280,74 +280,122 @@ Resultat<Json> BaseDonnees::fusionnerTombstones(const Json& entrants) {
   });
 }
 
+namespace {
+
+// Suppressions reçues, fusion des tombstones et entrée du journal, dans la transaction ouverte.
+std::size_t appliquerTombstonesDans(BaseDonnees::Etat& etat, const Json& recus, std::string_view auteur) {
+  const std::vector<Json> liste = detail::listeTombstones(recus);
+  if (liste.empty()) return 0;
+  std::size_t supprimees = 0;
+  for (const auto& tomb : liste) {
+    const DefinitionTable* t = detail::trouverTable(detail::texteMembre(tomb, "table"));
+    const std::string id = detail::texteMembre(tomb, "id");
+    if (t == nullptr || t->module == nullptr || id.empty()) continue;
+    // La suppression l'emporte toujours, quel que soit le `modifie_le` de la fiche stockée.
+    supprimees += static_cast<std::size_t>(etat.supprimer(*t, id));
+  }
+  etat.ecrireTombstones(korvan::fusionnerTombstones(etat.lireTombstones(), liste, kMaxTombstones));
+  if (supprimees > 0)
+    etat.ajouterJournal(auteur, action::kSyncTombstones, "sync_locale", "nb=" + std::to_string(supprimees));
+  return supprimees;
+}
+
+}  // namespace
+
 Resultat<std::size_t> BaseDonnees::appliquerTombstones(const Json& recus, std::string_view auteur) {
   return detail::proteger(*etat_, "Application des suppressions reçues", true, [&]() -> std::size_t {
-    const std::vector<Json> liste = detail::listeTombstones(recus);
-    if (liste.empty()) return 0;
+    if (detail::listeTombstones(recus).empty()) return 0;
     // Une seule transaction : les suppressions, la fusion et l'entrée du journal vont ensemble,
     // jamais de fiche supprimée sans trace après une panne au milieu.
     detail::Transaction tx(*etat_->cnx);
-    std::size_t supprimees = 0;
-    for (const auto& tomb : liste) {
-      const DefinitionTable* t = detail::trouverTable(detail::texteMembre(tomb, "table"));
-      const std::string id = detail::texteMembre(tomb, "id");
-      if (t == nullptr || t->module == nullptr || id.empty()) continue;
-      // La suppression l'emporte toujours, quel que soit le `modifie_le` de la fiche stockée.
-      supprimees += static_cast<std::size_t>(etat_->supprimer(*t, id));
-    }
-    etat_->ecrireTombstones(korvan::fusionnerTombstones(etat_->lireTombstones(), liste, kMaxTombstones));
-    if (supprimees > 0)
-      etat_->ajouterJournal(auteur, action::kSyncTombstones, "sync_locale", "nb=" + std::to_string(supprimees));
+    const std::size_t supprimees = appliquerTombstonesDans(*etat_, recus, auteur);
     tx.valider();
     return supprimees;
   });
 }
 
+Resultat<std::size_t> OperationsTransaction::appliquerTombstones(const Json& recus, std::string_view auteur) {
+  if (echec_) return *echec_;
+  return retenir(detail::convertirEchecs("Application des suppressions reçues", true,
+                                         [&] { return appliquerTombstonesDans(etat_, recus, auteur); }));
+}
+
+namespace {
+
+// Le document entier déjà lu (essais, bancs) vu comme une source.
+class SourceDocument final : public SourceRestauration {
+ public:
+  explicit SourceDocument(const Json& document) : document_(document) {}
+  std::vector<std::string> tables() const override {
+    std::vector<std::string> r;
+    for (const ConfigModule& m : modulesAtelier())
+      if (liste(m.table) != nullptr) r.push_back(m.table);
+    return r;
+  }
+  std::size_t nombre(std::string_view table) const override { return liste(table)->size(); }
+  const Json* fiche(std::string_view table, std::size_t i, Json&) const override { return &(*liste(table))[i]; }
+  Json structure() const override {
+    const auto it = document_.find("structure");
+    return it != document_.end() && it->is_object() ? *it : Json();
+  }
+
+ private:
+  const Json* liste(std::string_view table) const {
+    const auto it = document_.find(table);
+    return it != document_.end() && it->is_array() ? &*it : nullptr;
+  }
+  const Json& document_;
+};
+
+}  // namespace
+
 Resultat<BilanRestauration> BaseDonnees::remplacerTablesModules(const Json& document, std::string_view auteur) {
+  if (!document.is_object()) return erreur(CodeErreur::Invalide, "Sauvegarde invalide : objet attendu.");
+  return remplacerTablesModules(SourceDocument(document), auteur);
+}
+
+Resultat<BilanRestauration> BaseDonnees::remplacerTablesModules(const SourceRestauration& source,
+                                                                std::string_view auteur) {
   return detail::proteger(*etat_, "Restauration des tables", true, [&]() -> BilanRestauration {
-    if (!document.is_object()) throw ErreurMagasin(CodeErreur::Invalide, "Sauvegarde invalide : objet attendu.");
-    // Tout vérifier avant d'écrire : chaque fiche doit porter un `id` texte non vide.
-    for (const ConfigModule& m : modulesAtelier()) {
-      const auto it = document.find(m.table);
-      if (it == document.end() || !it->is_array()) continue;
-      for (const auto& fiche : *it) {
-        const auto id = fiche.is_object() ? fiche.find("id") : fiche.end();
-        if (!fiche.is_object() || id == fiche.end() || !id->is_string() || id->get_ref<const std::string&>().empty())
-          throw ErreurMagasin(CodeErreur::Invalide,
-                              "Sauvegarde invalide : une fiche de la table " + m.table + " n'a pas d'identifiant.");
-        if (auto refus = refusTailleFiche(fiche))
-          throw ErreurMagasin(CodeErreur::Invalide, "Sauvegarde refusée, rien n'a été restauré : fiche « " +
-                                                        id->get<std::string>().substr(0, 64) + " » de la table " +
-                                                        m.table + ". " + *refus);
-      }
-    }
     BilanRestauration bilan;
+    bilan.horsVersion = source.horsVersionEcartees();
+    // Une seule transaction : une fiche refusée au milieu annule aussi les tables déjà vidées.
     detail::Transaction tx(*etat_->cnx);
-    for (const ConfigModule& m : modulesAtelier()) {
-      const auto it = document.find(m.table);
-      if (it == document.end() || !it->is_array()) continue;
-      const DefinitionTable& t = detail::tableModule(m.table);
+    Json tampon;
+    for (const std::string& table : source.tables()) {
+      const DefinitionTable& t = detail::tableModule(table);
       etat_->cnx->requete("DELETE FROM " + t.nom).executer();
       etat_->suivi.noterTable(t.nom);
       // Compte ce qui est stocké, pas ce qui est lu : un id répété remplace sa première fiche.
-      std::unordered_set<std::string_view> ids;
-      for (const auto& fiche : *it) {
-        if (!versionImportable(fiche)) {
+      std::unordered_set<std::string> ids;
+      const std::size_t n = source.nombre(table);
+      for (std::size_t i = 0; i < n; ++i) {
+        const Json* fiche = source.fiche(table, i, tampon);
+        const auto id = fiche != nullptr && fiche->is_object() ? fiche->find("id") : Json::const_iterator();
+        if (fiche == nullptr || !fiche->is_object() || id == fiche->end() || !id->is_string() ||
+            id->get_ref<const std::string&>().empty())
+          throw ErreurMagasin(CodeErreur::Invalide,
+                              "Sauvegarde invalide : une fiche de la table " + table + " n'a pas d'identifiant.");
+        if (auto refus = refusTailleFiche(*fiche))
+          throw ErreurMagasin(CodeErreur::Invalide, "Sauvegarde refusée, rien n'a été restauré : fiche « " +
+                                                        id->get<std::string>().substr(0, 64) + " » de la table " +
+                                                        table + ". " + *refus);
+        if (!versionImportable(*fiche)) {
           ++bilan.horsVersion;
           continue;
         }
-        const std::string& id = fiche.at("id").get_ref<const std::string&>();
-        etat_->ecrire(t, id, fiche);
-        ids.insert(id);
+        const std::string& cle = id->get_ref<const std::string&>();
+        etat_->ecrire(t, cle, *fiche);
+        ids.insert(cle);
       }
       bilan.tablesRestaurees += 1;
       bilan.lignesRestaurees += ids.size();
     }
-    const auto structure = document.find("structure");
-    if (structure != document.end() && structure->is_object()) {
+    Json structure = source.structure();
+    if (structure.is_object()) {
       etat_->ecrire(*detail::trouverTable(kTableParametres), kCleStructure,
-                    Json{{"cle", kCleStructure}, {"valeur", *structure}});
-      bilan.structure = *structure;
+                    Json{{"cle", kCleStructure}, {"valeur", structure}});
+      bilan.structure = std::move(structure);
     }
     etat_->ajouterJournal(auteur, action::kRestaurationSauvegarde, "base_locale",
                           "tables=" + std::to_string(bilan.tablesRestaurees) +

@@ -106,6 +106,15 @@ bool valeursEgales(const Json& a, const Json& b) { return egaux(a, b, false); }
 
 bool fichesEgalesParValeur(const Json& a, const Json& b) { return egaux(a, b, a.is_object() && b.is_object()); }
 
+IssueFusion deciderFusion(const Json* locale, const Json& entrant) {
+  if (locale == nullptr) return IssueFusion::Ajouter;
+  const std::uint64_t vEntrant = versionStockee(entrant);
+  const std::uint64_t vLocal = versionStockee(*locale);
+  if (vEntrant > vLocal) return IssueFusion::Remplacer;
+  if (vEntrant == vLocal && !fichesEgalesParValeur(*locale, entrant)) return IssueFusion::Conflit;
+  return IssueFusion::Rien;
+}
+
 ResultatFusion fusionnerTable(const Json& locaux, const std::vector<Json>& entrants, std::string_view table) {
   // Ce que la table contiendra après les écritures déjà décidées, par id.
   std::unordered_map<std::string, Json> index;
@@ -119,18 +128,19 @@ ResultatFusion fusionnerTable(const Json& locaux, const std::vector<Json>& entra
   for (const Json& entrant : entrants) {
     const std::string& id = entrant.at("id").get_ref<const std::string&>();
     const auto it = index.find(id);
-    if (it == index.end()) {
-      r.aAjouter.push_back(entrant);
-      index.emplace(id, entrant);
-      continue;
-    }
-    const std::uint64_t vEntrant = versionStockee(entrant);
-    const std::uint64_t vLocal = versionStockee(it->second);
-    if (vEntrant > vLocal) {
-      r.aRemplacer.push_back(entrant);
-      it->second = entrant;
-    } else if (vEntrant == vLocal && !fichesEgalesParValeur(it->second, entrant)) {
-      r.conflits.push_back(ConflitSync{std::string(table), id, it->second, entrant, std::string(kSourcePaquet)});
+    switch (deciderFusion(it == index.end() ? nullptr : &it->second, entrant)) {
+      case IssueFusion::Ajouter:
+        r.aAjouter.push_back(entrant);
+        index.emplace(id, entrant);
+        break;
+      case IssueFusion::Remplacer:
+        r.aRemplacer.push_back(entrant);
+        it->second = entrant;
+        break;
+      case IssueFusion::Conflit:
+        r.conflits.push_back(ConflitSync{std::string(table), id, it->second, entrant, std::string(kSourcePaquet)});
+        break;
+      case IssueFusion::Rien: break;
     }
   }
   return r;

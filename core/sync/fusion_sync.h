@@ -42,6 +42,13 @@ bool valeursEgales(const Json& a, const Json& b);
 // change à chaque fois sans rien dire du contenu.
 bool fichesEgalesParValeur(const Json& a, const Json& b);
 
+enum class IssueFusion { Ajouter, Remplacer, Conflit, Rien };
+
+// La règle de fusion d'une fiche reçue (objet à `id` texte) face à celle d'ici (nullptr :
+// absente) : absente, à ajouter ; version reçue plus grande, à remplacer ; même version et
+// contenu différent, conflit ; sinon rien.
+IssueFusion deciderFusion(const Json* locale, const Json& entrant);
+
 struct ResultatFusion {
   std::vector<Json> aAjouter;
   std::vector<Json> aRemplacer;

@@ -1,5 +1,7 @@
 #include "core/sync/paquet_sync.h"
 
+#include <unordered_map>
+
 #include "core/commun/aleatoire.h"
 #include "core/commun/horloge.h"
 #include "core/modules/module.h"
@@ -9,18 +11,17 @@
 namespace korvan {
 namespace {
 
-Erreur invalide() { return erreur(CodeErreur::Invalide, std::string(message::kPaquetSyncInvalide)); }
+// `cause` : ce qui a fait refuser le paquet quand un plafond est franchi, dit après le message.
+Erreur invalide(std::string_view cause = {}) {
+  std::string m(message::kPaquetSyncInvalide);
+  if (!cause.empty()) m += " " + std::string(cause);
+  return erreur(CodeErreur::Invalide, std::move(m));
+}
 
 // Même règle que le magasin : une fiche est de formation quand `est_formation` vaut true.
 bool estFormation(const Json& fiche) {
   const auto it = fiche.find("est_formation");
   return it != fiche.end() && it->is_boolean() && it->get<bool>();
-}
-
-bool estTableModule(std::string_view table) {
-  for (const ConfigModule& m : modulesAtelier())
-    if (m.table == table) return true;
-  return false;
 }
 
 bool aIdTexte(const Json& fiche) {
@@ -79,56 +80,14 @@ Resultat<PaquetExporte> exporterPaquetSync(BaseDonnees& base, std::int64_t ms) {
 
 Resultat<PaquetLu> lirePaquetSync(std::string_view texte) {
   if (texte.size() > kTaillePaquetSyncMax) return invalide();
+  auto doc = detail::decouperDocument(texte, detail::FormeDocument::Paquet);
+  if (!doc) return invalide(doc.message());
+  if (versionDepuisJson(doc->versionFormat) != std::optional<std::uint64_t>(1)) return invalide();
   PaquetLu lu;
-  bool formeFausse = false;  // un membre examiné du mauvais genre : écarté sans être construit
-  auto exiger = [&](bool bonGenre) {
-    if (!bonGenre) formeFausse = true;
-    return bonGenre;
-  };
-  const TriJson tri = [&](std::span<const std::string* const> c, char genre) {
-    if (c.empty()) return genre == '{';
-    const std::string& racine = *c[0];
-    if (c.size() == 1) {
-      if (racine == "version_format") return genre == 'v';
-      if (racine == "tables") return exiger(genre == '{');
-      if (racine == "tombstones") return exiger(genre == '[');
-      return false;
-    }
-    if (racine == "tables") {
-      if (c.size() == 2) return estTableModule(*c[1]) && exiger(genre == '[');
-      if (c.size() == 3 && genre != '{') {
-        ++lu.ignorees;
-        return false;
-      }
-      return true;
-    }
-    if (racine == "tombstones" && c.size() == 2) return genre == '{';  // seuls les objets comptent
-    return true;
-  };
-  auto doc = analyserJsonSelectif(texte, kLimitesPaquetSync, tri);
-  if (!doc || !doc->is_object() || formeFausse) return invalide();
-  Json& d = doc.valeur();
-  const auto format = d.find("version_format");
-  if (format == d.end() || versionDepuisJson(*format) != std::optional<std::uint64_t>(1)) return invalide();
-  if (const auto t = d.find("tombstones"); t != d.end()) lu.tombstones = std::move(*t);
-  const auto tables = d.find("tables");
-  if (tables == d.end()) return lu;
-  for (const ConfigModule& m : modulesAtelier()) {
-    const auto liste = tables->find(m.table);
-    if (liste == tables->end()) continue;
-    std::vector<Json> fiches;
-    fiches.reserve(liste->size());
-    for (Json& f : *liste) {
-      if (!aIdTexte(f))
-        ++lu.ignorees;
-      else if (!versionImportable(f))
-        ++lu.horsVersion;
-      else
-        fiches.push_back(std::move(f));
-    }
-    // L'arbre lu est rendu table par table : la mémoire ne double pas.
-    *liste = Json();
-    lu.tables.emplace_back(m.table, std::move(fiches));
+  lu.document = std::move(doc).valeur();
+  for (const auto& t : lu.document.tables) {
+    lu.ignorees += t.ignorees;
+    lu.horsVersion += t.horsVersion;
   }
   return lu;
 }
@@ -146,37 +105,62 @@ std::string BilanImportSync::message() const {
 Resultat<BilanImportSync> importerPaquetSync(BaseDonnees& base, std::string_view texte, std::string_view auteur) {
   auto paquet = lirePaquetSync(texte);
   if (!paquet) return paquet.err();
-  BilanImportSync bilan;
-  bilan.ignorees = paquet->ignorees;
-  bilan.horsVersion = paquet->horsVersion;
-  if (!paquet->tombstones.empty()) {
-    auto supprimes = base.appliquerTombstones(paquet->tombstones, auteur);
-    if (!supprimes) return invalide();
-    bilan.supprimes = supprimes.valeur();
-  }
-  for (const auto& paire : paquet->tables) {
-    // Pas de liaison structurée : certains compilateurs refusent de la capturer.
-    const std::string& table = paire.first;
-    const std::vector<Json>& entrants = paire.second;
-    // Lecture, décision et écritures d'une table sous le même verrou d'écriture.
-    auto fusion = base.enTransaction<ResultatFusion>(
-        "Synchronisation de la table", [&](OperationsTransaction& ops) -> Resultat<ResultatFusion> {
-          auto locaux = ops.lireTout(table);
-          if (!locaux) return locaux.err();
-          ResultatFusion f = fusionnerTable(locaux.valeur(), entrants, table);
-          for (const Json& fiche : f.aAjouter)
-            if (auto r = ops.poserFicheTelleQuelle(table, fiche); !r) return r.err();
-          for (const Json& fiche : f.aRemplacer)
-            if (auto r = ops.poserFicheTelleQuelle(table, fiche); !r) return r.err();
-          if (auto r = ajouterConflits(ops, f.conflits); !r) return r.err();
-          return f;
-        });
-    if (!fusion) return invalide();
-    bilan.ajoutes += fusion->aAjouter.size();
-    bilan.misAJour += fusion->aRemplacer.size();
-    for (auto& c : fusion->conflits) bilan.conflits.push_back(std::move(c));
-  }
-  return bilan;
+  const detail::DocumentEnTranches& doc = paquet->document;
+  // Les fiches sont analysées sous le verrou d'écriture, une à la fois : la découpe a déjà
+  // vérifié leur syntaxe et leurs bornes, leur analyse ne coûte que leur texte. Les garder
+  // toutes en objets hors du verrou coûterait jusqu'à six fois le fichier.
+  auto issue = base.enTransaction<BilanImportSync>(
+      "Synchronisation", [&](OperationsTransaction& ops) -> Resultat<BilanImportSync> {
+        BilanImportSync bilan;
+        bilan.ignorees = paquet->ignorees;
+        bilan.horsVersion = paquet->horsVersion;
+        if (!doc.tombstones.empty()) {
+          Json recus = Json::array();
+          for (const detail::Tranche& t : doc.tombstones) {
+            auto tomb = detail::lireTranche(texte, t);
+            if (!tomb) return invalide();
+            recus.push_back(std::move(tomb).valeur());
+          }
+          auto supprimes = ops.appliquerTombstones(recus, auteur);
+          if (!supprimes) return supprimes.err();
+          bilan.supprimes = supprimes.valeur();
+        }
+        // (table, id) → rang dans bilan.conflits.
+        std::unordered_map<std::string, std::size_t> rangs;
+        for (const detail::TableEnTranches& table : doc.tables) {
+          for (const detail::Tranche& t : table.fiches) {
+            auto lue = detail::lireTranche(texte, t);
+            if (!lue || !aIdTexte(*lue) || !versionImportable(*lue)) return invalide();
+            const Json& entrant = lue.valeur();
+            const std::string& id = entrant.at("id").get_ref<const std::string&>();
+            // Une lecture dans la transaction voit ce qu'une occurrence précédente a écrit.
+            auto locale = ops.lireUn(table.table, id);
+            if (!locale) return locale.err();
+            const Json* ici = locale->has_value() ? &**locale : nullptr;
+            switch (deciderFusion(ici, entrant)) {
+              case IssueFusion::Ajouter:
+              case IssueFusion::Remplacer:
+                if (auto r = ops.poserFicheTelleQuelle(table.table, entrant); !r) return r.err();
+                ++(ici == nullptr ? bilan.ajoutes : bilan.misAJour);
+                break;
+              case IssueFusion::Conflit: {
+                ConflitSync c{table.table, id, **locale, entrant, std::string(kSourcePaquet)};
+                const auto [it, neuf] = rangs.try_emplace(table.table + '\n' + id, bilan.conflits.size());
+                if (neuf)
+                  bilan.conflits.push_back(std::move(c));
+                else
+                  bilan.conflits[it->second] = std::move(c);
+                break;
+              }
+              case IssueFusion::Rien: break;
+            }
+          }
+        }
+        if (auto r = ajouterConflits(ops, bilan.conflits); !r) return r.err();
+        return bilan;
+      });
+  if (!issue) return invalide();
+  return std::move(issue).valeur();
 }
 
 }  // namespace korvan

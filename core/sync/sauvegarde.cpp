@@ -4,45 +4,51 @@
 
 #include "core/commun/horloge.h"
 #include "core/modules/module.h"
+#include "core/sync/detail/tranches_fiches.h"
 
 namespace korvan {
 namespace {
 
 Erreur invalide() { return erreur(CodeErreur::Invalide, std::string(message::kSauvegardeInvalide)); }
 
-// Le clair ne dépasse jamais le fichier ; profondeur et membres : ceux de tout texte lu ;
-// 3 millions de valeurs gardées (≈ 200 000 fiches) bornent l'arbre à ≈ 200 Mio.
-constexpr LimitesJson kLimitesChargeUtile{kTailleFichierSauvegardeMax, 64, 10000, 3000000};
+// La charge utile découpée (detail/tranches_fiches.h) : chaque fiche n'est analysée qu'au
+// moment où la transaction de la restauration l'écrit.
+class SourceTranches final : public SourceRestauration {
+ public:
+  SourceTranches(std::string_view clair, detail::DocumentEnTranches doc) : clair_(clair), doc_(std::move(doc)) {}
+  std::vector<std::string> tables() const override {
+    std::vector<std::string> r;
+    for (const auto& t : doc_.tables) r.push_back(t.table);
+    return r;
+  }
+  std::size_t nombre(std::string_view table) const override { return trouver(table).fiches.size(); }
+  const Json* fiche(std::string_view table, std::size_t i, Json& tampon) const override {
+    auto lue = detail::lireTranche(clair_, trouver(table).fiches[i]);
+    if (!lue) return nullptr;
+    tampon = std::move(lue).valeur();
+    return &tampon;
+  }
+  Json structure() const override {
+    if (!doc_.structure) return Json();
+    auto lue = detail::lireTranche(clair_, *doc_.structure);
+    return lue ? std::move(lue).valeur() : Json();
+  }
+  std::size_t horsVersionEcartees() const override {
+    std::size_t n = 0;
+    for (const auto& t : doc_.tables) n += t.horsVersion;
+    return n;
+  }
 
-bool estTableModule(std::string_view table) {
-  for (const ConfigModule& m : modulesAtelier())
-    if (m.table == table) return true;
-  return false;
-}
-
-// Lecture sélective de la charge utile : seuls la structure (objet), les tables de modules
-// (listes) et leurs fiches (objets) sont construites. Un élément de table qui n'est pas un
-// objet n'est pas construit mais refuse la sauvegarde (`nonObjet`), comme une fiche sans `id`.
-Resultat<Json> lireChargeUtile(std::string_view clair) {
-  bool nonObjet = false;
-  const TriJson tri = [&](std::span<const std::string* const> c, char genre) {
-    if (c.empty()) return genre == '{';
-    if (c.size() == 1) {
-      const std::string& cle = *c[0];
-      if (cle == "structure") return genre == '{';
-      if (cle == "application" || cle == "exporte_le") return genre == 'v';
-      return estTableModule(cle) && genre == '[';
-    }
-    if (c.size() == 2 && *c[0] != "structure" && genre != '{') {
-      nonObjet = true;
-      return false;
-    }
-    return true;
-  };
-  auto charge = analyserJsonSelectif(clair, kLimitesChargeUtile, tri);
-  if (!charge || !charge->is_object() || nonObjet) return invalide();
-  return charge;
-}
+ private:
+  const detail::TableEnTranches& trouver(std::string_view table) const {
+    for (const auto& t : doc_.tables)
+      if (t.table == table) return t;
+    return vide_;
+  }
+  std::string_view clair_;
+  detail::DocumentEnTranches doc_;
+  detail::TableEnTranches vide_;
+};
 
 // Efface le clair déchiffré (les fiches) quand il ne sert plus.
 struct Effaceur {
@@ -92,9 +98,11 @@ Resultat<BilanRestauration> restaurerSauvegarde(BaseDonnees& base, std::string_v
   auto clair = dechiffrerSauvegarde(fichier.valeur(), phrase);
   if (!clair) return invalide();
   Effaceur effaceur{clair.valeur()};
-  auto charge = lireChargeUtile(clair.valeur());
+  // Les octets chiffrés ne servent plus : rendus avant la lecture des fiches.
+  std::vector<std::uint8_t>().swap(fichier->donnees);
+  auto charge = detail::decouperDocument(clair.valeur(), detail::FormeDocument::Sauvegarde);
   if (!charge) return invalide();
-  auto bilan = base.remplacerTablesModules(charge.valeur(), auteur);
+  auto bilan = base.remplacerTablesModules(SourceTranches(clair.valeur(), std::move(charge).valeur()), auteur);
   if (!bilan) return invalide();
   return std::move(bilan).valeur();
 }

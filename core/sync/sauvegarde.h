@@ -6,9 +6,11 @@
 // en fichier (fichier_sauvegarde.h). Comptes, journal, tombstones, invitations et résultats de
 // formation n'y sont jamais.
 //
-// Restauration : tout ou rien. Le fichier est lu, déchiffré et analysé avant qu'aucune écriture
-// ne commence ; puis les tables présentes comme listes (et la structure si c'est un objet)
-// remplacent les tables stockées dans UNE transaction du magasin, avec une seule entrée
+// Restauration : tout ou rien. Le fichier est lu, déchiffré et découpé (syntaxe, forme,
+// plafonds : detail/tranches_fiches.h) avant qu'aucune écriture ne commence ; puis les tables
+// présentes comme listes (et la structure si c'est un objet) remplacent les tables stockées
+// dans UNE transaction du magasin, chaque fiche analysée au moment de l'écrire (la mémoire ne
+// tient jamais toutes les fiches en objets), avec une seule entrée
 // "RESTAURATION_SAUVEGARDE". Toute faute, de la phrase au stockage : le seul message
 // kSauvegardeInvalide, et la base telle qu'avant.
 //

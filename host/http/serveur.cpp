@@ -333,8 +333,8 @@ Resultat<void> EcrivainReponse::envoyer(const ReponseHttp& reponse) {
   return ecrireReponse(fd_, reponse);
 }
 
-GestionnaireHttp gestionnaireSimple(std::function<ReponseHttp(const RequeteHttp&)> construire) {
-  return [construire = std::move(construire)](const RequeteHttp& requete, EcrivainReponse& ecrivain) {
+GestionnaireHttp gestionnaireSimple(std::function<ReponseHttp(RequeteHttp&)> construire) {
+  return [construire = std::move(construire)](RequeteHttp& requete, EcrivainReponse& ecrivain) {
     const ReponseHttp reponse = construire(requete);
     (void)ecrivain.envoyer(reponse);
   };

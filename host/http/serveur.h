@@ -83,11 +83,13 @@ class EcrivainReponse {
 };
 
 // Le gestionnaire qui n'envoie rien ferme la connexion sans réponse ; celui qui lève une
-// exception sans avoir répondu donne 500 (l'exception ne sort pas du fil).
-using GestionnaireHttp = std::function<void(const RequeteHttp&, EcrivainReponse&)>;
+// exception sans avoir répondu donne 500 (l'exception ne sort pas du fil). La requête lui
+// appartient pendant l'appel : il peut en déplacer le corps (4 Mio sur le réseau, 256 Mio pour
+// le pont) au lieu de le copier.
+using GestionnaireHttp = std::function<void(RequeteHttp&, EcrivainReponse&)>;
 
 // Adapte un gestionnaire qui construit sa réponse : elle est écrite après son retour.
-GestionnaireHttp gestionnaireSimple(std::function<ReponseHttp(const RequeteHttp&)> construire);
+GestionnaireHttp gestionnaireSimple(std::function<ReponseHttp(RequeteHttp&)> construire);
 
 class ServeurHttp {
  public:

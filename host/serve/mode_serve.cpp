@@ -26,14 +26,20 @@ ReponseHttp refus(int statut, const std::string& message) {
   return reponseCommande(statut, Json{{"ok", false}, {"erreur", message}});
 }
 
-ReponseHttp executerCommande(const RequeteHttp& requete, const ContexteServe& contexte) {
+// Le corps (jusqu'au texte entier d'un fichier choisi) est pris à la requête et rendu dès ses
+// arguments lus : pendant la commande, le texte n'existe qu'une fois, dans les arguments.
+ReponseHttp executerCommande(RequeteHttp& requete, const ContexteServe& contexte) {
   const std::string* jeton = requete.entete("x-korvan-jeton");
   if (jeton == nullptr || !egalTempsConstant(*jeton, contexte.jeton)) return refus(403, "Jeton d'accès invalide.");
   const std::string nom = requete.chemin.substr(kPrefixeCommande.size());
   if (!contexte.commandes.contient(nom)) return refus(404, "Commande inconnue : " + nom);
   Json args = Json::object();
   if (!requete.corps.empty()) {
-    auto lu = lireJson(requete.corps, kLimitesArgumentsPont);
+    std::optional<Json> lu;
+    {
+      const std::string corps = std::move(requete.corps);
+      lu = lireJson(corps, kLimitesArgumentsPont);
+    }
     if (!lu) return refus(200, "Arguments invalides : JSON attendu");
     args = std::move(*lu);
   }
@@ -99,7 +105,7 @@ std::string jetonServe(const std::optional<std::string>& impose) {
   return encoderHex(octetsAleatoires(32));
 }
 
-ReponseHttp repondreServe(const RequeteHttp& requete, const ContexteServe& contexte) {
+ReponseHttp repondreServe(RequeteHttp requete, const ContexteServe& contexte) {
   const std::string hoteAttendu = "127.0.0.1:" + std::to_string(contexte.port);
   const std::string* hote = requete.entete("host");
   if (hote == nullptr || *hote != hoteAttendu) return texteFrancais(403, "Accès refusé");
@@ -143,7 +149,7 @@ Resultat<ServeurInterface> lancerServeurInterface(ContexteServe contexte, std::u
   lance.contexte = std::make_shared<const ContexteServe>(std::move(contexte));
   auto serveur = ServeurHttp::demarrer(
       std::move(ecoute.valeur()),
-      gestionnaireSimple([c = lance.contexte](const RequeteHttp& r) { return repondreServe(r, *c); }),
+      gestionnaireSimple([c = lance.contexte](RequeteHttp& r) { return repondreServe(std::move(r), *c); }),
       optionsServeurServe());
   if (!serveur) return erreur(CodeErreur::Interne, "Démarrage du serveur impossible : " + serveur.message());
   lance.serveur = std::move(serveur.valeur());

@@ -57,7 +57,7 @@ struct ContexteServe {
   std::function<void()> ouvrirFenetre{};
 };
 
-ReponseHttp repondreServe(const RequeteHttp& requete, const ContexteServe& contexte);
+ReponseHttp repondreServe(RequeteHttp requete, const ContexteServe& contexte);
 
 // Jeton de KORVAN_JETON s'il est posé, sinon 32 octets aléatoires en hexadécimal.
 std::string jetonServe(const std::optional<std::string>& impose);

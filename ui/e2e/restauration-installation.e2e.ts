@@ -1,13 +1,15 @@
 // Restauration d'une installation entière : une copie automatique faite et vérifiée sur un
 // poste est restaurée depuis le premier écran d'une installation neuve ; une phrase fausse et
 // une copie tronquée sont refusées sans rien changer ; après confirmation, le programme
-// redémarre sur la copie (même processus relancé, même port), le Propriétaire déverrouille
-// avec le PIN de la copie et retrouve ses fiches, ses comptes et un journal qui se vérifie.
+// redémarre sur la copie (même port ; sous Linux le même processus, sous Windows un nouveau),
+// le Propriétaire déverrouille avec le PIN de la copie et retrouve ses fiches, ses comptes et
+// un journal qui se vérifie.
 import { copyFile, mkdir, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { cheminLinux, cheminPourLeProgramme } from '@e2e/outils/chemins';
 import { attendreTexte, deverrouiller, TAILLES } from '@e2e/outils/parcours';
 import { BUREAU, commande, creerProprietaire, ouvrirBanc, type Banc } from '@e2e/modules/outils-modules';
 
@@ -33,7 +35,7 @@ describe('restauration d’une installation depuis une copie', () => {
     await creerProprietaire(source);
     await commande(source, 'enregistrer_fiche', { table: 'commandes_menuiserie', fiche: { nom_client: 'Mme Ngoma', montant_total: 240000 } });
     await commande(source, 'enregistrer_fiche', { table: 'commandes_menuiserie', fiche: { nom_client: 'M. Okemba', montant_total: 95000 } });
-    await commande(source, 'regler_copies', { dossier: dossierCopies, phrase: PHRASE });
+    await commande(source, 'regler_copies', { dossier: cheminPourLeProgramme(dossierCopies), phrase: PHRASE });
     for (let i = 0; i < 600; i += 1) {
       const etat = await commande<{ enCours: boolean; derniereReussie: unknown }>(source, 'etat_copies');
       if (!etat.enCours && etat.derniereReussie) break;
@@ -58,7 +60,7 @@ describe('restauration d’une installation depuis une copie', () => {
     await page.getByTestId('lien-restaurer-installation').click();
     await page.getByTestId('restauration-installation').waitFor();
 
-    await page.getByTestId('input-chemin-copie').fill(copie);
+    await page.getByTestId('input-chemin-copie').fill(cheminPourLeProgramme(copie));
     await page.getByTestId('input-phrase-restauration').fill('pas la bonne phrase');
     await page.getByTestId('btn-verifier-copie').click();
     await attendreTexte(page.getByTestId('erreur-restauration'), "Phrase incorrecte, ou copie endommagée ou tronquée : rien n'a été modifié.");
@@ -66,7 +68,7 @@ describe('restauration d’une installation depuis une copie', () => {
     const tronquee = path.join(dossierCopies, 'tronquee.korvan-copie');
     const octets = await readFile(copie);
     await writeFile(tronquee, octets.subarray(0, octets.length - 100));
-    await page.getByTestId('input-chemin-copie').fill(tronquee);
+    await page.getByTestId('input-chemin-copie').fill(cheminPourLeProgramme(tronquee));
     await page.getByTestId('input-phrase-restauration').fill(PHRASE);
     await page.getByTestId('btn-verifier-copie').click();
     await attendreTexte(page.getByTestId('erreur-restauration'), "Phrase incorrecte, ou copie endommagée ou tronquée : rien n'a été modifié.");
@@ -77,7 +79,7 @@ describe('restauration d’une installation depuis une copie', () => {
     const surCle = path.join(dossierCopies, 'cle', path.basename(copie));
     await mkdir(path.dirname(surCle), { recursive: true });
     await copyFile(copie, surCle);
-    await page.getByTestId('input-chemin-copie').fill(surCle);
+    await page.getByTestId('input-chemin-copie').fill(cheminPourLeProgramme(surCle));
     await page.getByTestId('btn-verifier-copie').click();
     const apercu = page.getByTestId('apercu-restauration');
     await apercu.waitFor();
@@ -113,7 +115,7 @@ describe('restauration d’une installation depuis une copie', () => {
     // La phrase qui a ouvert la copie chiffre les suivantes : les copies restent réglées.
     const etat = await commande<{ regle: boolean; dossier: string }>(neuf, 'etat_copies');
     expect(etat.regle).toBe(true);
-    expect(etat.dossier).toBe(dossierCopies);
+    expect(cheminLinux(etat.dossier)).toBe(dossierCopies);
     // Pendant le redémarrage, les sondes de la page trouvent le port fermé : le navigateur le
     // note dans la console ; rien d'autre n'y va.
     expect(neuf.erreurs.filter((e) => !e.includes('net::ERR_CONNECTION_REFUSED'))).toEqual([]);

@@ -16,8 +16,8 @@ namespace {
 
 class Lecteur {
  public:
-  Lecteur(std::string_view texte, nlohmann::json_sax<Json>& r)
-      : debut_(texte.data()), p_(texte.data()), fin_(texte.data() + texte.size()), r_(r) {}
+  Lecteur(std::string_view texte, nlohmann::json_sax<Json>& r, std::size_t* position)
+      : debut_(texte.data()), p_(texte.data()), fin_(texte.data() + texte.size()), r_(r), position_(position) {}
 
   // Une boucle, jamais de récursion : chaque tour lit un membre ou ferme un conteneur.
   bool lire() {
@@ -29,6 +29,7 @@ class Lecteur {
       if (lit(objet ? '}' : ']')) {
         pile_.pop_back();
         premier_ = false;
+        situer();
         if (!(objet ? r_.end_object() : r_.end_array())) return false;
         continue;
       }
@@ -51,6 +52,9 @@ class Lecteur {
         nlohmann::detail::parse_error::create(101, static_cast<std::size_t>(p_ - debut_), "syntaxe", nullptr);
     r_.parse_error(static_cast<std::size_t>(p_ - debut_), "", e);
     return false;
+  }
+  void situer() {
+    if (position_ != nullptr) *position_ = static_cast<std::size_t>(p_ - debut_);
   }
   void blancs() {
     while (p_ != fin_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
@@ -77,12 +81,14 @@ class Lecteur {
     switch (*p_) {
       case '{':
         ++p_;
+        situer();
         if (!r_.start_object(std::numeric_limits<std::size_t>::max())) return false;
         pile_.push_back(true);
         premier_ = true;
         return true;
       case '[':
         ++p_;
+        situer();
         if (!r_.start_array(std::numeric_limits<std::size_t>::max())) return false;
         pile_.push_back(false);
         premier_ = true;
@@ -253,6 +259,7 @@ class Lecteur {
   const char* p_;
   const char* fin_;
   nlohmann::json_sax<Json>& r_;
+  std::size_t* position_;
   std::vector<bool> pile_;  // vrai : objet
   bool premier_ = false;    // le conteneur du sommet n'a encore rien lu
   std::string tampon_;
@@ -260,8 +267,8 @@ class Lecteur {
 
 }  // namespace
 
-bool lireEvenementsJson(std::string_view texte, nlohmann::json_sax<Json>& recepteur) {
-  return Lecteur(texte, recepteur).lire();
+bool lireEvenementsJson(std::string_view texte, nlohmann::json_sax<Json>& recepteur, std::size_t* position) {
+  return Lecteur(texte, recepteur, position).lire();
 }
 
 }  // namespace korvan::detail

@@ -14,7 +14,10 @@
 namespace korvan::detail {
 
 // Vrai si tout le texte est une valeur JSON et que le récepteur a tout accepté ; en cas de
-// faute de syntaxe, parse_error est appelé avec la position.
-bool lireEvenementsJson(std::string_view texte, nlohmann::json_sax<Json>& recepteur);
+// faute de syntaxe, parse_error est appelé avec la position. Quand `position` est donné, il
+// tient pendant chaque appel du récepteur le décalage qui suit le dernier caractère lu : juste
+// après « { » ou « [ » dans start_*, juste après « } » ou « ] » dans end_* (ce qui permet de
+// relever la tranche du texte qu'occupe une valeur sans la construire).
+bool lireEvenementsJson(std::string_view texte, nlohmann::json_sax<Json>& recepteur, std::size_t* position = nullptr);
 
 }  // namespace korvan::detail

@@ -56,10 +56,6 @@ struct Scenario {
   std::function<void(Banc&)> avant;               // à chaque essai, sans panne
   std::function<Resultat<void>(Banc&)> agir;      // sous la panne
   bool copie = false;  // le bilan d'une copie en échec est journalisé : résumé sans journal ni meta
-  // Plusieurs transactions l'une après l'autre (l'import d'un paquet : tombstones, puis une
-  // par table) : après une panne, un préfixe peut être là ; l'opération rejouée doit alors
-  // finir au même état que sans panne (journal à part).
-  bool plusieursTransactions = false;
 };
 
 Json fiche(int i) { return Json{{"id", "c" + std::to_string(i)}, {"nom_client", "Client " + std::to_string(i)}, {"montant_total", 1000 * i}}; }
@@ -129,8 +125,7 @@ std::vector<Scenario> scenarios() {
                  auto r = importerPaquetSync(*b.base, b.donnees->paquet, "proprietaire");
                  if (!r) return r.err();
                  return {};
-               },
-               false, true});
+               }});
   s.push_back({"structure enregistrée",
                [](Banc& b, Donnees&) {
                  auto session = Session::demarrer(*b.base, b.horloge);
@@ -287,7 +282,7 @@ BilanBoucle bouclerPannes(const OptionsBoucle& options) {
 
     // Sans panne : le nombre d'étapes et l'état d'après.
     Essai essai{sc, modele, donnees, dossierSc / "travail"};
-    std::string apres, apresSansJournal;
+    std::string apres;
     {
       Banc b;
       if (!essai.ouvrir(b)) {
@@ -304,7 +299,6 @@ BilanBoucle bouclerPannes(const OptionsBoucle& options) {
       }
       b.fermer();
       apres = relever(essai.travail / kNomFichierBase, sc.copie).resume;
-      apresSansJournal = relever(essai.travail / kNomFichierBase, true).resume;
     }
     if (apres == avant && !sc.copie) defaut(sc.nom + " : l'opération ne change rien (résumé identique)");
 
@@ -331,15 +325,7 @@ BilanBoucle bouclerPannes(const OptionsBoucle& options) {
         auto vu = relever(fichier, sc.copie);
         if (vu.integrite != "ok") defaut(cas + " : integrity_check « " + vu.integrite + " »");
         if (r && vu.resume != apres) defaut(cas + " : réussite annoncée, opération incomplète");
-        if (!r && vu.resume != avant && vu.resume != apres) {
-          if (!sc.plusieursTransactions) {
-            defaut(cas + " : opération à moitié écrite");
-          } else if (auto reprise = sc.agir(b); !reprise) {
-            defaut(cas + " : reprise après la panne refusée : " + reprise.message());
-          } else if (relever(fichier, true).resume != apresSansJournal) {
-            defaut(cas + " : reprise après la panne, état différent de celui d'une exécution sans panne");
-          }
-        }
+        if (!r && vu.resume != avant && vu.resume != apres) defaut(cas + " : opération à moitié écrite");
         if (auto e = b.base->enregistrerFiche(kTable, Json{{"id", "apres-panne"}, {"nom_client", "Suite"}}, "proprietaire"); !e)
           defaut(cas + " : écriture suivante refusée : " + e.message());
         b.fermer();

@@ -23,5 +23,17 @@ TEST(BouclePannes, ChaqueEcritureSurvitAChaqueGenreDePanne) {
   for (const auto& d : bilan.defauts) ADD_FAILURE() << d;
 }
 
+// L'import d'un paquet (suppressions reçues, puis chaque table) est une seule transaction : une
+// panne à n'importe quel rang le laisse tout entier absent, jamais à moitié.
+TEST(BouclePannes, ImportDUnPaquetToutOuRienAChaqueRang) {
+  OptionsBoucle o;
+  o.seulement = {"import d'un paquet de synchronisation"};
+  o.genres = {GenrePanne::Persistante};
+  const auto bilan = bouclerPannes(o);
+  ASSERT_EQ(bilan.scenarios.size(), 1u);
+  EXPECT_GT(bilan.scenarios[0].echecsAnnonces, 0);
+  for (const auto& d : bilan.defauts) ADD_FAILURE() << d;
+}
+
 }  // namespace
 }  // namespace korvan::essai
