@@ -103,6 +103,13 @@ int main(int argc, char** argv) {
       for (const auto& [t, id] : vivantes)
         if (t == table && id != premier && ids.size() < 1 + hasard() % 3) ids.push_back(id);
       if (hasard() % 4 == 0) ids.push_back("inconnu-" + korvan::uuidV4());
+      // Parfois toute la table et des ids inconnus : suppression en lot (table vidée, fiches de
+      // formation reposées), tuée au milieu comme les autres.
+      if (hasard() % 8 == 0) {
+        for (const auto& [t, id] : vivantes)
+          if (t == table && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+        while (ids.size() < 80) ids.push_back("inconnu-" + korvan::uuidV4());
+      }
       auto r = db.supprimerFiches(table, ids, "ecrivain");
       if (!r) return 1;
       std::erase_if(vivantes, [&](const auto& v) {
