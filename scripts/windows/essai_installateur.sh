@@ -96,6 +96,39 @@ x86_64-w64-mingw32-gcc -O2 -o "$essai/msedge.exe" "$essai/msedge.c" -lshell32
 mkdir -p "$c/Program Files (x86)/Microsoft/Edge/Application"
 cp "$essai/msedge.exe" "$c/Program Files (x86)/Microsoft/Edge/Application/msedge.exe"
 
+# Détails d'un exécutable comme l'explorateur les montre (Propriétés > Détails) : les textes
+# de sa ressource de version, puis le nombre d'icônes qu'il porte.
+cat > "$essai/details.c" <<'DETAILS'
+#include <windows.h>
+#include <shellapi.h>
+#include <stdio.h>
+static void ecrire(const wchar_t* w) {
+  char utf8[4096];
+  int m = WideCharToMultiByte(CP_UTF8, 0, w, -1, utf8, sizeof utf8, NULL, NULL);
+  if (m > 0) fwrite(utf8, 1, (size_t)(m - 1), stdout);
+}
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 2) return 2;
+  DWORD inutile = 0, taille = GetFileVersionInfoSizeW(argv[1], &inutile);
+  static BYTE bloc[1 << 16];
+  if (taille == 0 || taille > sizeof bloc || !GetFileVersionInfoW(argv[1], 0, taille, bloc)) return 1;
+  const wchar_t* noms[] = {L"ProductName", L"CompanyName", L"FileVersion", L"ProductVersion", L"FileDescription"};
+  for (int i = 0; i < 5; ++i) {
+    wchar_t chemin[128];
+    wchar_t* valeur = NULL;
+    UINT n = 0;
+    swprintf(chemin, 128, L"\\StringFileInfo\\040C04B0\\%ls", noms[i]);
+    ecrire(noms[i]);
+    fputs("=", stdout);
+    if (VerQueryValueW(bloc, chemin, (void**)&valeur, &n) && valeur) ecrire(valeur);
+    fputs("\n", stdout);
+  }
+  printf("Icones=%u\n", ExtractIconExW(argv[1], -1, NULL, NULL, 0));
+  return 0;
+}
+DETAILS
+x86_64-w64-mingw32-gcc -O2 -municode -o "$essai/details.exe" "$essai/details.c" -lversion -lshell32
+
 # 1. Installation silencieuse.
 "$wine" "$installateur" /S
 "${wine%/wine64}/wineserver" -w
@@ -103,6 +136,13 @@ for f in korvan-tavelor.exe korvan-tavelor.ico desinstaller.exe; do
   [ -f "$dossier_programme/$f" ] || echec "fichier installé absent : $f"
 done
 cmp -s "$dossier_programme/korvan-tavelor.exe" "$essai/installateur/korvan-tavelor.exe" || echec "programme installé différent"
+details="$("$wine" "$essai/details.exe" 'C:\Program Files\KORVAN Tavelor\korvan-tavelor.exe' | tr -d '\r')" ||
+  echec "ressource de version illisible"
+for attendu in "ProductName=KORVAN Tavelor" "CompanyName=KORVAN" "FileVersion=1.0.1" "ProductVersion=1.0.1" \
+  "FileDescription=KORVAN Tavelor — Application hors ligne Windows"; do
+  grep -qxF "$attendu" <<<"$details" || echec "détails du programme : « $attendu » absent de : $details"
+done
+[ "$(sed -n 's/^Icones=//p' <<<"$details")" -ge 1 ] || echec "programme sans icône"
 [ -f "$c/ProgramData/Microsoft/Windows/Start Menu/Programs/KORVAN Tavelor.lnk" ] || echec "raccourci du menu Démarrer absent"
 [ -f "$c/users/Public/Desktop/KORVAN Tavelor.lnk" ] || echec "raccourci du bureau absent"
 cle='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.korvan.tavelor'
