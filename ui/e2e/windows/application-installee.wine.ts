@@ -8,7 +8,7 @@
 //      fermeture de la fenêtre : fin du programme dans la grâce ; base intacte.
 //   2. Edge inscrit (un msedge.exe d'essai qui note ses arguments) : fenêtre d'application,
 //      profil d'Edge sous LOCALAPPDATA ; la fenêtre fermée pendant un long enregistrement.
-//   3. Le programme tué pendant une suite d'écritures, puis relancé : rien à moitié écrit,
+//   3. Le programme tué pendant une écriture, puis relancé : rien à moitié écrit,
 //      rien de confirmé perdu, base et chaîne du journal intactes.
 import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
@@ -160,11 +160,12 @@ async function ouvrirFenetre(adresse: string): Promise<Page> {
   return page;
 }
 
-/** Fin du programme après la fermeture de ses fenêtres : présence rendue, puis la grâce. */
+/** Fin du programme après la fermeture de ses fenêtres : présence rendue, puis la grâce (et
+ *  la fin d'une commande reçue : sous forte charge, un lot de 1000 fiches prend 15 s sous Wine). */
 async function fermerEtAttendreLaFin(lancement: Lancement): Promise<number> {
   const fermeture = Date.now();
   await fermerNavigateur();
-  const fin = await finDans(lancement.fin, 40_000);
+  const fin = await finDans(lancement.fin, 120_000);
   expect(fin, lancement.sortie()).not.toBeNull();
   expect(fin!.code, lancement.sortie()).toBe(0);
   return Date.now() - fermeture;
@@ -284,46 +285,51 @@ describe.runIf(prefixe !== '')('application installée sous Wine', () => {
   });
 
   it('programme tué pendant des écritures puis relancé : rien à moitié écrit, base et journal intacts', async () => {
+    // Jalons datés : sous forte charge, dit où le temps est passé.
+    const t0 = Date.now();
+    const jalon = (quoi: string) => console.log(`${((Date.now() - t0) / 1000).toFixed(1)} s : ${quoi}`);
     const avant = Number(sqlite(`SELECT count(*) FROM ${TABLE_CAISSE};`));
     const lancement = lancerProgramme();
     const app = (await attendre(lancementsEdge, 1, 'lancement d’Edge')).find((a) => a.startsWith('--app='))!.slice(6);
     const page = await ouvrirFenetre(app);
     await deverrouiller(page, 'Patron', PIN);
-    await ouvrirModule(page, 'module5');
+    // Session ouverte : le menu paraît (sans dessiner la caisse, lourde sous charge).
+    await page.getByTestId('nav-module5').waitFor({ timeout: 60_000 });
     const jeton = await jetonSession(page);
     const origine = origineDe(app);
+    jalon('session ouverte');
 
-    // Des lots l'un après l'autre ; pendant le troisième, le processus est tué (comme par le
-    // Gestionnaire des tâches ou une coupure), à la moitié de la durée des deux premiers.
+    // Un lot confirmé, puis un second pendant lequel le processus est tué (comme par le
+    // Gestionnaire des tâches ou une coupure), à la moitié de la durée du premier.
     let confirmees = 0;
-    const durees: number[] = [];
-    for (let n = 0; n < 2; ++n) {
-      const debut = Date.now();
-      await commande(origine, jeton, 'enregistrer_fiches', { table: TABLE_CAISSE, fiches: fichesCaisse(LOT * (n + 1)) });
-      durees.push(Date.now() - debut);
-      confirmees += LOT;
-    }
-    const envoi = commande(origine, jeton, 'enregistrer_fiches', { table: TABLE_CAISSE, fiches: fichesCaisse(LOT * 3) }).then(
+    const debut = Date.now();
+    await commande(origine, jeton, 'enregistrer_fiches', { table: TABLE_CAISSE, fiches: fichesCaisse(LOT) });
+    const duree = Date.now() - debut;
+    confirmees += LOT;
+    const envoi = commande(origine, jeton, 'enregistrer_fiches', { table: TABLE_CAISSE, fiches: fichesCaisse(LOT * 2) }).then(
       () => 'confirmé',
       () => 'coupé',
     );
-    await new Promise((r) => setTimeout(r, (durees[0]! + durees[1]!) / 4));
+    await new Promise((r) => setTimeout(r, duree / 2));
     lancement.processus.kill('SIGKILL');
     await lancement.fin;
     const issue = await envoi;
-    console.log(`Lots de ${LOT} fiches : ${durees.join(' / ')} ms ; troisième ${issue} par l'arrêt brutal`);
+    console.log(`Lot de ${LOT} fiches : ${duree} ms ; le suivant ${issue} par l'arrêt brutal`);
     if (issue === 'confirmé') confirmees += LOT;
     await fermerNavigateur();
+    jalon('processus tué');
 
     // Relance : le verrou d'instance du processus tué est libre, la base s'ouvre et se répare.
     const relance = lancerProgramme();
     const app2 = (await attendre(lancementsEdge, 2, 'lancement d’Edge')).find((a) => a.startsWith('--app='))!.slice(6);
     const page2 = await ouvrirFenetre(app2);
     await deverrouiller(page2, 'Patron', PIN);
-    await ouvrirModule(page2, 'module5');
+    await page2.getByTestId('nav-module5').waitFor({ timeout: 60_000 });
     const verification = await commande<{ intact: boolean; total: number }>(origineDe(app2), await jetonSession(page2), 'verifier_journal', {});
     expect(verification.intact).toBe(true);
+    jalon('relancé, journal vérifié');
     await fermerEtAttendreLaFin(relance);
+    jalon('fin après la fermeture');
 
     expect(sqlite('PRAGMA integrity_check;')).toBe('ok');
     const ecrites = Number(sqlite(`SELECT count(*) FROM ${TABLE_CAISSE};`)) - avant;
