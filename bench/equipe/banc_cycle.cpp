@@ -4,7 +4,8 @@
 // qui créent puis modifient chacun ses 50 fiches, sur une base de 5 000 fiches (la taille d'un
 // atelier après quelques années), pendant la durée voulue. Pendant ce temps, un fil « poste » mesure
 // la latence de deux commandes du bureau (lecture de la liste du module 1, écriture d'une fiche
-// de caisse) ; la même mesure, sans charge, sert de référence dans la même exécution.
+// de caisse) ; la même mesure, sans charge, sert de référence dans la même exécution, et un
+// jumeau (autre base, ni serveur ni collaborateur) la refait pendant la charge.
 // À la fin : changements acceptés par le serveur contre fiches et entrées de journal en base
 // (égaux : rien de perdu, rien de doublé), durées des cycles.
 //
@@ -207,8 +208,17 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::seconds(duree_s));
       fin = true;
     });
+    // Jumeau : la même mesure, au même moment, sur une autre base sans serveur ni
+    // collaborateur. Il subit la même charge de la machine (disque, processeurs) : l'écart
+    // entre les deux est ce que l'équipe coûte au poste, le reste est la machine.
+    Latences jumelle;
+    std::thread jumeau([&] {
+      auto autre = BaseDonnees::ouvrir(dossier / "jumeau", horlogeSysteme());
+      if (autre) jumelle = mesurerPoste(*autre.valeur(), fin, "jumeau-");
+    });
     const Latences sousCharge = mesurerPoste(base, fin, "charge-");
     minuterie.join();
+    jumeau.join();
     for (auto& f : fils) f.join();
 
     // Les derniers changements : des cycles jusqu'à ce que rien n'attende plus, ici ni dans
@@ -246,6 +256,11 @@ int main(int argc, char** argv) {
     std::printf("\nCommandes du poste (ms) :\n\n| phase | n | liste p50 | liste p95 | liste p99 | écriture p50 | écriture p95 | écriture p99 |\n|---|---|---|---|---|---|---|---|\n");
     imprimerLatences("sans charge (référence)", sansCharge);
     imprimerLatences("pendant la charge", sousCharge);
+    imprimerLatences("jumeau sans équipe", jumelle);
+    const double p99Ref = centile(sansCharge.ecriture, 99), p99Charge = centile(sousCharge.ecriture, 99),
+                 p99Jumeau = centile(jumelle.ecriture, 99);
+    std::printf("\nÉcriture du poste p99 : pendant / référence = %.2f ; pendant / jumeau = %.2f\n",
+                p99Ref > 0 ? p99Charge / p99Ref : 0.0, p99Jumeau > 0 ? p99Charge / p99Jumeau : 0.0);
     const bool egal = acceptees.load() == journalCollab && enBase == fichesAttendues;
     std::printf("\n%s\n", egal ? "Acceptés = écritures journalisées, fiches attendues en base : rien de perdu, rien de doublé."
                                  : "ÉCART : acceptés, journal et base diffèrent.");

@@ -218,6 +218,7 @@ Resultat<std::unique_ptr<BaseDonnees>> BaseDonnees::ouvrir(const std::filesystem
     (void)emprunt->valeur("SELECT count(*) FROM sqlite_schema");
   });
   if (!essai) return essai.err();
+  etat->points.brancher(etat->cnx->brut());
   std::unique_ptr<BaseDonnees> base(new BaseDonnees(std::move(etat)));
   base->restauration_ = std::move(restauration).valeur();
   return base;

@@ -26,6 +26,7 @@
 #include "core/commun/json.h"
 #include "core/commun/resultat.h"
 #include "core/store/base_donnees.h"
+#include "core/store/detail/points_controle.h"
 #include "core/store/detail/schema.h"
 #include "core/store/detail/sqlite.h"
 #include "core/store/detail/suivi_changements.h"
@@ -107,6 +108,9 @@ struct BaseDonnees::Etat {
   // cède la place entre deux de ses transactions et finit la sienne au plus tôt.
   std::atomic<int> ecrivainsEnAttente{0};
   detail::PoolLecture lecture;
+  // Reports du WAL dans la base, sur leur fil (jamais pendant le COMMIT d'un écrivain) ;
+  // détruit avant les connexions.
+  detail::PointsControle points{chemin};
   // Clés écrites par les transactions validées ; ecrire et supprimer y notent la leur, les
   // effacements en masse notent leur table.
   detail::SuiviChangements suivi;
