@@ -299,7 +299,9 @@ ReponseWifiPreparee snapshot(const RequeteHttp& requete, EtatServeurWifi& etat, 
             {"compte", vuePubliqueCompte(*auth.compte)}};
   ReponseWifiPreparee r;
   r.reponse = ReponseHttp::json(200, tete);
-  r.tables = etat.texteTables();
+  r.tables = etat.texteTablesPret();
+  // Texte des tables pas encore écrit : ses morceaux seulement, écrits hors du verrou.
+  if (!r.tables) r.instantane = etat.instantaneTables();
   r.tombstones = etat.texteTombstones();
   return r;
 }
@@ -340,14 +342,11 @@ ReponseWifiPreparee mutation(const RequeteHttp& requete, const Json& corps, Etat
   if (type == "delete") {
     if (id.empty()) return refus(400, "Identifiant à supprimer manquant.");
     const std::string maintenant = contexte.maintenantIso();
-    if (auto it = etat.tables.find(table); it != etat.tables.end() && it->is_array()) {
-      auto& fiches = it->get_ref<Json::array_t&>();
-      fiches.erase(std::remove_if(fiches.begin(), fiches.end(), [&](const Json& f) { return idDe(f) == id; }),
-                   fiches.end());
-    }
+    // Par l'index, en temps constant ; une table absente n'est pas créée.
+    etat.retirerFiche(table, id);
     // Règle commune avec le magasin du poste : une clé déjà présente garde sa place, liste bornée.
     tombstones = fusionnerTombstones(tombstones, {tombstone(table, id, maintenant, utilisateur)});
-    etat.miroirModifie();
+    etat.tombstonesModifies();
     ajouterOpAppliquee(etat, op_uuid);
     etat.mutations.push_back(
         Json{{"op_uuid", op_uuid}, {"type", "delete"}, {"table", table}, {"id", id}, {"utilisateur", utilisateur}});
@@ -374,7 +373,10 @@ ReponseWifiPreparee mutation(const RequeteHttp& requete, const Json& corps, Etat
     // Le bureau met toujours un tableau sous chaque table ; toute autre valeur y est
     // remplacée par un tableau vide plutôt que de bloquer les changements de cette table.
     Json& fiches = etat.tables[table];
-    if (!fiches.is_array()) fiches = Json::array();
+    if (!fiches.is_array()) {
+      fiches = Json::array();
+      etat.tableRemplacee(table);
+    }
     const auto position = etat.positionFiche(table, *record_id);
     const bool existe = position.has_value();
     const auto existant = existe ? fiches.begin() + static_cast<std::ptrdiff_t>(*position) : fiches.end();
@@ -404,14 +406,8 @@ ReponseWifiPreparee mutation(const RequeteHttp& requete, const Json& corps, Etat
     // Bornes du magasin du poste, sur la fiche telle qu'elle serait gardée : ce que le miroir
     // accepte, le poste l'écrira, et aucune fiche ne gonfle les instantanés des autres.
     if (auto trop = refusTailleFiche(record)) return refus(400, *trop);
-    if (existe) {
-      *existant = record;
-    } else {
-      fiches.push_back(record);
-      etat.ficheAjoutee(table, *record_id);
-    }
-    retirerTombstone(tombstones, table, *record_id);
-    etat.textesModifies();
+    etat.ecrireFiche(table, record);
+    if (retirerTombstone(tombstones, table, *record_id)) etat.tombstonesModifies();
     ajouterOpAppliquee(etat, op_uuid);
     etat.mutations.push_back(Json{
         {"op_uuid", op_uuid}, {"type", "upsert"}, {"table", table}, {"record", record}, {"utilisateur", utilisateur}});
@@ -540,6 +536,7 @@ ReponseWifiPreparee traiterApiWifi(RouteWifi route, const RequeteHttp& requete, 
 }
 
 ReponseHttp ReponseWifiPreparee::assembler() && {
+  if (instantane && !tables) tables = EtatServeurWifi::ecrireInstantane(*instantane);
   if (tables && tombstones) {
     // Corps : la tête compacte sans son « } » final, puis les deux textes partagés, envoyés
     // sans recopie.

@@ -76,6 +76,9 @@ struct ReponseWifiPreparee {
   ReponseHttp reponse;
   std::shared_ptr<const std::string> tables;      // non nuls : corps à compléter
   std::shared_ptr<const std::string> tombstones;
+  // Texte des tables pas encore prêt : ses morceaux, pris sous le verrou, écrits par
+  // assembler() hors du verrou (puis gardés par l'appelant, garderTextes).
+  std::optional<EtatServeurWifi::InstantaneTables> instantane;
   std::optional<EcritureEtatWifi> ecriture;       // fichier d'état à écrire hors verrou
   std::string journal;                            // ligne pour stderr, hors verrou ; vide : rien
   ReponseHttp assembler() &&;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -1188,6 +1191,60 @@ TEST_F(ApiWifi, CompressionEtCacheDesRessources) {
   EXPECT_EQ(brut("/", Entetes{{"If-None-Match", "\"autre\""}}).statut, 200);
   // Les réponses d'API restent jamais gardées.
   EXPECT_EQ(*brut("/api/wifi/info", Entetes{}).entete("Cache-Control"), "no-store");
+}
+
+// ---- texte entier du miroir écrit hors du verrou ------------------------------------------
+
+TEST_F(ApiWifi, PremierChargementEcritLeMiroirHorsDuVerrou) {
+  // Le fil du premier chargement est retenu là où il écrit le texte entier : pendant ce temps,
+  // les autres requêtes sont servies (sous l'ancien code, ce texte s'écrivait sous le verrou).
+  std::mutex m;
+  std::condition_variable cv;
+  bool entre = false, relache = false;
+  auto options = essai::optionsEssai(horloge_, donnees_, ressourcesEssai());
+  options.avantEcritureMiroir = [&] {
+    std::unique_lock l(m);
+    entre = true;
+    cv.notify_all();
+    cv.wait_for(l, std::chrono::seconds(120), [&] { return relache; });  // borne de sûreté
+  };
+  runtime_ = std::make_unique<WifiRuntime>(std::move(options));
+  auto rapport = runtime_->demarrer(0, ecrireJson(snapshotEssai()));
+  ASSERT_TRUE(rapport) << rapport.message();
+  port_ = (*rapport)["port"].get<std::uint16_t>();
+  const std::string jeton = connecter("gestion", '1', hex('2'));
+  const auto revision = runtime_->etat()["revision"].get<std::uint64_t>();
+
+  ReponseApi premier;
+  std::thread chargement([&] { premier = api("GET", "/api/wifi/snapshot", {}, jeton); });
+  {
+    std::unique_lock l(m);
+    ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(60), [&] { return entre; }));
+  }
+  const auto rien = api("GET", "/api/wifi/snapshot?depuis=" + std::to_string(revision), {}, jeton);
+  const auto ecrit = muter(jeton, upsert("op-pendant", "r-pendant"));
+  {
+    std::lock_guard l(m);
+    relache = true;
+  }
+  cv.notify_all();
+  chargement.join();
+  EXPECT_EQ(rien.statut, 200);
+  EXPECT_TRUE(rien.json.value("inchange", false)) << rien.corps;
+  EXPECT_EQ(ecrit.statut, 200) << ecrit.corps;
+
+  // Ce que reçoit le téléphone : le miroir de l'instantané, au même format qu'avant.
+  ASSERT_EQ(premier.statut, 200) << premier.corps;
+  EXPECT_EQ(premier.json["tables"], snapshotEssai()["tables"]);
+  EXPECT_NE(premier.corps.find("\"tables\":" + ecrireJson(snapshotEssai()["tables"]) + ","), std::string::npos);
+  // Le miroir a bougé pendant l'écriture : ce texte n'est pas gardé, le suivant porte la fiche.
+  const auto suivant = api("GET", "/api/wifi/snapshot", {}, jeton);
+  ASSERT_EQ(suivant.statut, 200);
+  ASSERT_EQ(suivant.json["tables"]["commandes"].size(), 2u);
+  EXPECT_EQ(suivant.json["tables"]["commandes"][1]["id"], "r-pendant");
+  // Sans changement, le texte gardé sert tel quel.
+  const auto encore = api("GET", "/api/wifi/snapshot", {}, jeton);
+  EXPECT_EQ(encore.json["tables"], suivant.json["tables"]);
 }
 
 }  // namespace

@@ -25,33 +25,34 @@ using detail::idDe;
 using detail::membre;
 using detail::texte;
 
-std::shared_ptr<const std::string> EtatServeurWifi::texteTables() const {
-  if (!cacheTables_) cacheTables_ = std::make_shared<const std::string>(ecrireJson(tables));
-  return cacheTables_;
-}
-
 std::shared_ptr<const std::string> EtatServeurWifi::texteTombstones() const {
   if (!cacheTombstones_) cacheTombstones_ = std::make_shared<const std::string>(ecrireJson(tombstones));
   return cacheTombstones_;
 }
 
 void EtatServeurWifi::miroirModifie() noexcept {
+  ++generation_;
   cacheTables_.reset();
   cacheTombstones_.reset();
   index_.clear();
+  textes_.clear();
 }
 
-void EtatServeurWifi::textesModifies() noexcept {
+void EtatServeurWifi::tableRemplacee(const std::string& table) {
+  ++generation_;
   cacheTables_.reset();
-  cacheTombstones_.reset();
+  index_.erase(table);
+  textes_.erase(table);
 }
 
 const EtatServeurWifi::IndexTable& EtatServeurWifi::indexDe(const std::string& table, const Json& fiches) const {
   IndexTable& index = index_[table];
   if (index.taille != fiches.size() || index.positions.size() > fiches.size()) {
+    ++indexRefaits_;
     index.positions.clear();
     for (std::size_t i = 0; i < fiches.size(); ++i) index.positions.try_emplace(std::string(idDe(fiches[i])), i);
     index.taille = fiches.size();
+    index.unique = index.positions.size() == fiches.size();
   }
   return index;
 }
@@ -69,39 +70,185 @@ std::optional<std::size_t> EtatServeurWifi::positionFiche(const std::string& tab
   return std::nullopt;
 }
 
-void EtatServeurWifi::ficheAjoutee(const std::string& table, std::string_view id) {
+const EtatServeurWifi::TextesFiches* EtatServeurWifi::textesDe(const std::string& table) const {
   const auto t = tables.find(table);
+  const auto x = textes_.find(table);
+  if (t == tables.end() || !t->is_array() || x == textes_.end() || x->second.size() != t->size()) return nullptr;
+  return &x->second;
+}
+
+void EtatServeurWifi::ecrireFiche(const std::string& table, Json fiche) {
+  const auto t = tables.find(table);
+  if (t == tables.end() || !t->is_array()) return;
+  Json& fiches = *t;
+  ++generation_;
+  cacheTables_.reset();
+  const std::string id(idDe(fiche));
+  const bool avecTextes = textesDe(table) != nullptr;
+  auto texte = avecTextes ? std::make_shared<const std::string>(ecrireJson(fiche)) : nullptr;
+  if (const auto p = positionFiche(table, id)) {
+    fiches[*p] = std::move(fiche);
+    if (avecTextes) textes_[table][*p] = std::move(texte);
+    return;
+  }
+  fiches.push_back(std::move(fiche));
+  if (avecTextes) textes_[table].push_back(std::move(texte));
+  else textes_.erase(table);
+  // L'index suit l'ajout (position = taille − 1) s'il était juste.
   const auto i = index_.find(table);
-  if (t == tables.end() || !t->is_array() || i == index_.end() || i->second.taille + 1 != t->size()) {
+  if (i == index_.end() || i->second.taille + 1 != fiches.size()) {
     index_.erase(table);
     return;
   }
-  i->second.positions.try_emplace(std::string(id), t->size() - 1);
-  i->second.taille = t->size();
+  if (!i->second.positions.try_emplace(id, fiches.size() - 1).second) i->second.unique = false;
+  i->second.taille = fiches.size();
+}
+
+bool EtatServeurWifi::retirerFiche(const std::string& table, std::string_view id) {
+  const auto t = tables.find(table);
+  if (t == tables.end() || !t->is_array()) return false;
+  const auto p = positionFiche(table, id);
+  if (!p) return false;
+  ++generation_;
+  cacheTables_.reset();
+  auto& liste = t->get_ref<Json::array_t&>();
+  IndexTable& index = index_[table];
+  if (!index.unique) {
+    // Identifiants répétés (miroir venu d'ailleurs) : toutes les occurrences partent, en un
+    // parcours, et l'index est à refaire.
+    std::erase_if(liste, [&](const Json& f) { return idDe(f) == id; });
+    index_.erase(table);
+    textes_.erase(table);
+    return true;
+  }
+  // La dernière fiche prend la place de la retirée : ni parcours ni index à refaire.
+  TextesFiches* textes = textesDe(table) != nullptr ? &textes_[table] : nullptr;
+  const std::size_t derniere = liste.size() - 1;
+  index.positions.erase(std::string(id));
+  if (*p != derniere) {
+    liste[*p] = std::move(liste[derniere]);
+    index.positions[std::string(idDe(liste[*p]))] = *p;
+    if (textes) (*textes)[*p] = std::move((*textes)[derniere]);
+  }
+  liste.pop_back();
+  if (textes) textes->pop_back();
+  else textes_.erase(table);
+  index.taille = liste.size();
+  return true;
+}
+
+void EtatServeurWifi::remplacerTables(Json nouvelles, TextesMiroir textes) {
+  tables = std::move(nouvelles);
+  miroirModifie();
+  for (auto& [nom, liste] : textes) {
+    const auto t = tables.find(nom);
+    if (t != tables.end() && t->is_array() && t->size() == liste.size()) textes_.emplace(nom, std::move(liste));
+  }
+}
+
+EtatServeurWifi::InstantaneTables EtatServeurWifi::instantaneTables() const {
+  InstantaneTables r;
+  r.generation = generation_;
+  if (!tables.is_object()) return r;
+  r.tables.reserve(tables.size());
+  for (const auto& [nom, valeur] : tables.items()) {
+    InstantaneTables::Table t;
+    t.nom = nom;
+    if (const TextesFiches* textes = textesDe(nom)) t.fiches = *textes;  // des pointeurs seulement
+    else t.copie = valeur;  // textes jamais écrits : une fois, puis gardés
+    r.tables.push_back(std::move(t));
+  }
+  return r;
+}
+
+std::shared_ptr<const std::string> EtatServeurWifi::ecrireInstantane(InstantaneTables& instantane) {
+  for (auto& t : instantane.tables) {
+    if (!t.copie || !t.copie->is_array()) continue;
+    t.fiches.clear();
+    t.fiches.reserve(t.copie->size());
+    for (const Json& f : *t.copie) t.fiches.push_back(std::make_shared<const std::string>(ecrireJson(f)));
+    t.copie.reset();
+  }
+  std::size_t taille = 2;
+  for (const auto& t : instantane.tables) {
+    taille += t.nom.size() + 8;
+    for (const auto& f : t.fiches) taille += f->size() + 1;
+  }
+  std::string texte;
+  texte.reserve(taille);
+  texte.push_back('{');
+  bool premiere = true;
+  for (const auto& t : instantane.tables) {
+    if (!premiere) texte.push_back(',');
+    premiere = false;
+    texte += ecrireJson(Json(t.nom));
+    texte.push_back(':');
+    if (t.copie) {
+      texte += ecrireJson(*t.copie);
+      continue;
+    }
+    texte.push_back('[');
+    for (std::size_t i = 0; i < t.fiches.size(); ++i) {
+      if (i > 0) texte.push_back(',');
+      texte += *t.fiches[i];
+    }
+    texte.push_back(']');
+  }
+  texte.push_back('}');
+  return std::make_shared<const std::string>(std::move(texte));
+}
+
+void EtatServeurWifi::garderTextes(InstantaneTables&& instantane, std::shared_ptr<const std::string> texte) {
+  if (instantane.generation != generation_) return;  // le miroir a bougé : ces textes sont d'hier
+  for (auto& t : instantane.tables) {
+    if (t.copie) continue;
+    const auto m = tables.find(t.nom);
+    if (m != tables.end() && m->is_array() && m->size() == t.fiches.size() && textesDe(t.nom) == nullptr)
+      textes_[t.nom] = std::move(t.fiches);
+  }
+  cacheTables_ = std::move(texte);
+}
+
+std::shared_ptr<const std::string> EtatServeurWifi::texteTables() {
+  if (cacheTables_) return cacheTables_;
+  auto instantane = instantaneTables();
+  auto texte = ecrireInstantane(instantane);
+  garderTextes(std::move(instantane), texte);
+  return texte;
+}
+
+EtatServeurWifi::TextesMiroir preparerTextesMiroir(const Json& snapshot) {
+  EtatServeurWifi::TextesMiroir r;
+  const Json* tables = membre(snapshot, "tables");
+  if (tables == nullptr || !tables->is_object()) return r;
+  for (const auto& [nom, valeur] : tables->items()) {
+    if (!valeur.is_array()) continue;
+    auto& liste = r[nom];
+    liste.reserve(valeur.size());
+    for (const Json& f : valeur) liste.push_back(std::make_shared<const std::string>(ecrireJson(f)));
+  }
+  return r;
 }
 
 namespace {
 
-// Rejoue un changement de la file sur un miroir (copie d'un snapshot).
-void rejouer(Json& miroir, const Json& changement) {
+// Rejoue un changement de la file sur le miroir (après un instantané ou un delta).
+void rejouer(EtatServeurWifi& etat, const Json& changement) {
   const std::string* table = texte(changement, "table");
   if (table == nullptr || table->empty()) return;
-  if (!miroir.contains(*table)) miroir[*table] = Json::array();
-  Json& fiches = miroir[*table];
-  if (!fiches.is_array()) return;
+  if (!etat.tables.contains(*table)) {
+    etat.tables[*table] = Json::array();
+    etat.tableRemplacee(*table);
+  }
+  if (!etat.tables[*table].is_array()) return;
   const std::string* type = texte(changement, "type");
   if (type == nullptr) return;
   if (*type == "upsert") {
     const Json* record = membre(changement, "record");
     if (record == nullptr) return;
-    const std::string_view id = idDe(*record);
-    const auto it = std::find_if(fiches.begin(), fiches.end(), [&](const Json& f) { return idDe(f) == id; });
-    if (it != fiches.end()) *it = *record;
-    else fiches.push_back(*record);
+    etat.ecrireFiche(*table, *record);
   } else if (*type == "delete") {
-    const std::string_view id = idDe(changement);
-    auto& liste = fiches.get_ref<Json::array_t&>();
-    liste.erase(std::remove_if(liste.begin(), liste.end(), [&](const Json& f) { return idDe(f) == id; }), liste.end());
+    etat.retirerFiche(*table, idDe(changement));
   }
 }
 
@@ -132,7 +279,7 @@ void appliquerComptesEtInvitations(EtatServeurWifi& etat, const Json& source) {
 
 }  // namespace
 
-void appliquerSnapshot(EtatServeurWifi& etat, const Json& snapshot) {
+void appliquerSnapshot(EtatServeurWifi& etat, Json snapshot, EtatServeurWifi::TextesMiroir textes) {
   const std::uint64_t revision = etat.revision + 1;
   if (const std::string* t = texte(snapshot, "app_nom")) etat.app_nom = *t;
   if (const std::string* t = texte(snapshot, "app_version")) etat.app_version = *t;
@@ -143,18 +290,17 @@ void appliquerSnapshot(EtatServeurWifi& etat, const Json& snapshot) {
   }
 
   appliquerComptesEtInvitations(etat, snapshot);
-  if (const Json* tables = membre(snapshot, "tables"); tables && tables->is_object()) {
-    Json miroir = *tables;
-    for (const auto& changement : etat.mutations) rejouer(miroir, changement);
-    etat.tables = std::move(miroir);
-    etat.miroirModifie();
+  if (auto tables = snapshot.find("tables"); tables != snapshot.end() && tables->is_object()) {
+    // Repris sans copie : 100 000 fiches ne se recopient pas sous le verrou.
+    etat.remplacerTables(std::move(*tables), std::move(textes));
+    for (const auto& changement : etat.mutations) rejouer(etat, changement);
     // Miroir remplacé en entier : l'historique ne sait plus rien de ce qui précède.
     etat.historique.clear();
     etat.revisionPlancher = revision;
   }
   if (const Json* t = membre(snapshot, "tombstones"); t && t->is_array()) {
     etat.tombstones = *t;
-    etat.miroirModifie();
+    etat.tombstonesModifies();
   }
   etat.revision = revision;
 }
@@ -176,10 +322,9 @@ void appliquerDelta(EtatServeurWifi& etat, const Json& delta) {
   }
   if (const Json* t = membre(delta, "tombstones"); t && t->is_array()) {
     etat.tombstones = *t;
-    etat.miroirModifie();
+    etat.tombstonesModifies();
   }
   std::unordered_set<std::string> touchees;
-  bool structure = false;  // positions des fiches déplacées
   const auto toucher = [&](const std::string& table, std::string_view id) {
     std::string cle = table;
     cle += '\0';
@@ -189,37 +334,26 @@ void appliquerDelta(EtatServeurWifi& etat, const Json& delta) {
   if (const Json* fiches = membre(delta, "fiches"); fiches && fiches->is_object()) {
     for (const auto& [table, liste] : fiches->items()) {
       if (!liste.is_array() || table.empty()) continue;
-      Json& miroir = etat.tables[table];
-      if (!miroir.is_array()) {
+      if (Json& miroir = etat.tables[table]; !miroir.is_array()) {
         miroir = Json::array();
-        etat.miroirModifie();
+        etat.tableRemplacee(table);
       }
       for (const Json& fiche : liste) {
         const std::string_view id = idDe(fiche);
         if (!fiche.is_object() || id.empty()) continue;
-        if (const auto p = etat.positionFiche(table, id)) {
-          miroir[*p] = fiche;
-        } else {
-          miroir.push_back(fiche);
-          etat.ficheAjoutee(table, id);
-        }
+        etat.ecrireFiche(table, fiche);
         toucher(table, id);
       }
     }
   }
   if (const Json* retirees = membre(delta, "retirees"); retirees && retirees->is_object()) {
     for (const auto& [table, ids] : retirees->items()) {
-      auto it = etat.tables.find(table);
       if (!ids.is_array()) continue;
-      std::unordered_set<std::string_view> aRetirer;
       for (const Json& id : ids)
         if (id.is_string() && !id.get_ref<const std::string&>().empty()) {
-          aRetirer.insert(id.get_ref<const std::string&>());
+          etat.retirerFiche(table, id.get_ref<const std::string&>());
           toucher(table, id.get_ref<const std::string&>());
         }
-      if (it == etat.tables.end() || !it->is_array()) continue;
-      auto& liste = it->get_ref<Json::array_t&>();
-      if (std::erase_if(liste, [&](const Json& f) { return aRetirer.contains(idDe(f)); }) > 0) structure = true;
     }
   }
   if (touchees.empty()) return;
@@ -231,14 +365,8 @@ void appliquerDelta(EtatServeurWifi& etat, const Json& delta) {
     std::string cle = *table;
     cle += '\0';
     cle += record ? idDe(*record) : idDe(changement);
-    if (touchees.contains(cle)) {
-      rejouer(etat.tables, changement);
-      structure = true;
-    }
+    if (touchees.contains(cle)) rejouer(etat, changement);
   }
-  // Des fiches retirées ou rejouées déplacent les positions : index refait à la demande.
-  if (structure) etat.miroirModifie();
-  else etat.textesModifies();
 }
 
 bool reserverRevisions(EtatServeurWifi& etat) {

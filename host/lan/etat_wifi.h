@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/commun/json.h"
 #include "host/lan/limiteur_connexions.h"
@@ -73,37 +74,89 @@ struct EtatServeurWifi {
   std::uint64_t revisionReservee = 0;    // borne écrite dans le fichier d'état
   std::optional<std::uint16_t> portPrefere;  // port de la dernière écoute, lu dans le fichier
 
-  // Textes JSON compacts de `tables` et `tombstones`, calculés à la demande et partagés avec
-  // les réponses en cours d'envoi. Toute modification de l'un des deux doit appeler
-  // miroirModifie().
-  std::shared_ptr<const std::string> texteTables() const;
+  // Textes JSON compacts de `tables` et `tombstones`, partagés avec les réponses en cours
+  // d'envoi. Celui des tombstones est calculé à la demande (liste bornée) ; celui des tables,
+  // qui peut peser 50 Mo, n'est jamais écrit sous le verrou : texteTablesPret() le rend s'il
+  // est déjà prêt, sinon instantaneTables() en prend vite les morceaux et ecrireInstantane()
+  // l'écrit hors du verrou. Toute modification de `tables` hors des méthodes ci-dessous
+  // (ecrireFiche, retirerFiche, remplacerTables) doit appeler miroirModifie() ; de
+  // `tombstones`, tombstonesModifies().
+  std::shared_ptr<const std::string> texteTablesPret() const { return cacheTables_; }
+  // Le texte entier, écrit sur place au besoin : pour un appelant seul sur l'état (essais,
+  // outils), jamais sous le verrou du serveur.
+  std::shared_ptr<const std::string> texteTables();
   std::shared_ptr<const std::string> texteTombstones() const;
   void miroirModifie() noexcept;
-  // Textes seuls à refaire : une fiche remplacée en place, ou ajoutée par ficheAjoutee.
-  void textesModifies() noexcept;
+  void tombstonesModifies() noexcept { cacheTombstones_.reset(); }
+  // Le membre `table` posé à la main (créé, ou remplacé par un tableau vide) : seuls ses
+  // textes et son index sont oubliés.
+  void tableRemplacee(const std::string& table);
+
+  // Fiche écrite dans le tableau `table` (qui doit en être un) : remplace la première de même
+  // `id`, ou s'ajoute à la fin. Index et textes des fiches tenus à jour, en temps constant.
+  void ecrireFiche(const std::string& table, Json fiche);
+  // Retire les fiches d'identifiant `id` du tableau `table` (rien s'il n'y en a pas ou si ce
+  // n'est pas un tableau) : la dernière fiche prend la place de la retirée, en temps constant.
+  // Vrai si une fiche est partie.
+  bool retirerFiche(const std::string& table, std::string_view id);
+  // Nouveau miroir entier ; `textes` : les textes de ses fiches, écrits hors du verrou
+  // (preparerTextesMiroir), repris pour chaque tableau de même taille.
+  using TextesFiches = std::vector<std::shared_ptr<const std::string>>;
+  using TextesMiroir = std::unordered_map<std::string, TextesFiches>;
+  void remplacerTables(Json nouvelles, TextesMiroir textes = {});
 
   // Position d'une fiche dans le tableau `table` du miroir (qui doit en être un), par un index
   // construit à la demande : une mutation ne parcourt pas 100 000 fiches sous le verrou. Un
   // index qui ne correspond plus au tableau (taille, identifiant à la position) est refait.
   std::optional<std::size_t> positionFiche(const std::string& table, std::string_view id) const;
-  // Après un ajout en fin du tableau `table` (position = taille − 1).
-  void ficheAjoutee(const std::string& table, std::string_view id);
+  // Index refaits depuis la création (essais : une écriture ou un retrait n'en refait aucun).
+  std::size_t indexRefaits() const noexcept { return indexRefaits_; }
+
+  // Les morceaux du texte de `tables` à une révision : pour chaque membre, les textes de ses
+  // fiches (partagés) ou, quand ils manquent, une copie de sa valeur.
+  struct InstantaneTables {
+    std::uint64_t generation = 0;
+    struct Table {
+      std::string nom;
+      TextesFiches fiches;
+      std::optional<Json> copie;  // textes manquants, ou valeur qui n'est pas un tableau
+    };
+    std::vector<Table> tables;
+  };
+  InstantaneTables instantaneTables() const;
+  // Hors du verrou : écrit le texte de `tables` (octet pour octet celui de ecrireJson) et
+  // complète les textes des fiches copiées.
+  static std::shared_ptr<const std::string> ecrireInstantane(InstantaneTables& instantane);
+  // Sous le verrou, après ecrireInstantane : garde le texte et les textes des fiches si rien
+  // n'a changé depuis l'instantané.
+  void garderTextes(InstantaneTables&& instantane, std::shared_ptr<const std::string> texte);
 
  private:
   struct IndexTable {
     std::size_t taille = 0;
+    bool unique = true;  // un seul élément par identifiant (retrait en temps constant)
     std::unordered_map<std::string, std::size_t> positions;
   };
   const IndexTable& indexDe(const std::string& table, const Json& fiches) const;
+  // Textes des fiches d'une table, tant qu'ils correspondent au tableau (même taille).
+  const TextesFiches* textesDe(const std::string& table) const;
 
   mutable std::shared_ptr<const std::string> cacheTables_;
   mutable std::shared_ptr<const std::string> cacheTombstones_;
   mutable std::unordered_map<std::string, IndexTable> index_;  // vidé par miroirModifie()
+  std::unordered_map<std::string, TextesFiches> textes_;       // de même
+  std::uint64_t generation_ = 0;  // avance à chaque changement de `tables`
+  mutable std::size_t indexRefaits_ = 0;
 };
+
+// Textes des fiches de chaque tableau du membre `tables` d'un SnapshotWifi, à écrire hors du
+// verrou avant appliquerSnapshot.
+EtatServeurWifi::TextesMiroir preparerTextesMiroir(const Json& snapshot);
 
 // Applique un SnapshotWifi déjà analysé ; chaque membre n'est pris que s'il a le type attendu.
 // Le nouveau miroir reçoit le rejeu de la file non encore tirée ; la révision croît de un.
-void appliquerSnapshot(EtatServeurWifi& etat, const Json& snapshot);
+// `textes` : preparerTextesMiroir(snapshot), écrits hors du verrou.
+void appliquerSnapshot(EtatServeurWifi& etat, Json snapshot, EtatServeurWifi::TextesMiroir textes = {});
 
 // Applique les changements poussés par le poste (construireDelta du cœur) : fiches écrites ou
 // retirées, listes entières remplacées (comptes et invitations sous les mêmes règles que

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "core/commun/dossier_temporaire.h"
 
@@ -355,6 +357,69 @@ TEST(CacheMiroir, InvalideParLesChangements) {
   EXPECT_EQ(*e.texteTables(), R"({"t":[1]})");
   EXPECT_EQ(*e.texteTombstones(), "[2]");
   EXPECT_EQ(*avant, "{}");  // une réponse en cours garde son texte
+}
+
+// Écritures et retraits du miroir : index et textes des fiches suivis sur place (aucun index
+// refait, aucun parcours), texte entier toujours celui de ecrireJson, mêmes fiches qu'un
+// parcours naïf.
+TEST(MiroirFiches, EcrituresEtRetraitsTenusSansRefaireLIndex) {
+  const auto f = [](const char* id, int v) { return Json{{"id", id}, {"v", v}}; };
+  EtatServeurWifi e;
+  e.mutations = Json::array({{{"type", "upsert"}, {"table", "t"}, {"record", f("b", 20)}},
+                             {{"type", "delete"}, {"table", "t"}, {"id", "c"}},
+                             {{"type", "upsert"}, {"table", "neuve"}, {"record", f("n", 1)}}});
+  const Json snapshot{{"tables",
+                       {{"t", Json::array({f("a", 1), f("b", 2), f("c", 3), f("d", 4), f("e", 5)})},
+                        {"doubles", Json::array({f("k", 1), f("k", 2), f("m", 3)})},
+                        {"texte", "pas un tableau"}}}};
+  appliquerSnapshot(e, snapshot, preparerTextesMiroir(snapshot));
+  // Rejeu de la file sur le nouveau miroir : b remplacée, c retirée, table créée.
+  const auto ids = [&](const char* table) {
+    std::multiset<std::string> r;
+    for (const auto& x : e.tables[table]) r.insert(x.value("id", ""));
+    return r;
+  };
+  EXPECT_EQ(ids("t"), (std::multiset<std::string>{"a", "b", "d", "e"}));
+  EXPECT_EQ(e.tables["t"][e.positionFiche("t", "b").value()]["v"], 20);
+  EXPECT_EQ(e.tables["neuve"], Json::array({f("n", 1)}));
+  EXPECT_EQ(*e.texteTables(), ecrireJson(e.tables));
+
+  for (const char* id : {"a", "b", "d", "e", "n"}) (void)e.positionFiche(id[0] == 'n' ? "neuve" : "t", id);
+  (void)e.positionFiche("doubles", "k");
+  const std::size_t refaits = e.indexRefaits();
+  const struct {
+    const char* quoi;
+    std::function<void()> faire;
+    std::multiset<std::string> attendus;  // fiches de « t » ensuite
+  } cas[] = {
+      {"retrait de la première", [&] { EXPECT_TRUE(e.retirerFiche("t", "a")); }, {"b", "d", "e"}},
+      {"retrait d'une absente", [&] { EXPECT_FALSE(e.retirerFiche("t", "zz")); }, {"b", "d", "e"}},
+      {"ajout", [&] { e.ecrireFiche("t", f("g", 7)); }, {"b", "d", "e", "g"}},
+      {"remplacement", [&] { e.ecrireFiche("t", f("d", 40)); }, {"b", "d", "e", "g"}},
+      {"retrait de la dernière", [&] { EXPECT_TRUE(e.retirerFiche("t", "g")); }, {"b", "d", "e"}},
+      {"delta : écrite, retirée",
+       [&] { appliquerDelta(e, Json{{"fiches", {{"t", Json::array({f("h", 8)})}}}, {"retirees", {{"t", Json::array({"e"})}}}}); },
+       {"b", "d", "h"}},
+      {"table qui n'est pas un tableau", [&] { EXPECT_FALSE(e.retirerFiche("texte", "x")); }, {"b", "d", "h"}},
+  };
+  for (const auto& c : cas) {
+    c.faire();
+    EXPECT_EQ(ids("t"), c.attendus) << c.quoi;
+    for (const auto& id : c.attendus) {
+      const auto p = e.positionFiche("t", id);
+      ASSERT_TRUE(p) << c.quoi << " : " << id;
+      EXPECT_EQ(e.tables["t"][*p]["id"], id) << c.quoi;
+    }
+    EXPECT_FALSE(e.positionFiche("t", "a")) << c.quoi;
+    EXPECT_EQ(e.indexRefaits(), refaits) << c.quoi;
+    EXPECT_EQ(*e.texteTables(), ecrireJson(e.tables)) << c.quoi;
+  }
+  EXPECT_EQ(e.tables["t"][e.positionFiche("t", "d").value()]["v"], 40);
+  EXPECT_EQ(e.tables["texte"], "pas un tableau");
+  // Identifiants répétés : toutes les occurrences partent, comme le veut la règle du retrait.
+  EXPECT_TRUE(e.retirerFiche("doubles", "k"));
+  EXPECT_EQ(e.tables["doubles"], Json::array({f("m", 3)}));
+  EXPECT_EQ(*e.texteTables(), ecrireJson(e.tables));
 }
 
 }  // namespace

@@ -79,13 +79,14 @@ std::string WifiRuntime::nouveauJeton(std::uint64_t maintenant_ms) { return nouv
 Resultat<Json> WifiRuntime::demarrer(std::uint16_t port, std::string_view snapshot_json) {
   std::lock_guard controle(controle_);
   // Un snapshot illisible n'empêche pas le démarrage : le serveur part de l'état qu'il a.
-  if (const auto snapshot = lireJson(snapshot_json, kLimitesSnapshotWifi)) {
+  if (auto snapshot = lireJson(snapshot_json, kLimitesSnapshotWifi)) {
+    auto textes = preparerTextesMiroir(*snapshot);
     // Le verrou du fichier d'abord : aucune écriture ne change le fichier pendant sa lecture.
     std::lock_guard fichier(fichier_);
     std::optional<std::filesystem::path> chemin;
     {
       std::lock_guard verrou(m_);
-      appliquerSnapshot(etat_, *snapshot);
+      appliquerSnapshot(etat_, std::move(*snapshot), std::move(textes));
       chemin = cheminFichierEtat(etat_);
     }
     const auto contenu = chemin ? lireFichierEtatWifi(*chemin) : std::nullopt;
@@ -166,11 +167,14 @@ Resultat<Json> WifiRuntime::majSnapshot(std::string_view snapshot_json) {
   // Analysé avant de prendre le verrou : un gros snapshot ne bloque pas les requêtes.
   auto snapshot = analyserJson(snapshot_json, kLimitesSnapshotWifi);
   if (!snapshot) return erreur(CodeErreur::Invalide, "Snapshot JSON invalide : " + snapshot.message());
+  // Les textes des fiches aussi, hors du verrou : le premier chargement d'un téléphone n'aura
+  // plus qu'à les joindre.
+  auto textes = preparerTextesMiroir(snapshot.valeur());
   std::optional<EcritureEtatWifi> ecriture;
   Json resultat;
   {
     std::lock_guard verrou(m_);
-    appliquerSnapshot(etat_, *snapshot);
+    appliquerSnapshot(etat_, std::move(snapshot).valeur(), std::move(textes));
     if (reserverRevisions(etat_)) ecriture = instantaneEtat(etat_);
     resultat = Json{{"ok", true}, {"revision", etat_.revision}};
   }
@@ -286,6 +290,15 @@ ReponseHttp WifiRuntime::repondre(const RequeteHttp& requete) {
       }
       if (!preparee.journal.empty()) std::fprintf(stderr, "%s\n", preparee.journal.c_str());
       ecrireEtat(preparee.ecriture);
+      if (preparee.instantane) {
+        // Texte entier du miroir (premier chargement, révision trop vieille) : écrit ici, hors
+        // du verrou, puis gardé pour les suivants si le miroir n'a pas bougé entre-temps.
+        if (options_.avantEcritureMiroir) options_.avantEcritureMiroir();
+        preparee.tables = EtatServeurWifi::ecrireInstantane(*preparee.instantane);
+        std::lock_guard verrou(m_);
+        etat_.garderTextes(std::move(*preparee.instantane), preparee.tables);
+        preparee.instantane.reset();
+      }
       ReponseHttp r = std::move(preparee).assembler();
       // Hors verrou : la compression d'un gros instantané ne retient personne.
       compresserSiAccepte(r, requete);

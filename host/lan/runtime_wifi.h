@@ -74,6 +74,8 @@ struct OptionsWifi {
   // Journal des relances du poste (POST /api/wifi/relance, GET /api/wifi/relances), appelé hors
   // verrou ; absent : les routes n'existent pas.
   JournalRelancesWifi relances;
+  // Essais : appelé hors du verrou juste avant d'écrire le texte entier du miroir.
+  std::function<void()> avantEcritureMiroir;
 };
 
 class WifiRuntime final : public ServeurEquipe, private ContexteApiWifi {
@@ -107,10 +109,15 @@ class WifiRuntime final : public ServeurEquipe, private ContexteApiWifi {
   std::uint64_t maintenantMs() const override;
   std::string maintenantIso() const override;
 
-  // Accès à l'état sous le verrou (tests, banc de charge).
+  // Accès à l'état sous le verrou (tests, banc de charge). `f` a pu changer le miroir à la
+  // main : ses textes et son index sont refaits à la demande.
   template <class F>
   auto avecEtat(F&& f) {
     std::lock_guard verrou(m_);
+    struct Relire {
+      EtatServeurWifi& e;
+      ~Relire() { e.miroirModifie(); }
+    } relire{etat_};
     return f(etat_);
   }
 
