@@ -64,25 +64,28 @@ Reponse poster(std::uint16_t port, const std::string& cible, const Json& corps, 
   return r;
 }
 
-// Mesure les deux commandes du poste toutes les 50 ms jusqu'à `fin`.
+// Mesure les deux commandes du poste jusqu'à `fin` : une écriture toutes les 20 ms, une
+// lecture de la liste toutes les cinq (assez d'écritures pour que leur p99 ne tienne pas à
+// une ou deux mesures).
 Latences mesurerPoste(BaseDonnees& base, const std::atomic<bool>& fin, const std::string& prefixe) {
   Latences l;
   int n = 0;
   while (!fin.load()) {
-    auto t0 = Horloge_::now();
-    (void)base.lireFichesModule("commandes_menuiserie", false);
-    auto t1 = Horloge_::now();
+    if (n % 5 == 0) {
+      const auto t0 = Horloge_::now();
+      (void)base.lireFichesModule("commandes_menuiserie", false);
+      l.lecture.push_back(std::chrono::duration<double, std::milli>(Horloge_::now() - t0).count());
+    }
+    const auto t1 = Horloge_::now();
     (void)base.enregistrerFiche("caisse_menuiserie", Json{{"id", prefixe + std::to_string(n++)}, {"libelle", "poste"}}, "proprietaire");
-    auto t2 = Horloge_::now();
-    l.lecture.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    l.ecriture.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    l.ecriture.push_back(std::chrono::duration<double, std::milli>(Horloge_::now() - t1).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return l;
 }
 
 void imprimerLatences(const char* nom, const Latences& l) {
-  std::printf("| %-22s | %6zu | %8.2f | %8.2f | %8.2f | %8.2f | %8.2f | %8.2f |\n", nom, l.lecture.size(), centile(l.lecture, 50),
+  std::printf("| %-22s | %6zu | %8.2f | %8.2f | %8.2f | %8.2f | %8.2f | %8.2f |\n", nom, l.ecriture.size(), centile(l.lecture, 50),
               centile(l.lecture, 95), centile(l.lecture, 99), centile(l.ecriture, 50), centile(l.ecriture, 95),
               centile(l.ecriture, 99));
 }
@@ -253,7 +256,7 @@ int main(int argc, char** argv) {
                 centile(durees, 95), centile(durees, 99), durees.empty() ? 0.0 : *std::max_element(durees.begin(), durees.end()));
     std::printf("| latence d'une mutation p50 / p95 / p99 (ms) | %.1f / %.1f / %.1f |\n", centile(latencesMutation, 50),
                 centile(latencesMutation, 95), centile(latencesMutation, 99));
-    std::printf("\nCommandes du poste (ms) :\n\n| phase | n | liste p50 | liste p95 | liste p99 | écriture p50 | écriture p95 | écriture p99 |\n|---|---|---|---|---|---|---|---|\n");
+    std::printf("\nCommandes du poste (ms) :\n\n| phase | écritures | liste p50 | liste p95 | liste p99 | écriture p50 | écriture p95 | écriture p99 |\n|---|---|---|---|---|---|---|---|\n");
     imprimerLatences("sans charge (référence)", sansCharge);
     imprimerLatences("pendant la charge", sousCharge);
     imprimerLatences("jumeau sans équipe", jumelle);
