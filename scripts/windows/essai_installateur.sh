@@ -34,7 +34,17 @@ echec() { echo "ÉCHEC : $*" >&2; exit 1; }
 installateur="$(KORVAN_INSTALLATEUR_DANS="$essai/installateur" ./scripts/windows/installateur.sh --sans-construire | tail -n 1)"
 echo "=== Installateur construit ($((SECONDS - debut)) s)"
 
-"$wine" wineboot -i >/dev/null 2>&1
+# Préfixe neuf. Sous forte charge, avec d'autres préfixes créés en même temps, wineboot a
+# échoué une fois (code 53) : un second essai dans un préfixe vidé, sa sortie gardée pour le dire.
+for tentative in 1 2 3; do
+  code=0
+  "$wine" wineboot -i >"$essai/wineboot.log" 2>&1 || code=$?
+  [ "$code" -ne 0 ] || break
+  "${wine%/wine64}/wineserver" -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+  [ "$tentative" -lt 3 ] || { cat "$essai/wineboot.log" >&2; echec "wineboot -i : code $code, trois fois"; }
+  echo "wineboot -i : code $code, nouvel essai" >&2
+done
 utilisateur="$(ls "$WINEPREFIX/drive_c/users" | grep -vx Public | head -n 1)"
 [ "$utilisateur" = "$USER" ] || echec "profil Windows « $utilisateur » au lieu de « $USER »"
 c="$WINEPREFIX/drive_c"
