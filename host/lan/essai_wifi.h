@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -49,7 +50,11 @@ inline ReponseApi appelerApi(std::uint16_t port, const std::string& methode, con
                              const std::string& corps = {}, const std::string& jeton = {}) {
   std::vector<std::pair<std::string, std::string>> entetes;
   if (!jeton.empty()) entetes.emplace_back("Authorization", "Bearer " + jeton);
-  const auto brut = echanger(port, requete(methode, cible, corps, entetes));
+  // Une réponse lente reste une réponse : sous une machine chargée (sanitizers), lire et
+  // refuser un corps de 4 Mio passait les 5 s du client par défaut.
+  OptionsEnvoi envoi;
+  envoi.delai = std::chrono::seconds(60);
+  const auto brut = echanger(port, requete(methode, cible, corps, entetes), envoi);
   ReponseApi r;
   if (const auto lue = analyserReponse(brut)) {
     r.statut = lue->statut;
