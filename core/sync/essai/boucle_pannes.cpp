@@ -224,19 +224,28 @@ struct Essai {
   const Donnees& donnees;
   fs::path travail;
 
-  // Copie de la base modèle (et de la clé des copies) dans un dossier neuf, ouvert.
+  // Copie de la base modèle (et de la clé des copies) dans un dossier neuf, ouvert. Échec : la
+  // raison, dite par le défaut de l'essai.
+  std::string raison;
   bool ouvrir(Banc& b) {
     std::error_code ec;
     fs::remove_all(travail, ec);
-    fs::create_directories(travail, ec);
+    // La copie crée le dossier : sous Windows (libstdc++), un dossier déjà là la fait échouer
+    // (« File exists »).
     fs::copy(modele, travail, fs::copy_options::recursive, ec);
-    if (ec) return false;
+    if (ec) {
+      raison = "copie du modèle : " + ec.message();
+      return false;
+    }
     b.dossier = travail;
     b.dossierCopies = travail / "copies";
     fs::create_directories(b.dossierCopies, ec);
     b.donnees = &donnees;
     auto base = BaseDonnees::ouvrir(travail, b.horloge);
-    if (!base) return false;
+    if (!base) {
+      raison = base.message();
+      return false;
+    }
     b.base = std::move(base).valeur();
     if (sc.avant) sc.avant(b);
     return true;
@@ -281,12 +290,12 @@ BilanBoucle bouclerPannes(const OptionsBoucle& options) {
     const std::string avant = relever(fichierModele, sc.copie).resume;
 
     // Sans panne : le nombre d'étapes et l'état d'après.
-    Essai essai{sc, modele, donnees, dossierSc / "travail"};
+    Essai essai{sc, modele, donnees, dossierSc / "travail", {}};
     std::string apres;
     {
       Banc b;
       if (!essai.ouvrir(b)) {
-        defaut(sc.nom + " : ouverture sans panne");
+        defaut(sc.nom + " : ouverture sans panne : " + essai.raison);
         continue;
       }
       vfs.armer(options.masque, 0, GenrePanne::Passagere);

@@ -30,9 +30,9 @@ TEST(BouclePannes, ImportDUnPaquetToutOuRienAChaqueRang) {
   o.seulement = {"import d'un paquet de synchronisation"};
   o.genres = {GenrePanne::Persistante};
   const auto bilan = bouclerPannes(o);
+  for (const auto& d : bilan.defauts) ADD_FAILURE() << d;
   ASSERT_EQ(bilan.scenarios.size(), 1u);
   EXPECT_GT(bilan.scenarios[0].echecsAnnonces, 0);
-  for (const auto& d : bilan.defauts) ADD_FAILURE() << d;
 }
 
 }  // namespace
