@@ -242,6 +242,14 @@ class BaseDonnees {
   Resultat<std::string> lirePageFichesModule(std::string_view table, bool formation, std::string_view apres,
                                              std::size_t limite);
 
+  // Aperçu de la liste à l'ouverture, sur les fiches de `formation` (ou les autres) : texte JSON
+  // {"total", "exemples" (toutes sont des exemples), "indicateurs" (valeurs des cartes, dans
+  // l'ordre du module), "fiches" (les `limite` premières, telles qu'elles sont stockées)}, dans
+  // l'ordre de la liste trié par `tri` (vide : ordre de chargement). Seuls les tris numériques
+  // (montants, entiers) et par date se font ici ; un autre est refusé (Invalide).
+  Resultat<std::string> apercuListeModule(std::string_view table, bool formation, std::string_view tri, bool decroissant,
+                                          std::size_t limite);
+
   // Révision d'une table : un texte qui change au moins à chaque écriture validée dans la table
   // (aujourd'hui à chaque écriture validée de la base, voir revision()) et à chaque ouverture.
   // Une liste lue à une révision est encore juste tant que la révision n'a pas changé.

@@ -50,7 +50,7 @@ TEST_F(BaseEssai, SchemaVersion1EnWalAvecLesTablesEtLesIndex) {
       {"formation", {"apprenant_id", "module_id", "etat"}},
       {"commandes_menuiserie",
        {"cree_le", "est_exemple", "est_formation", "numero_commande", "date_commande", "date_livraison", "nom_client", "modifie_le",
-        "accueil"}},
+        "accueil", "apercu"}},
       {"catalogue_ouvrages",
        {"cree_le", "est_exemple", "est_formation", "code_ouvrage", "designation", "categorie", "cout_revient", "modifie_le"}},
       {"stock_bois_quincaillerie",
@@ -60,7 +60,7 @@ TEST_F(BaseEssai, SchemaVersion1EnWalAvecLesTablesEtLesIndex) {
        {"cree_le", "est_exemple", "est_formation", "code_fiche", "nom_complet", "role_categorie", "telephone", "modifie_le"}},
       {"caisse_menuiserie",
        {"cree_le", "est_exemple", "est_formation", "numero_piece", "date_operation", "type_operation",
-        "libelle_operation", "modifie_le", "accueil"}},
+        "libelle_operation", "modifie_le", "accueil", "apercu"}},
   };
   for (const auto& [table, champs] : attendus) {
     std::vector<std::string> trouves;
@@ -69,9 +69,9 @@ TEST_F(BaseEssai, SchemaVersion1EnWalAvecLesTablesEtLesIndex) {
       const std::string prefixe = "idx_" + table + "_";
       ASSERT_EQ(l[0].rfind(prefixe, 0), 0u) << l[0];
       const std::string champ = l[0].substr(prefixe.size());
-      // Index d'expression sur le JSON de la fiche ; celui de l'accueil couvre plusieurs champs
-      // (detail/index_accueil.h).
-      if (champ != "accueil") {
+      // Index d'expression sur le JSON de la fiche ; ceux de l'accueil et de l'aperçu de liste
+      // couvrent plusieurs champs (detail/index_accueil.h, detail/index_apercu.h).
+      if (champ != "accueil" && champ != "apercu") {
         EXPECT_NE(l[1].find("json_extract(donnees, '$." + champ + "')"), std::string::npos) << l[1];
       }
       trouves.push_back(champ);

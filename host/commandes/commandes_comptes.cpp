@@ -40,6 +40,7 @@ struct RegleStore {
 constexpr RegleStore kReglesStore[] = {
     {"lire_table_module", std::nullopt, ""},
     {"lire_champs_module", std::nullopt, ""},
+    {"apercu_liste_module", std::nullopt, ""},
     {"compteurs_accueil", std::nullopt, ""},
     {"argent_atelier", std::nullopt, ""},
     {"enregistrer_fiche", Droit::Ecrire, message::kRefusEcriture},

@@ -24,6 +24,8 @@ Resultat<std::string> tableDeModule(const Json& args) {
 
 // Fiches d'une page de liste, au plus.
 constexpr std::int64_t kLimitePageMax = 10000;
+// Fiches d'un aperçu de liste, au plus (quelques écrans).
+constexpr std::int64_t kLimiteApercuMax = 500;
 // Jour de l'accueil, en jours depuis 1970 : bien au-delà des années que lisent les dates (1900–2100).
 constexpr std::int64_t kJourAccueilMax = 1000000;
 // Entrées d'une étape de vérification du journal, au plus.
@@ -89,6 +91,31 @@ void enregistrerCommandesStore(TableCommandes& table, BaseDonnees& base, Resolve
         std::string texte = std::move(page).valeur();
         texte.pop_back();  // « } » final de {fiches, suite}
         return texte + ",\"revision\":" + revisionJson + "}";
+      }});
+
+  // Aperçu de la liste à l'ouverture d'un module (compte, cartes, premières fiches dans l'ordre
+  // du tri), le temps que la page lise la table entière. Tris numériques et par date seulement.
+  table.enregistrer(Commande{
+      "apercu_liste_module",
+      {{"table", TypeArgument::Texte, true},
+       {"formation", TypeArgument::Booleen, false},
+       {"tri", TypeArgument::Texte, false},
+       {"sens", TypeArgument::Texte, false},
+       {"limite", TypeArgument::Entier, true}},
+      {},
+      [&base, resoudreAuteur](const Json& args) -> Resultat<std::string> {
+        auto auteur = resoudreAuteur("apercu_liste_module", args);
+        if (!auteur) return auteur.err();
+        auto t = tableDeModule(args);
+        if (!t) return t.err();
+        const auto n = args.at("limite").get<std::int64_t>();
+        if (n < 1 || n > kLimiteApercuMax) return erreur(CodeErreur::Invalide, "Argument invalide : limite");
+        const auto sens = args.find("sens");
+        const std::string s = sens == args.end() ? "desc" : sens->get<std::string>();
+        if (s != "asc" && s != "desc") return erreur(CodeErreur::Invalide, "Argument invalide : sens");
+        const auto tri = args.find("tri");
+        return base.apercuListeModule(t.valeur(), drapeau(args, "formation"), tri == args.end() ? "" : tri->get<std::string>(),
+                                      s == "desc", static_cast<std::size_t>(n));
       }});
 
   // Les champs voulus seuls des fiches hors formation (tableaux de bord) : même forme de

@@ -33,7 +33,7 @@ TEST_F(CommandesStore, ToutesLesCommandesSontInscrites) {
                           "compteurs_accueil",
                           "generer_exemples", "effacer_exemples", "lire_journal_recent", "verifier_journal",
                           "journaliser_relance", "dernieres_relances", "lire_champs_module",
-                          "argent_atelier"})
+                          "argent_atelier", "apercu_liste_module"})
     EXPECT_TRUE(table.contient(nom)) << nom;
 }
 
@@ -337,6 +337,14 @@ TEST_F(CommandesStore, ArgumentsRefuses) {
       {"supprimer_fiches", Json{{"table", "caisse_menuiserie"}, {"ids", {"a", 2}}}, "Argument invalide : ids"},
       {"supprimer_fiches", Json{{"table", "caisse_menuiserie' OR 1=1 --"}, {"ids", {"a"}}},
        "Table de module inconnue"},
+      {"apercu_liste_module", Json{{"table", "caisse_menuiserie"}}, "Argument manquant : limite"},
+      {"apercu_liste_module", Json{{"table", "caisse_menuiserie"}, {"limite", 0}}, "Argument invalide : limite"},
+      {"apercu_liste_module", Json{{"table", "caisse_menuiserie"}, {"limite", 501}}, "Argument invalide : limite"},
+      {"apercu_liste_module", Json{{"table", "caisse_menuiserie"}, {"limite", 5}, {"sens", "haut"}},
+       "Argument invalide : sens"},
+      {"apercu_liste_module", Json{{"table", "caisse_menuiserie"}, {"limite", 5}, {"tri", "libelle_operation"}},
+       "Argument invalide : tri"},
+      {"apercu_liste_module", Json{{"table", "comptes"}, {"limite", 5}}, "Table de module inconnue : comptes"},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(std::string(c.commande) + " " + c.args.dump());

@@ -4,6 +4,7 @@
 
 #include "core/modules/module.h"
 #include "core/store/detail/index_accueil.h"
+#include "core/store/detail/index_apercu.h"
 
 namespace korvan::detail {
 namespace {
@@ -80,6 +81,11 @@ std::vector<std::string> instructionsCreation() {
     std::string colonnes;
     for (const auto& e : i->expressions) colonnes += (colonnes.empty() ? "" : ", ") + e;
     sql.push_back("CREATE INDEX IF NOT EXISTS " + i->nom + " ON " + i->table + " (" + colonnes + ")");
+  }
+  for (const IndexApercu& i : indexApercu()) {
+    std::string colonnes;
+    for (const auto& e : i.expressions) colonnes += (colonnes.empty() ? "" : ", ") + e;
+    sql.push_back("CREATE INDEX IF NOT EXISTS " + i.nom + " ON " + i.table + " (" + colonnes + ")");
   }
   return sql;
 }

@@ -109,7 +109,8 @@ export function creerSourceCollaborateur(d: DependancesSourceCollaborateur): Sou
 
   // La lecture par révision de la source de la page lirait les tables par le cœur du poste :
   // l'appareil lit toujours les siennes.
-  const { lireTableSiChangee: _lectureDuPoste, ...commandesPage } = d.page;
+  // L'aperçu de liste du cœur aussi : l'appareil a ses tables en mémoire.
+  const { lireTableSiChangee: _lectureDuPoste, apercuListe: _apercuDuPoste, ...commandesPage } = d.page;
   return {
     ...commandesPage,
     ...fiches,

@@ -82,6 +82,19 @@ export const ETAPE_VERIFICATION_JOURNAL = 100_000;
 // Lecture d'une table qui peut n'avoir pas changé depuis la lecture précédente.
 export type LectureTable = { inchangee: true } | { inchangee: false; fiches: Fiche[]; revision: string };
 
+// Aperçu de la liste d'un module à son ouverture, calculé par le cœur sur toute la table :
+// compte, exemples seuls, valeurs des cartes (ordre du module), premières fiches dans l'ordre
+// du tri. Montré le temps que la table entière arrive.
+export interface ApercuListe {
+  total: number;
+  exemples: boolean;
+  indicateurs: number[];
+  fiches: Fiche[];
+}
+
+// Fiches d'un aperçu de liste : quelques écrans.
+export const LIGNES_APERCU = 100;
+
 // Les fiches des modules : la vue étroite que reçoit l'écran de module. Le poste la réalise sur
 // le cœur ; l'appareil d'un collaborateur sur les tables reçues du poste et sa file d'attente.
 // Un échec peut porter sa cause : « conflit » (à arbitrer dans la boîte des conflits),
@@ -92,6 +105,9 @@ export interface AccesFiches {
   // La même lecture, sauf si la table est encore à la révision `revision` (celle d'une lecture
   // précédente) : rien n'est alors relu. Absente d'une source sans révisions.
   lireTableSiChangee?(table: string, formation: boolean, revision: string | null): Promise<Resultat<LectureTable>>;
+  // Aperçu de la liste, trié par une colonne numérique ou de date (ou sans tri) ; absent d'une
+  // source qui tient ses tables en mémoire.
+  apercuListe?(table: string, formation: boolean, tri: { colonne: string; sens: 'asc' | 'desc' }, limite: number): Promise<Resultat<ApercuListe>>;
   // Fiche sans `id` : création ; avec `id` : modification de la version `versionBase` lue à
   // l'ouverture du formulaire (un magasin distant s'en sert pour voir un conflit). Rend la
   // fiche stockée.
@@ -354,6 +370,12 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
     return reussi({ inchangee: false, fiches, revision });
   }
 
+  const apercu = (v: unknown): ApercuListe | null => {
+    if (!estObjet(v) || typeof v.total !== 'number' || typeof v.exemples !== 'boolean') return null;
+    if (!Array.isArray(v.indicateurs) || !v.indicateurs.every((x) => typeof x === 'number') || !Array.isArray(v.fiches)) return null;
+    return { total: v.total, exemples: v.exemples, indicateurs: v.indicateurs as number[], fiches: v.fiches.filter(estObjet) };
+  };
+
   async function lireTable(table: string, formation: boolean): Promise<Resultat<Fiche[]>> {
     const r = await lireTableSiChangee(table, formation, null);
     if (!r.ok) return r;
@@ -369,6 +391,8 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
     present: () => pont.present(),
     lireTable,
     lireTableSiChangee,
+    apercuListe: (table, formation, tri, limite) =>
+      appeler('apercu_liste_module', { table, formation, tri: tri.colonne, sens: tri.sens, limite }, apercu),
     // Une modification porte la version lue à l'ouverture : le cœur refuse d'écraser une fiche
     // changée depuis et met le conflit en attente ({conflit, message}).
     async enregistrerFiche(table, f, formation, versionBase) {

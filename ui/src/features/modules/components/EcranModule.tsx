@@ -4,7 +4,7 @@
 // à fermer. Chaque souci (contexte de liste, alignement, édition, suppression, CSV) a son hook.
 //
 // Changer de module ou de mode formation remet l'écran à zéro (clé de l'écran interne).
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useState } from 'react';
 import type { ConfigModule } from '@/shared/modules/types';
 import { STRUCTURE_DEFAUT, type Structure } from '@/shared/comptes/compte';
 import { droitsDuRole } from '@/shared/comptes/droits';
@@ -36,7 +36,9 @@ import { colonnesLarges } from '@/features/modules/components/TableLarge';
 import { VueFiche } from '@/features/modules/components/VueFiche';
 import { VueFormulaire } from '@/features/modules/components/VueFormulaire';
 import { VueListe } from '@/features/modules/components/VueListe';
-import { prendreFicheDemandee } from '@/features/modules/hooks/contextes-liste';
+import { lireContexteListe, prendreFicheDemandee } from '@/features/modules/hooks/contextes-liste';
+import { contexteListeInitial, FILTRE_TOUS } from '@/features/modules/domain/lignes-visibles';
+import { triSansCollation } from '@/features/modules/domain/tri';
 import '@/features/modules/components/module.css';
 
 export type { VueModule } from '@/features/modules/components/EnteteModule';
@@ -89,7 +91,15 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
   const telephone = props.telephone ?? telephoneMesure;
   const colonnes = useMemo(() => colonnesLarges(module), [module]);
 
-  const donnees = useFichesModule(module, modeFormation, props.acces);
+  // Première entrée dans le module pendant la vie de la page (aucun contexte de liste : ni
+  // recherche ni filtre), triée sans collation : le cœur peut montrer un aperçu.
+  const triApercu = useMemo(() => {
+    if (lireContexteListe(module.id) !== undefined) return null;
+    const depart = contexteListeInitial(module);
+    return triSansCollation(module, depart.triColonne) ? { colonne: depart.triColonne, sens: depart.triSens } : null;
+  }, [module]);
+  const donnees = useFichesModule(module, modeFormation, props.acces, triApercu);
+  const apercu = donnees.apercu;
   const [vue, setVue] = useState<VueModule>('liste');
   const [ficheOuverte, setFicheOuverte] = useState<Fiche | null>(null);
   const [dialogue, setDialogue] = useState<DialogueOuvert>(null);
@@ -104,7 +114,16 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
   });
   const signalerDonneesChangees = () => rappels.current.surDonneesChangees?.();
 
-  const liste = useContexteListe(module, donnees.fiches, vue === 'liste' && donnees.charge);
+  const liste = useContexteListe(module, apercu ? apercu.fiches : donnees.fiches, vue === 'liste' && donnees.charge);
+  // Recherche, filtre ou tri changés pendant l'aperçu : il ne montre plus la liste voulue, la
+  // carte de chargement le remplace jusqu'à l'arrivée de la table (avant toute peinture).
+  const apercuFaux =
+    apercu !== null &&
+    (liste.recherche !== '' || liste.filtreStatut !== FILTRE_TOUS || liste.tri.triColonne !== triApercu?.colonne || liste.tri.triSens !== triApercu.sens);
+  const { oublierApercu } = donnees;
+  useLayoutEffect(() => {
+    if (apercuFaux) oublierApercu();
+  }, [apercuFaux, oublierApercu]);
   const alignement = useAlignementListe(module, stockage, colonnes, liste.visibles);
   const edition = useEditionFiche({ module, formation: modeFormation, stockage, maintenant, contexteEcriture });
   const csv = useCsvModule({
@@ -243,6 +262,7 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
         vue={vue}
         modification={modification}
         visibles={liste.visibles}
+        compte={apercu}
         peutEcrire={droits.peutEcrire}
         surQuitter={quitterVue}
       />
@@ -254,7 +274,8 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
           ouverts={outilsOuverts}
           surBasculer={() => setOutilsOuverts((o) => !o)}
           peutEcrire={droits.peutEcrire}
-          nombreVisibles={liste.visibles.length}
+          // Pendant l'aperçu, l'export et l'état A4 attendent toutes les lignes.
+          nombreVisibles={apercu ? 0 : liste.visibles.length}
           orientationListe={documents.orientations.liste}
           surOrientation={(o) => documents.choisirOrientation('liste', o)}
           nombreReglages={alignement.nombreReglages}
@@ -285,8 +306,9 @@ function EcranModuleInterne(props: ProprietesEcranModule) {
       {vue === 'liste' && (
         <VueListe
           module={module}
-          fiches={donnees.fiches}
-          enChargement={donnees.chargement && !donnees.charge}
+          fiches={apercu ? apercu.fiches : donnees.fiches}
+          apercu={apercu}
+          enChargement={donnees.chargement && !donnees.charge && !apercu}
           liste={liste}
           alignement={alignement}
           colonnes={colonnes}

@@ -12,6 +12,8 @@ export interface ProprietesEnteteModule {
   // Formulaire d'une fiche existante (« Modifier ») plutôt que d'une nouvelle.
   modification: boolean;
   visibles: readonly Fiche[];
+  // Compte donné par l'aperçu du cœur (seules les premières lignes sont là).
+  compte?: { total: number; exemples: boolean } | null;
   peutEcrire: boolean;
   surQuitter(): void;
 }
@@ -23,7 +25,7 @@ export function titreVueModule(module: ConfigModule, vue: VueModule, modificatio
   return `${modification ? 'Modifier' : 'Nouveau'} — ${module.objetCentral}`;
 }
 
-export function EnteteModule({ module, vue, modification, visibles, peutEcrire, surQuitter }: ProprietesEnteteModule) {
+export function EnteteModule({ module, vue, modification, visibles, compte, peutEcrire, surQuitter }: ProprietesEnteteModule) {
   return (
     <>
       {vue !== 'liste' && (
@@ -45,7 +47,7 @@ export function EnteteModule({ module, vue, modification, visibles, peutEcrire, 
           <h1 className="entete-module__nom">{module.nom}</h1>
           {vue === 'liste' && (
             <p className="entete-module__compte" data-testid={`compte-${module.id}`}>
-              {texteNombreElements(visibles, peutEcrire)}
+              {texteNombreElements(visibles, peutEcrire, compte)}
             </p>
           )}
         </div>

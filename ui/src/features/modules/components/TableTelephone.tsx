@@ -10,7 +10,7 @@ import { texteStocke } from '@/features/modules/domain/colonne-montant';
 import { estExemple } from '@/features/modules/domain/exemple';
 import { estStockBas } from '@/shared/modules/alertes-fiches';
 import { BadgeStockBas } from '@/features/modules/components/BadgeStockBas';
-import { colonneInsecable, etenduesTotaux, largeursTelephoneDepuisPlaces, placesTelephone } from '@/features/modules/domain/largeurs-telephone';
+import { colonneInsecable, etenduesTotaux, largeursTelephoneDepuisPlaces, placeTelephone } from '@/features/modules/domain/largeurs-telephone';
 import { placesMaximales, placesMemorisees } from '@/features/modules/hooks/places-par-fiche';
 import { formaterMontant } from '@/features/modules/domain/nombres';
 import { titreFiche } from '@/features/modules/domain/titre-fiche';
@@ -122,8 +122,23 @@ export function placesTelephoneModule(
   devise: string,
   mesurer: MesureurTexte,
 ): (fiche: Fiche) => readonly number[] {
+  // Une mesure par valeur distincte de chaque colonne (dates, montants, statuts se répètent), bornée :
+  // mesurer un texte sur le canevas coûte bien plus que le retrouver.
+  const parValeur = colonnes.map(() => new Map<unknown, number>());
+  const place = (rang: number, valeur: unknown) => {
+    const c = colonnes[rang] as ColonneTelephone;
+    if (valeur !== null && typeof valeur === 'object') return placeTelephone(c, rang, valeur, devise, mesurer);
+    const memo = parValeur[rang] as Map<unknown, number>;
+    let l = memo.get(valeur);
+    if (l === undefined) {
+      l = placeTelephone(c, rang, valeur, devise, mesurer);
+      if (memo.size >= 20000) memo.clear();
+      memo.set(valeur, l);
+    }
+    return l;
+  };
   return placesMemorisees(`telephone|${module.id}|${devise}|${mesurer === mesureEstimee ? 'estimee' : 'police'}`, (f) =>
-    placesTelephone(colonnes, f, devise, mesurer),
+    colonnes.map((c, rang) => place(rang, f[c.cle])),
   );
 }
 

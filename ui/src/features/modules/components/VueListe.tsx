@@ -10,7 +10,8 @@ import type { Fiche } from '@/shared/donnees/fiche';
 import { useDerniere } from '@/shared/react/useDerniere';
 import { texteStocke } from '@/shared/modules/texte-valeur';
 import { colonnesTelephone } from '@/features/modules/domain/colonnes-telephone';
-import { cartesIndicateursRapides } from '@/features/modules/hooks/indicateurs-rapides';
+import { cartesDepuisValeurs, cartesIndicateursRapides } from '@/features/modules/hooks/indicateurs-rapides';
+import type { ApercuListe } from '@/shared/donnees/source-donnees';
 import { FILTRE_TOUS } from '@/features/modules/domain/lignes-visibles';
 import { basculerSelection, basculerToutSelectionner, toutEstSelectionne } from '@/features/modules/domain/selection';
 import { totauxTelephone } from '@/features/modules/domain/totaux-telephone';
@@ -26,6 +27,8 @@ import { TableTelephone, type ActionsTableTelephone } from '@/features/modules/c
 export interface ProprietesVueListe {
   module: ConfigModule;
   fiches: readonly Fiche[];
+  // Aperçu du cœur montré en attendant la table : ses cartes ; la sélection attend toutes les lignes.
+  apercu?: ApercuListe | null;
   // Première lecture pas encore arrivée.
   enChargement: boolean;
   liste: ContexteListeModule;
@@ -49,8 +52,17 @@ export function VueListe(p: ProprietesVueListe) {
   const statut = champStatut(module);
   const alertes = useMemo(() => filtresAlertes(module), [module]);
   const colonnesTel = useMemo(() => colonnesTelephone(module), [module]);
-  const cartes = useMemo(() => cartesIndicateursRapides(module, visibles, devise), [module, visibles, devise]);
-  const totaux = useMemo(() => (telephone ? totauxTelephone(colonnesTel, visibles, devise) : null), [telephone, colonnesTel, visibles, devise]);
+  const apercu = p.apercu ?? null;
+  const cartes = useMemo(
+    () => (apercu ? cartesDepuisValeurs(module, apercu.indicateurs, devise) : cartesIndicateursRapides(module, visibles, devise)),
+    [module, visibles, devise, apercu],
+  );
+  // Le total du téléphone clôt la liste entière : pas avant qu'elle soit là.
+  const totaux = useMemo(
+    () => (telephone && !apercu ? totauxTelephone(colonnesTel, visibles, devise) : null),
+    [telephone, colonnesTel, visibles, devise, apercu],
+  );
+  const apercuRef = useDerniere(apercu);
 
   const visiblesRef = useDerniere(visibles);
   const rappels = useDerniere(p);
@@ -60,8 +72,12 @@ export function VueListe(p: ProprietesVueListe) {
 
   const actionsLarge: ActionsTableLarge = useMemo(
     () => ({
-      cocher: (id) => setSelection((s) => basculerSelection(s, id)),
-      toutCocher: () => setSelection((s) => basculerToutSelectionner(s, visiblesRef.current)),
+      cocher: (id) => {
+        if (!apercuRef.current) setSelection((s) => basculerSelection(s, id));
+      },
+      toutCocher: () => {
+        if (!apercuRef.current) setSelection((s) => basculerToutSelectionner(s, visiblesRef.current));
+      },
       cliqueEntete: (cle) => {
         triAvantClic.current = null;
         if (actifRef.current) {
@@ -86,7 +102,7 @@ export function VueListe(p: ProprietesVueListe) {
       ouvrir: (fiche) => rappels.current.surOuvrir(fiche),
       modifier: (fiche) => rappels.current.surModifier(fiche),
     }),
-    [setSelection, setTri, visiblesRef, actifRef, choisirCible, activerSur, rappels],
+    [setSelection, setTri, visiblesRef, actifRef, choisirCible, activerSur, rappels, apercuRef],
   );
 
   const actionsTelephone: ActionsTableTelephone = useMemo(

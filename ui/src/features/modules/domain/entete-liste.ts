@@ -7,10 +7,15 @@ import { estExemple } from '@/features/modules/domain/exemple';
  * visibles, au moins une, sont des exemples, et de « · Lecture seule » quand le rôle ne peut
  * pas écrire.
  */
-export function texteNombreElements(visibles: readonly ValeursFiche[], peutEcrire: boolean): string {
-  const n = visibles.length;
+export function texteNombreElements(
+  visibles: readonly ValeursFiche[],
+  peutEcrire: boolean,
+  // Compte de toutes les lignes visibles quand seules les premières sont là (aperçu du cœur).
+  compte?: { total: number; exemples: boolean } | null,
+): string {
+  const n = compte ? compte.total : visibles.length;
   let texte = `${n} ${n > 1 ? 'éléments' : 'élément'}`;
-  if (n > 0 && visibles.every(estExemple)) texte += ' (exemples)';
+  if (compte ? compte.exemples : n > 0 && visibles.every(estExemple)) texte += ' (exemples)';
   if (!peutEcrire) texte += ' · Lecture seule';
   return texte;
 }

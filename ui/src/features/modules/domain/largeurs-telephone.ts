@@ -33,15 +33,17 @@ export function colonneInsecable(c: ColonneTelephone, rang: number): boolean {
   return rang === 0 || c.estArgent || c.champ?.type === 'entier' || c.champ?.type === 'date';
 }
 
+/** Place (px) que demande une valeur dans la colonne de rang `rang`. */
+export function placeTelephone(c: ColonneTelephone, rang: number, valeur: unknown, devise: string, mesurer: MesureurTexte): number {
+  if (c.champ?.type === 'statut') return motLePlusLarge(texteStocke(valeur), POLICE_BADGE_TEL, mesurer) + MARGES_BADGE_PX;
+  if (c.estArgent) return mesurer(formaterMontant(valeur, devise), POLICE_CELLULE_TEL);
+  if (colonneInsecable(c, rang)) return mesurer(texteStocke(valeur), POLICE_CELLULE_TEL);
+  return Math.min(MOT_LIBRE_MAX_PX, motLePlusLarge(texteStocke(valeur), POLICE_CELLULE_TEL, mesurer));
+}
+
 /** Place (px) que demandent les valeurs d'une fiche dans chaque colonne. */
 export function placesTelephone(colonnes: readonly ColonneTelephone[], fiche: Fiche, devise: string, mesurer: MesureurTexte): number[] {
-  return colonnes.map((c, rang) => {
-    const valeur = fiche[c.cle];
-    if (c.champ?.type === 'statut') return motLePlusLarge(texteStocke(valeur), POLICE_BADGE_TEL, mesurer) + MARGES_BADGE_PX;
-    if (c.estArgent) return mesurer(formaterMontant(valeur, devise), POLICE_CELLULE_TEL);
-    if (colonneInsecable(c, rang)) return mesurer(texteStocke(valeur), POLICE_CELLULE_TEL);
-    return Math.min(MOT_LIBRE_MAX_PX, motLePlusLarge(texteStocke(valeur), POLICE_CELLULE_TEL, mesurer));
-  });
+  return colonnes.map((c, rang) => placeTelephone(c, rang, fiche[c.cle], devise, mesurer));
 }
 
 /**

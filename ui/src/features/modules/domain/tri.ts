@@ -59,6 +59,13 @@ export function trierFiches<T extends ValeursFiche>(module: ConfigModule, fiches
   return ordre.map((i) => fiches[i] as T);
 }
 
+/** Le tri par `cle` est-il numérique, par date, ou absent (pas de collation) ? Le cœur sait alors le refaire. */
+export function triSansCollation(module: ConfigModule, cle: string): boolean {
+  if (cle === '') return true;
+  const champ = module.champs.find((c) => c.cle === cle);
+  return champ !== undefined && (estColonneMontant(champ) || champ.type === 'entier' || champ.type === 'date');
+}
+
 /** Égalité de deux fiches pour le tri par `cle` (mêmes règles que trierFiches). */
 export function egalesPourTri(module: ConfigModule, cle: string): (a: ValeursFiche, b: ValeursFiche) => boolean {
   const champ = module.champs.find((c) => c.cle === cle);

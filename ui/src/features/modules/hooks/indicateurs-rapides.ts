@@ -77,9 +77,17 @@ export function cartesIndicateursRapides(module: ConfigModule, visibles: readonl
     }
   }
   const totaux = nbReelles > 0 ? reelles : toutes;
+  return cartesDepuisValeurs(
+    module,
+    module.indicateurs.map((indicateur, k) => (indicateur.formule.nom === 'somme' ? nombreNormalise(totaux[k] as number) : (totaux[k] as number))),
+    devise,
+  );
+}
+
+/** Cartes des valeurs des indicateurs, dans l'ordre du module (celles d'un aperçu du cœur). */
+export function cartesDepuisValeurs(module: ConfigModule, valeurs: readonly number[], devise: string): CarteIndicateur[] {
   return module.indicateurs.map((indicateur, k) => {
-    const brut = totaux[k] as number;
-    const valeur = indicateur.formule.nom === 'somme' ? nombreNormalise(brut) : brut;
+    const valeur = valeurs[k] ?? 0;
     return { libelle: indicateur.libelle, valeur, texte: indicateur.estMontant ? formaterMontant(valeur, devise) : String(valeur) };
   });
 }

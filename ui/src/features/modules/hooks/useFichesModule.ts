@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { ConfigModule } from '@/shared/modules/types';
 import type { Fiche } from '@/shared/donnees/fiche';
-import type { AccesFiches } from '@/shared/donnees/source-donnees';
+import { LIGNES_APERCU, type AccesFiches, type ApercuListe } from '@/shared/donnees/source-donnees';
 import { reussi, type Resultat } from '@/shared/resultat';
 import { ordonnerParModification } from '@/features/modules/domain/tri';
 import { texteStocke } from '@/features/modules/domain/colonne-montant';
@@ -143,6 +143,8 @@ export function avecFichesEcrites(
 
 export interface FichesModule {
   fiches: readonly Fiche[];
+  // Aperçu du cœur (compte, cartes, premières lignes) tant que la première lecture n'est pas arrivée.
+  apercu: ApercuListe | null;
   // Vrai pendant une lecture.
   chargement: boolean;
   // Vrai dès qu'une lecture a abouti (ou échoué) au moins une fois.
@@ -152,14 +154,42 @@ export interface FichesModule {
   integrer(ecrites: readonly Fiche[]): void;
   // Fiches supprimées : elles quittent la liste sans relire la table.
   retirer(ids: readonly string[]): void;
+  // L'aperçu ne répond plus à la liste voulue (recherche, filtre ou tri changés) : il s'efface.
+  oublierApercu(): void;
 }
 
-export function useFichesModule(module: ConfigModule, formation: boolean, acces: AccesFiches): FichesModule {
+/**
+ * `triApercu` : le tri de la liste à l'ouverture quand le cœur sait le faire (numérique, date,
+ * aucun) et qu'aucune recherche ni filtre ne s'applique ; null sinon. Une table pas encore lue
+ * montre alors l'aperçu du cœur jusqu'à l'arrivée de la table entière.
+ */
+export function useFichesModule(
+  module: ConfigModule,
+  formation: boolean,
+  acces: AccesFiches,
+  triApercu: { colonne: string; sens: 'asc' | 'desc' } | null = null,
+): FichesModule {
   const cleMemoire = `${module.table}|${formation ? 'formation' : 'normal'}`;
   const [fiches, setFiches] = useState<readonly Fiche[]>(() => dernieresLues.get(cleMemoire) ?? []);
   const [chargement, setChargement] = useState(true);
   const [charge, setCharge] = useState(() => dernieresLues.has(cleMemoire));
+  const [apercu, setApercu] = useState<ApercuListe | null>(null);
   const numero = useRef(0);
+
+  // Demandé avant la lecture de la table, pour passer devant ses pages.
+  const colonneApercu = triApercu?.colonne;
+  const sensApercu = triApercu?.sens;
+  useEffect(() => {
+    if (colonneApercu === undefined || sensApercu === undefined || !acces.apercuListe || dernieresLues.has(cleMemoire)) return;
+    let vivant = true;
+    void acces.apercuListe(module.table, formation, { colonne: colonneApercu, sens: sensApercu }, LIGNES_APERCU).then((r) => {
+      // Arrivé après la table entière : inutile.
+      if (vivant && r.ok && !dernieresLues.has(cleMemoire)) setApercu(r.valeur);
+    });
+    return () => {
+      vivant = false;
+    };
+  }, [acces, module.table, formation, cleMemoire, colonneApercu, sensApercu]);
 
   const charger = useCallback(async () => {
     const n = ++numero.current;
@@ -181,6 +211,7 @@ export function useFichesModule(module: ConfigModule, formation: boolean, acces:
     }
     setChargement(false);
     setCharge(true);
+    setApercu(null);
   }, [acces, formation, module.table, cleMemoire]);
 
   const generation = useSyncExternalStore(abonnerTables, lireGeneration, lireGeneration);
@@ -192,6 +223,11 @@ export function useFichesModule(module: ConfigModule, formation: boolean, acces:
 
   const remplacer = useCallback(
     (changer: (precedentes: readonly Fiche[]) => readonly Fiche[]) => {
+      // Table jamais lue encore (aperçu montré) : rien à quoi intégrer, elle se relit entière.
+      if (!dernieresLues.has(cleMemoire)) {
+        void charger();
+        return;
+      }
       // Une lecture en cours rendrait un état antérieur : elle est écartée.
       numero.current++;
       setChargement(false);
@@ -203,7 +239,7 @@ export function useFichesModule(module: ConfigModule, formation: boolean, acces:
         return suivantes;
       });
     },
-    [cleMemoire],
+    [cleMemoire, charger],
   );
 
   const integrer = useCallback(
@@ -238,5 +274,7 @@ export function useFichesModule(module: ConfigModule, formation: boolean, acces:
     [],
   );
 
-  return { fiches, chargement, charge, charger, integrer, retirer };
+  const oublierApercu = useCallback(() => setApercu(null), []);
+
+  return { fiches, apercu: charge ? null : apercu, chargement, charge, charger, integrer, retirer, oublierApercu };
 }
