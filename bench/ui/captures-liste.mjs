@@ -1,5 +1,6 @@
 // Captures de la liste du module 5 à N fiches (données du banc), à 1280 × 800 et 360 × 740 :
-// haut de la liste, puis bas de la liste (dernière ligne), dans le dossier donné.
+// dès les premières lignes (l'aperçu du cœur tant que la table n'est pas lue), haut de la liste,
+// puis bas de la liste (dernière ligne), dans le dossier donné.
 //   node bench/ui/captures-liste.mjs [exécutable] [fiches] [dossier]
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -24,6 +25,7 @@ try {
       await page.getByTestId('plus-module5').click();
     }
     await page.locator('[data-testid="liste-module5"] .corps-liste [role="row"]').first().waitFor();
+    await page.screenshot({ path: join(sortie, `liste-${nbTexte}-${largeur}-premieres.png`) });
     await page.waitForTimeout(800);
     await page.screenshot({ path: join(sortie, `liste-${nbTexte}-${largeur}-haut.png`) });
     await page.evaluate(() => scrollTo(0, document.documentElement.scrollHeight));

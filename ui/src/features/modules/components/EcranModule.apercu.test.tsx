@@ -64,6 +64,7 @@ describe('aperçu de la liste à la première ouverture', () => {
     await screen.findByText('48000 éléments');
     expect(apercuListe).toHaveBeenCalledWith('caisse_menuiserie', false, { colonne: 'date_operation', sens: 'desc' }, expect.any(Number));
     expect(lignes()).toBe(2);
+    expect(screen.getByTestId('lecture-liste-module5').textContent).toBe('Lecture des 47998 autres éléments…');
     expect(screen.getByText(/123\s456 FCFA/)).toBeTruthy();
     expect(screen.getByTestId('csv-export-module5')).toHaveProperty('disabled', true);
     // Tout sélectionner choisirait les seules lignes de l'aperçu : rien ne se passe.
@@ -73,6 +74,7 @@ describe('aperçu de la liste à la première ouverture', () => {
     await act(async () => liberer());
     await screen.findByText('3 éléments');
     expect(lignes()).toBe(3);
+    expect(screen.queryByTestId('lecture-liste-module5')).toBeNull();
     expect(screen.getByTestId('csv-export-module5')).toHaveProperty('disabled', false);
   });
 

@@ -267,6 +267,11 @@ export function VueListe(p: ProprietesVueListe) {
       )}
 
       {tableau}
+      {apercu && !p.enChargement && apercu.total > apercu.fiches.length && (
+        <p className="outils-liste__progression" role="status" data-testid={`lecture-liste-${module.id}`}>
+          Lecture des {apercu.total - apercu.fiches.length} autres éléments…
+        </p>
+      )}
     </>
   );
 }
