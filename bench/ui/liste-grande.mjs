@@ -17,25 +17,29 @@
 // l'événement (timeStamp) à la peinture qui suit (une image d'animation puis une tâche).
 // Avec une référence (un autre exécutable, par exemple construit depuis main), les deux passent
 // l'un après l'autre sur chaque taille, dans la même exécution : avant et après côte à côte.
-//   node bench/ui/liste-grande.mjs [exécutable] [tailles, ex. 500,5000,50000] [référence]
+//   node bench/ui/liste-grande.mjs [exécutable] [tailles, ex. 500,5000,50000] [référence] [largeurs, ex. 1280]
+// Chaque taille mesurée s'écrit aussitôt sur la sortie d'erreur (JSON) : un arrêt en route ne perd
+// pas les précédentes.
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { commande, EXECUTABLE_PAR_DEFAUT, lancerNavigateur, lancerServeur, mediane, ouvrirAccueil, PIN } from './outils-banc.mjs';
 import { MODULES, poserFiches } from './fiches-banc.mjs';
 
-const [executable = EXECUTABLE_PAR_DEFAUT, taillesTexte = '500,5000,50000', reference] = process.argv.slice(2);
+const [executable = EXECUTABLE_PAR_DEFAUT, taillesTexte = '500,5000,50000', referenceTexte = '', largeursTexte = '1280,360'] = process.argv.slice(2);
+const reference = referenceTexte || undefined;
 const tailles = taillesTexte.split(',').map(Number);
 // Chaque exécutable mesuré, la référence d'abord.
 const versions = reference ? [{ nom: 'avant', executable: reference }, { nom: 'après', executable }] : [{ nom: '', executable }];
-const VUES = [{ nom: '1280', width: 1280, height: 800 }, { nom: '360', width: 360, height: 740 }];
+const VUES = [{ nom: '1280', width: 1280, height: 800 }, { nom: '360', width: 360, height: 740 }].filter((v) => largeursTexte.split(',').includes(v.nom));
 const M5 = MODULES[4];
 
 // Outils posés dans la page : peinture suivante, attente d'une condition, début du dernier geste.
 async function poserOutils(page) {
   await page.evaluate(() => {
     const peinture = () => new Promise((ok) => requestAnimationFrame(() => setTimeout(ok, 0)));
-    const attendre = (condition, delai = 60000) => new Promise((ok, ko) => {
+    // Large : sur une machine très chargée, la lecture de 50 000 fiches dépasse parfois la minute.
+    const attendre = (condition, delai = 240000) => new Promise((ok, ko) => {
       if (condition()) { ok(); return; }
       const obs = new MutationObserver(() => { if (condition()) { obs.disconnect(); clearTimeout(m); ok(); } });
       const m = setTimeout(() => { obs.disconnect(); ko(new Error('condition jamais remplie')); }, delai);
@@ -237,7 +241,7 @@ for (const taille of tailles) {
       for (const vue of VUES) {
         resultats[cle][vue.nom] = await mesurerVue(navigateur, adresse, vue);
         resultats[cle][vue.nom].rssRenduMo = await rssRendu(navigateur);
-        console.error(`${version.nom ? `${version.nom}, ` : ''}${taille} fiches, ${vue.nom} px : fait`);
+        console.error(`${version.nom ? `${version.nom}, ` : ''}${taille} fiches, ${vue.nom} px : fait ${JSON.stringify(resultats[cle][vue.nom])}`);
       }
     } finally {
       await navigateur.close();
