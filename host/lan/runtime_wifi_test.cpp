@@ -411,6 +411,11 @@ TEST(ChoixDuPort, ZeroDonne47820QuandIlEstLibre) {
   WifiRuntime runtime(std::move(options));
   const auto r = runtime.demarrer(0, "{}");
   ASSERT_TRUE(r);
+  // Un autre processus (une seconde suite en parallèle) a pu prendre 47820 entre la sonde et le
+  // démarrage : il le tient encore. Libre maintenant, l'écoute aurait dû l'avoir.
+  if ((*r)["port"] != kPortWifiDefaut && !lierEcoute("127.0.0.1", kPortWifiDefaut)) {
+    GTEST_SKIP() << "47820 pris par un autre processus pendant l'essai";
+  }
   EXPECT_EQ((*r)["port"], kPortWifiDefaut);
 }
 
