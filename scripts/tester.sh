@@ -17,6 +17,22 @@ cd "$racine"
 debut=$SECONDS
 cmake --preset defaut -DKORVAN_WERROR=ON >/dev/null && cmake --build --preset defaut || exit 1
 echo "=== Construction normale : $((SECONDS - debut)) s"
+
+# Suites Windows (exécutable croisé, sous Wine) quand le cache des dépendances est là : en tâche
+# de fond, dans leur propre groupe de processus, en parallèle des suites Linux (l'interface qu'elles
+# embarquent vient d'être construite). Journal rendu à la fin. Sans cache : sautées (une machine
+# neuve ne le construit pas ici, il prend seul plus que le budget : README, « Version Windows »).
+windows_pid=""
+journal_windows="$racine/build-windows/suites-ci.log"
+if scripts/windows/dependances.sh --present; then
+  mkdir -p build-windows
+  KORVAN_SANS_INSTALLATION=1 setsid -w scripts/windows/tester.sh --ci >"$journal_windows" 2>&1 &
+  windows_pid=$!
+  trap '[ -z "$windows_pid" ] || kill -- -"$windows_pid" 2>/dev/null' EXIT
+  echo "=== Suites Windows lancées en parallèle (journal : build-windows/suites-ci.log)"
+else
+  echo "=== Suites Windows sautées : pas de cache des dépendances (scripts/windows/dependances.sh)"
+fi
 debut=$SECONDS
 cmake --preset asan -DKORVAN_WERROR=ON >/dev/null && cmake --build --preset asan || exit 1
 echo "=== Construction des essais C++ (ASan+UBSan) : $((SECONDS - debut)) s"
@@ -30,10 +46,15 @@ if [ -x fuzz/lancer-court.sh ]; then
   etape "Fuzzing court (libFuzzer)" fuzz/lancer-court.sh
 fi
 
-# Suites Windows (exécutable croisé, sous Wine) : commande à part, plus longue que le budget de
-# cette commande à elle seule (README, « Version Windows »).
-if scripts/windows/dependances.sh --present; then
-  echo "=== Suites Windows : cache des dépendances présent, lancer scripts/windows/tester.sh à part"
+suitesWindows() {
+  wait "$windows_pid"
+  local code=$?
+  windows_pid=""
+  cat "$journal_windows"
+  return "$code"
+}
+if [ -n "$windows_pid" ]; then
+  etape "Suites Windows sous Wine (attente de la tâche de fond)" suitesWindows
 fi
 
 echo "Suites: $reussies passed, $echouees failed"
