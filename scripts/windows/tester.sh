@@ -20,6 +20,10 @@ parcours_ci=(
   session-partagee verrouillage
 )
 parcours=()
+# En CI, exécutables sans symboles de débogage (-s à l'édition des liens seulement : les objets
+# restent ceux de ccache) : 1,3 Go d'essais en moins dans chaque clone.
+liens=()
+[ "${1:-}" = "--ci" ] && liens=(-DCMAKE_EXE_LINKER_FLAGS=-s) || liens=(-DCMAKE_EXE_LINKER_FLAGS=)
 if [ -n "${KORVAN_PARCOURS_WINDOWS:-}" ]; then
   read -r -a parcours <<<"$KORVAN_PARCOURS_WINDOWS"
 elif [ "${1:-}" = "--ci" ]; then
@@ -27,7 +31,7 @@ elif [ "${1:-}" = "--ci" ]; then
 fi
 
 . ./scripts/etapes.sh
-etape "Construction Windows (croisée)" ./scripts/windows/construire.sh || {
+etape "Construction Windows (croisée)" ./scripts/windows/construire.sh "${liens[@]}" || {
   echo "Suites Windows: $reussies passed, $echouees failed"; exit 1; }
 export WINEPREFIX="$racine/build-windows/wine" WINEDEBUG=-all
 . ./scripts/env-node.sh

@@ -19,6 +19,7 @@ import {
   type Banc,
 } from '@e2e/modules/outils-modules';
 import { valeursRecouvertes } from '@e2e/modules/recouvrement';
+import { delaiAttente } from '@e2e/outils/plateforme';
 
 const NB = 50_000;
 
@@ -57,7 +58,7 @@ describe('module de 50 000 fiches', () => {
       const lot = Array.from({ length: LOT }, (_, k) => fiche(debut + k));
       await commande(banc, 'enregistrer_fiches', { table: 'caisse_menuiserie', fiches: lot });
     }
-  }, 180_000);
+  }, delaiAttente(180_000));
 
   afterAll(async () => {
     await banc?.fermer();

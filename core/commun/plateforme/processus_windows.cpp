@@ -108,9 +108,16 @@ Resultat<std::unique_ptr<ProcessusEnfant>> ProcessusEnfant::lancer(const std::fi
   demarrage.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   demarrage.hStdInput = nullptr;
   PROCESS_INFORMATION infos{};
-  const BOOL ok = CreateProcessW(programme.c_str(), ligne.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                 &demarrage, &infos);
-  const DWORD e = GetLastError();
+  // Sous Wine très chargé, un lancement rend parfois ERROR_INTERNAL_ERROR (vu en CI, une fois sur
+  // quelques centaines) ; le suivant passe. Un vrai refus (programme absent, accès) est rendu.
+  BOOL ok = FALSE;
+  DWORD e = ERROR_SUCCESS;
+  for (int essai = 0; essai < 5; ++essai) {
+    ok = CreateProcessW(programme.c_str(), ligne.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &demarrage, &infos);
+    e = GetLastError();
+    if (ok || e != ERROR_INTERNAL_ERROR) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
   CloseHandle(ecriture);
   if (!ok) {
     CloseHandle(lecture);
