@@ -21,6 +21,13 @@ echo "=== Dépendances Windows : $((SECONDS - debut)) s"
 # Préfixe Wine propre à la construction (jamais ~/.wine) : ctest y découvre les essais.
 export WINEPREFIX="$racine/build-windows/wine" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
+# Préfixe neuf initialisé une fois, seul : sinon les découvertes d'essais en parallèle le créent
+# toutes à la fois et Wine en rate une (« failed to open rundll32.exe », c0000135, vu en CI).
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -w
+  [ -f "$WINEPREFIX/system.reg" ] || { echo "Préfixe Wine non initialisé : $WINEPREFIX" >&2; exit 1; }
+fi
 debut=$SECONDS
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE="$racine/cmake/windows-mingw64.cmake" \
   -DKORVAN_PREFIXE_WINDOWS="$prefixe" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVAN_TESTS=ON \

@@ -21,9 +21,10 @@ parcours_ci=(
 )
 parcours=()
 # En CI, exécutables sans symboles de débogage (-s à l'édition des liens seulement : les objets
-# restent ceux de ccache) : 1,3 Go d'essais en moins dans chaque clone.
-liens=()
-[ "${1:-}" = "--ci" ] && liens=(-DCMAKE_EXE_LINKER_FLAGS=-s) || liens=(-DCMAKE_EXE_LINKER_FLAGS=)
+# restent ceux de ccache) : 1,3 Go d'essais en moins dans chaque clone. Variable du type de
+# construction : celle de base porte -static de la chaîne croisée.
+liens=(-DCMAKE_EXE_LINKER_FLAGS_RELWITHDEBINFO=)
+[ "${1:-}" = "--ci" ] && liens=(-DCMAKE_EXE_LINKER_FLAGS_RELWITHDEBINFO=-s)
 if [ -n "${KORVAN_PARCOURS_WINDOWS:-}" ]; then
   read -r -a parcours <<<"$KORVAN_PARCOURS_WINDOWS"
 elif [ "${1:-}" = "--ci" ]; then
@@ -31,8 +32,11 @@ elif [ "${1:-}" = "--ci" ]; then
 fi
 
 . ./scripts/etapes.sh
-etape "Construction Windows (croisée)" ./scripts/windows/construire.sh "${liens[@]}" || {
-  echo "Suites Windows: $reussies passed, $echouees failed"; exit 1; }
+etape "Construction Windows (croisée)" ./scripts/windows/construire.sh "${liens[@]}"
+if [ "$echouees" -ne 0 ]; then
+  echo "Suites Windows: $reussies passed, $echouees failed (rien d'essayé sans construction)"
+  exit 1
+fi
 export WINEPREFIX="$racine/build-windows/wine" WINEDEBUG=-all
 . ./scripts/env-node.sh
 

@@ -43,7 +43,8 @@ describe('copies de sécurité automatiques', () => {
 
   afterAll(async () => {
     await banc?.fermer();
-    await rm(dossierCopies, { recursive: true, force: true });
+    // Mise en place tombée avant le dossier : sa propre erreur suffit.
+    if (dossierCopies) await rm(dossierCopies, { recursive: true, force: true });
   });
 
   it('réglée dans les paramètres, la copie est faite, vérifiée, montrée à l’accueil et lisible sans le programme', async () => {

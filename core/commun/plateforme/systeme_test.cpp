@@ -11,6 +11,10 @@
 #include "core/commun/dossier_temporaire.h"
 #include "core/commun/horloge.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace korvan {
 namespace {
 
@@ -73,6 +77,30 @@ TEST_F(Systeme, RemplacementDepuisUnFichierAbsentEchoueSansToucherLaCible) {
   EXPECT_EQ(r.message(), "fichier ou dossier introuvable");
   EXPECT_EQ(lire(cible), "gardé");
 }
+
+#ifdef _WIN32
+// Windows seul : sous Linux un fichier ouvert ailleurs se remplace sans erreur.
+TEST_F(Systeme, RemplacementDUnFichierOuvertAilleursEchoueSansRienCasser) {
+  const auto cible = dossier_ / systeme::cheminDepuisUtf8("devis ouvert é.pdf");
+  const auto source = dossier_ / "temporaire.tmp";
+  ecrire(cible, "ancien");
+  ecrire(source, "nouveau");
+  // Un lecteur de PDF garde le fichier ouvert, lecture partagée, sans partage de suppression.
+  HANDLE lecteur = CreateFileW(cible.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lecteur, INVALID_HANDLE_VALUE);
+  auto r = systeme::remplacerFichier(source, cible);
+  CloseHandle(lecteur);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.message(), "fichier ouvert par un autre programme");
+  EXPECT_EQ(lire(cible), "ancien");
+  EXPECT_EQ(lire(source), "nouveau");  // à l'appelant de l'effacer ; rien d'écrit à moitié
+  // Fermé, le remplacement passe.
+  auto reprise = systeme::remplacerFichier(source, cible);
+  ASSERT_TRUE(reprise) << reprise.message();
+  EXPECT_EQ(lire(cible), "nouveau");
+}
+#endif
 
 TEST_F(Systeme, FichierLectureSeuleRelitLesOctets) {
   const unsigned char octets[] = {0, 1, 2, 0xFF, 'K'};

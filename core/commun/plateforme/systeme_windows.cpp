@@ -122,8 +122,21 @@ Resultat<void> remplacerFichier(const std::filesystem::path& source, const std::
   const DWORD eVide = GetLastError();
   CloseHandle(h);
   if (!vide) return erreur(CodeErreur::Interne, descriptionErreurWindows(eVide));
-  if (!MoveFileExW(source.c_str(), cible.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return erreur(CodeErreur::Interne, descriptionErreurWindows(GetLastError()));
+  if (!MoveFileExW(source.c_str(), cible.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DWORD e = GetLastError();
+    // Une cible ouverte par un autre programme (sans partage de suppression) se refuse en « accès
+    // refusé » : on le distingue d'un vrai refus de droits en demandant l'accès de suppression.
+    if (e == ERROR_ACCESS_DENIED) {
+      HANDLE c = CreateFileW(cible.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      if (c == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_SHARING_VIOLATION) e = ERROR_SHARING_VIOLATION;
+      } else {
+        CloseHandle(c);
+      }
+    }
+    return erreur(CodeErreur::Interne, descriptionErreurWindows(e));
+  }
   return {};
 }
 
