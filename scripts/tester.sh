@@ -18,13 +18,18 @@ debut=$SECONDS
 cmake --preset defaut -DKORVAN_WERROR=ON >/dev/null && cmake --build --preset defaut || exit 1
 echo "=== Construction normale : $((SECONDS - debut)) s"
 
-# Suites Windows (exécutable croisé, sous Wine) quand le cache des dépendances est là : en tâche
-# de fond, dans leur propre groupe de processus, en parallèle des suites Linux (l'interface qu'elles
-# embarquent vient d'être construite). Journal rendu à la fin. Sans cache : sautées (une machine
-# neuve ne le construit pas ici, il prend seul plus que le budget : README, « Version Windows »).
+# Suites Windows (exécutable croisé, sous Wine), avec KORVAN_CI_WINDOWS=1 et le cache des
+# dépendances présent : en tâche de fond, dans leur propre groupe de processus, en parallèle des
+# suites Linux (l'interface qu'elles embarquent vient d'être construite). Journal rendu à la fin.
+# Pas encore par défaut : pas assez de passages verts de suite sous la charge de cette machine
+# (README, « Version Windows »). Sans cache : sautées (une machine neuve ne le construit pas ici,
+# il prend seul plus que le budget).
 windows_pid=""
 journal_windows="$racine/build-windows/suites-ci.log"
-if scripts/windows/dependances.sh --present; then
+if [ "${KORVAN_CI_WINDOWS:-0}" != 1 ]; then
+  scripts/windows/dependances.sh --present &&
+    echo "=== Suites Windows : à part (scripts/windows/tester.sh [--ci]) ou KORVAN_CI_WINDOWS=1"
+elif scripts/windows/dependances.sh --present; then
   mkdir -p build-windows
   KORVAN_SANS_INSTALLATION=1 setsid -w scripts/windows/tester.sh --ci >"$journal_windows" 2>&1 &
   windows_pid=$!

@@ -18,8 +18,9 @@ debut=$SECONDS
 prefixe="$(./scripts/windows/dependances.sh --chemin)"
 echo "=== Dépendances Windows : $((SECONDS - debut)) s"
 
-# Préfixe Wine propre à la construction (jamais ~/.wine) : ctest y découvre les essais.
-export WINEPREFIX="$racine/build-windows/wine" WINEDEBUG=-all
+# Préfixe Wine propre à la construction (jamais ~/.wine) : ctest y découvre les essais. Sans
+# winemenubuilder : un préfixe neuf n'écrit rien dans le $HOME du poste (menus, types MIME).
+export WINEPREFIX="$racine/build-windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 mkdir -p "$WINEPREFIX"
 # Préfixe neuf initialisé une fois, seul : sinon les découvertes d'essais en parallèle le créent
 # toutes à la fois et Wine en rate une (« failed to open rundll32.exe », c0000135, vu en CI).

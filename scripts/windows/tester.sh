@@ -37,7 +37,7 @@ if [ "$echouees" -ne 0 ]; then
   echo "Suites Windows: $reussies passed, $echouees failed (rien d'essayé sans construction)"
   exit 1
 fi
-export WINEPREFIX="$racine/build-windows/wine" WINEDEBUG=-all
+export WINEPREFIX="$racine/build-windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 . ./scripts/env-node.sh
 
 etape "Installateur et application installée sous Wine" ./scripts/windows/essai_installateur.sh

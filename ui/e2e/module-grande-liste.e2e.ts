@@ -51,6 +51,7 @@ function fiche(i: number): Record<string, unknown> {
 describe('module de 50 000 fiches', () => {
   let banc: Banc;
 
+  // Borne large : sous une charge de 100 sur 15 cœurs, la pose a dépassé 180 s sous Linux.
   beforeAll(async () => {
     banc = await ouvrirBanc(BUREAU);
     await creerProprietaire(banc);
@@ -58,7 +59,7 @@ describe('module de 50 000 fiches', () => {
       const lot = Array.from({ length: LOT }, (_, k) => fiche(debut + k));
       await commande(banc, 'enregistrer_fiches', { table: 'caisse_menuiserie', fiches: lot });
     }
-  }, delaiAttente(180_000));
+  }, delaiAttente(600_000));
 
   afterAll(async () => {
     await banc?.fermer();

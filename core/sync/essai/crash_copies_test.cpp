@@ -39,12 +39,13 @@ struct Dossier {
   }
 };
 
-// Lance, attend `annonces` lignes (ou 20 s), laisse passer `apres`, tue. Renvoie ce qui a été lu.
+// Lance, attend `annonces` lignes (ou 120 s : sous Wine très chargé, 20 s n'ont pas suffi au
+// premier enfant), laisse passer `apres`, tue. Renvoie ce qui a été lu.
 std::string lancerPuisTuer(const std::vector<std::string>& arguments, long annonces, std::chrono::microseconds apres) {
   auto p = systeme::ProcessusEnfant::lancer(KORVAN_CRASH_COPIES, arguments);
   if (!p) throw std::runtime_error(p.message());
   std::string lu;
-  const auto fin = std::chrono::steady_clock::now() + 20s;
+  const auto fin = std::chrono::steady_clock::now() + 120s;
   while (std::count(lu.begin(), lu.end(), '\n') < annonces && std::chrono::steady_clock::now() < fin)
     if (!p.valeur()->lire(lu, 100ms)) break;
   std::this_thread::sleep_for(apres);
