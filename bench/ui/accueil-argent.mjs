@@ -5,14 +5,18 @@
 //      cœur, mise en forme, dessin), et les tâches longues de la page pendant ce temps ;
 //   2. référence : ouverture de la liste des commandes → premières lignes dessinées ;
 //   3. vu de Node, côte à côte : la commande argent_atelier contre l'ancienne lecture des trois
-//      tables réduites à leurs champs (lire_champs_module), que la page recalculait ensuite.
-//   node bench/ui/accueil-argent.mjs [exécutable] [fiches par table] [répétitions]
-import { mkdtempSync, rmSync } from 'node:fs';
+//      tables réduites à leurs champs (lire_champs_module), que la page recalculait ensuite ;
+//   4. après une écriture (une commande modifiée), le premier argent_atelier, et la première page
+//      des créances (creances_clients, ou la lecture des commandes par lire_champs_module quand
+//      l'exécutable ne connaît pas cette commande) ; avec un second exécutable (la version
+//      d'avant), les mêmes fiches y sont posées et les deux sont mesurés en alternance.
+//   node bench/ui/accueil-argent.mjs [exécutable] [fiches par table] [répétitions] [exécutable d'avant]
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { commande, EXECUTABLE_PAR_DEFAUT, lancerNavigateur, lancerServeur, mediane, ms, ouvrirAccueil, PIN } from './outils-banc.mjs';
 
-const [executable = EXECUTABLE_PAR_DEFAUT, nbTexte = '50000', repetitionsTexte = '5'] = process.argv.slice(2);
+const [executable = EXECUTABLE_PAR_DEFAUT, nbTexte = '50000', repetitionsTexte = '5', executableAvant] = process.argv.slice(2);
 const nb = Number(nbTexte);
 const repetitions = Number(repetitionsTexte);
 const LOT = 1000;
@@ -34,21 +38,34 @@ const tables = {
 
 const grouper = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ' ');
 const dossier = mkdtempSync(join(tmpdir(), 'korvan-banc-accueil-'));
+const dossierAvant = executableAvant ? mkdtempSync(join(tmpdir(), 'korvan-banc-accueil-avant-')) : null;
 const { enfant, origine, adresse } = await lancerServeur(executable, dossier);
+const avant = executableAvant ? await lancerServeur(executableAvant, dossierAvant) : null;
 const navigateur = await lancerNavigateur();
 
-try {
-  await commande(origine, 'creer_proprietaire', { identifiant: 'Banc', pin: PIN });
-  const debutPose = performance.now();
-  let reste = 0;
+// Pose les mêmes fiches ; rend le reste à recouvrer attendu et les premières commandes posées.
+async function poser(o) {
+  await commande(o, 'creer_proprietaire', { identifiant: 'Banc', pin: PIN });
+  let total = 0;
+  const premieres = [];
   for (const [table, fiche] of Object.entries(tables)) {
     for (let debut = 0; debut < nb; debut += LOT) {
       const lot = Array.from({ length: Math.min(LOT, nb - debut) }, (_, k) => fiche(debut + k));
-      if (table === 'commandes_menuiserie') for (const f of lot) reste += f.reste_a_payer;
-      await commande(origine, 'enregistrer_fiches', { table, fiches: lot });
+      const ecrites = await commande(o, 'enregistrer_fiches', { table, fiches: lot });
+      if (table === 'commandes_menuiserie') {
+        for (const f of lot) total += f.reste_a_payer;
+        if (premieres.length < repetitions) premieres.push(...ecrites.resultats.slice(0, repetitions).map((r) => r.fiche ?? r));
+      }
     }
   }
+  return { total, premieres };
+}
+
+try {
+  const debutPose = performance.now();
+  const { total: reste, premieres } = await poser(origine);
   const poseS = (performance.now() - debutPose) / 1000;
+  const premieresAvant = avant ? (await poser(avant.origine)).premieres : [];
   const attendu = `${grouper(reste)} FCFA`;
 
   const page = await (await navigateur.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
@@ -105,14 +122,57 @@ try {
     lectures.push(performance.now() - t);
   }
 
+  // 4. Après une écriture : une commande change de reste dû, puis l'accueil et les créances.
+  const apresEcriture = async (o, fiche, r) => {
+    const { op_uuid: _op, ...modifiee } = fiche;
+    await commande(o, 'enregistrer_fiche', { table: 'commandes_menuiserie', fiche: { ...modifiee, reste_a_payer: 1000 + r } });
+    let t = performance.now();
+    const a = await commande(o, 'argent_atelier', { aujourdhui: jour });
+    const argent = performance.now() - t;
+    if (typeof a.resteARecouvrer !== 'number') throw new Error('argent_atelier : réponse inattendue');
+    t = performance.now();
+    let octets;
+    try {
+      octets = JSON.stringify(await commande(o, 'creances_clients', { debut: 0, nombre: 200 })).length;
+    } catch (e) {
+      if (!/Commande inconnue/.test(String(e))) throw e;
+      octets = JSON.stringify(
+        await commande(o, 'lire_champs_module', { table: 'commandes_menuiserie', champs: ['numero_commande', 'nom_client', 'reste_a_payer', 'date_livraison', 'date_commande'] }),
+      ).length;
+    }
+    return { argent, creances: performance.now() - t, octets };
+  };
+  const mesures = { apres: [], avant: [] };
+  for (let r = 0; r < repetitions; r++) {
+    mesures.apres.push(await apresEcriture(origine, premieres[r], r));
+    if (avant) mesures.avant.push(await apresEcriture(avant.origine, premieresAvant[r], r));
+  }
+
   console.log(`${nb} fiches par table (3 tables) posées en ${poseS.toFixed(1)} s ; reste à recouvrer attendu ${attendu}`);
   console.log(`accueil → carte « Reste à recouvrer » juste : médiane ${ms(mediane(accueil))}, max ${ms(Math.max(...accueil))}`);
   console.log(`  plus longue tâche de la page pendant ce temps : médiane ${ms(mediane(longues))}, max ${ms(Math.max(...longues))}`);
   console.log(`référence, liste des commandes → premières lignes : médiane ${ms(mediane(liste))}, max ${ms(Math.max(...liste))}`);
   console.log(`cœur, argent_atelier : médiane ${ms(mediane(sommes))}, max ${ms(Math.max(...sommes))} (${octetsSommes} octets)`);
   console.log(`référence, lire_champs_module des 3 tables : médiane ${ms(mediane(lectures))}, max ${ms(Math.max(...lectures))} (${(octetsLecture / 1e6).toFixed(1)} Mo)`);
+  // Mémoire résidente du serveur (Linux), les apports de l'argent compris.
+  const rss = (pid) => {
+    try {
+      return `${(Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1]) / 1024).toFixed(0)} Mio`;
+    } catch {
+      return '?';
+    }
+  };
+  for (const [nom, m] of Object.entries(mesures)) {
+    if (m.length === 0) continue;
+    const libelle = nom === 'apres' ? executable : executableAvant;
+    console.log(`après une écriture (${libelle}, mémoire résidente ${rss(nom === 'apres' ? enfant.pid : avant.enfant.pid)}) :`);
+    console.log(`  argent_atelier : médiane ${ms(mediane(m.map((x) => x.argent)))}, max ${ms(Math.max(...m.map((x) => x.argent)))}`);
+    console.log(`  créances, première page : médiane ${ms(mediane(m.map((x) => x.creances)))}, max ${ms(Math.max(...m.map((x) => x.creances)))} (${m[0].octets} octets)`);
+  }
 } finally {
   await navigateur.close();
   enfant.kill('SIGTERM');
+  avant?.enfant.kill('SIGTERM');
   rmSync(dossier, { recursive: true, force: true });
+  if (dossierAvant) rmSync(dossierAvant, { recursive: true, force: true });
 }

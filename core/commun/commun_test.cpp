@@ -51,6 +51,7 @@ TEST(Resultat, StatutsHttp) {
   EXPECT_EQ(statutHttp(CodeErreur::Interdit), 403);
   EXPECT_EQ(statutHttp(CodeErreur::Introuvable), 404);
   EXPECT_EQ(statutHttp(CodeErreur::Conflit), 409);
+  EXPECT_EQ(statutHttp(CodeErreur::TropDeDemandes), 429);
   Resultat<int> r = erreur(CodeErreur::Conflit, "Version périmée");
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.message(), "Version périmée");

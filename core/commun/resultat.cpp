@@ -9,6 +9,7 @@ int statutHttp(CodeErreur code) noexcept {
     case CodeErreur::Interdit: return 403;
     case CodeErreur::Introuvable: return 404;
     case CodeErreur::Conflit: return 409;
+    case CodeErreur::TropDeDemandes: return 429;
     case CodeErreur::Interne: return 500;
   }
   return 500;

@@ -17,6 +17,7 @@ enum class CodeErreur {
   Interdit,     // droit insuffisant
   Introuvable,  // ressource ou commande inconnue
   Conflit,      // version périmée
+  TropDeDemandes,  // demande refusée par un frein (à refaire plus tard)
   Interne,      // échec du système (disque, base, processus)
 };
 

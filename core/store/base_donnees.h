@@ -218,9 +218,21 @@ class BaseDonnees {
   //   stockBas : lignes au seuil d'alerte ou dessous ;
   //   mois : les kNbMoisGraphique derniers mois {mois (année × 12 + mois − 1), recettes, depenses}.
   // Mêmes règles que l'interface (argent-atelier.ts), tenues égales par modules/vecteurs-accueil.json.
-  // La réponse est gardée : tant qu'aucune écriture n'est validée et que le jour est le même,
-  // elle est rendue sans rien relire.
+  // Tenue à jour fiche par fiche : après une écriture validée, seules les fiches écrites se
+  // relisent (une table vidée, réécrite en masse ou changée de plus de quelques milliers de
+  // fiches se relit par son index) ; rien n'est relu tant qu'aucune écriture n'est validée.
   Resultat<Json> argentAtelier(std::int64_t aujourdhui);
+
+  // Créances clients : les commandes hors formation de reste_a_payer > 0, la plus ancienne
+  // d'abord (jour de livraison, sinon de commande ; sans date lisible en dernier ; puis numéro
+  // et id, octets), {total (toutes), nombre (toutes), lignes : celles de rang [debut,
+  // debut + nombre[ {id, numero, client, reste, jourReference (ou null), depuisLivraison}}.
+  // Mêmes apports que argentAtelier : total == resteARecouvrer.
+  Resultat<Json> creancesClients(std::size_t debut, std::size_t nombre);
+
+  // Les deux réponses recalculées depuis les tables, sans rien garder ni rien réutiliser :
+  // {argent, creances (toutes les lignes)}. Référence des essais et du banc.
+  Resultat<Json> argentAtelierRecalcule(std::int64_t aujourdhui);
 
   // Fiches d'une table de module pour la liste, en texte JSON (tableau) tel qu'il est stocké :
   // seules les fiches de formation (`formation`) ou seules les autres, `modifie_le`
@@ -276,7 +288,9 @@ class BaseDonnees {
   Resultat<std::vector<EntreeJournal>> lireJournalRecent(std::size_t n = kNbEntreesJournalRecentes);
 
   // Relance d'un client sur la commande `idCommande` (fiche réelle qui a un reste à payer) :
-  // entrée "RELANCE_CLIENT", cible l'id, détails numéro de commande et reste dû stockés.
+  // entrée "RELANCE_CLIENT", cible l'id, détails numéro de commande et reste dû stockés. Freinée
+  // (frein_relances.h) : même commande trop tôt, ou trop de relances du même auteur en une
+  // minute, erreur TropDeDemandes et rien d'écrit.
   Resultat<EntreeJournal> journaliserRelance(std::string_view idCommande, std::string_view auteur);
   // {id de commande: horodatage ISO de sa dernière relance}.
   Resultat<Json> dernieresRelances();
@@ -354,8 +368,10 @@ class BaseDonnees {
 
  private:
   explicit BaseDonnees(std::unique_ptr<Etat> etat);
-  // argentAtelier sans la réponse gardée : les trois lectures d'index.
-  Resultat<Json> calculerArgentAtelier(std::int64_t aujourdhui);
+  // Apports de l'argent de l'atelier rendus exacts au dernier numéro d'écritures (argentMutex tenu).
+  Resultat<void> mettreAJourApportsArgent();
+  // journaliserRelance sans le frein (relancesMutex tenu).
+  Resultat<EntreeJournal> journaliserRelanceSansFrein(std::string_view idCommande, std::string_view auteur);
   std::unique_ptr<Etat> etat_;
   std::optional<RestaurationAppliquee> restauration_;
 };

@@ -50,17 +50,17 @@ TEST_F(BaseEssai, SchemaVersion1EnWalAvecLesTablesEtLesIndex) {
       {"formation", {"apprenant_id", "module_id", "etat"}},
       {"commandes_menuiserie",
        {"cree_le", "est_exemple", "est_formation", "numero_commande", "date_commande", "date_livraison", "nom_client", "modifie_le",
-        "accueil", "apercu"}},
+        "argent", "apercu"}},
       {"catalogue_ouvrages",
        {"cree_le", "est_exemple", "est_formation", "code_ouvrage", "designation", "categorie", "cout_revient", "modifie_le"}},
       {"stock_bois_quincaillerie",
        {"cree_le", "est_exemple", "est_formation", "code_matiere", "designation", "categorie", "stock_actuel", "modifie_le",
-        "accueil"}},
+        "argent"}},
       {"personnel_atelier",
        {"cree_le", "est_exemple", "est_formation", "code_fiche", "nom_complet", "role_categorie", "telephone", "modifie_le"}},
       {"caisse_menuiserie",
        {"cree_le", "est_exemple", "est_formation", "numero_piece", "date_operation", "type_operation",
-        "libelle_operation", "modifie_le", "accueil", "apercu"}},
+        "libelle_operation", "modifie_le", "argent", "apercu"}},
   };
   for (const auto& [table, champs] : attendus) {
     std::vector<std::string> trouves;
@@ -71,7 +71,7 @@ TEST_F(BaseEssai, SchemaVersion1EnWalAvecLesTablesEtLesIndex) {
       const std::string champ = l[0].substr(prefixe.size());
       // Index d'expression sur le JSON de la fiche ; ceux de l'accueil et de l'aperçu de liste
       // couvrent plusieurs champs (detail/index_accueil.h, detail/index_apercu.h).
-      if (champ != "accueil" && champ != "apercu") {
+      if (champ != "argent" && champ != "apercu") {
         EXPECT_NE(l[1].find("json_extract(donnees, '$." + champ + "')"), std::string::npos) << l[1];
       }
       trouves.push_back(champ);

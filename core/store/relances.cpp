@@ -2,6 +2,7 @@
 // décrite d'après la commande stockée (jamais d'après ce que dit l'appelant), et la date de la
 // dernière relance de chaque commande, relue du journal.
 #include <cmath>
+#include <mutex>
 #include <string>
 
 #include "core/modules/nombre.h"
@@ -26,6 +27,16 @@ const std::string& sqlDernieresRelances() {
 }  // namespace
 
 Resultat<EntreeJournal> BaseDonnees::journaliserRelance(std::string_view idCommande, std::string_view auteur) {
+  std::lock_guard verrou(etat_->relancesMutex);
+  const std::int64_t maintenant = etat_->horloge.maintenantMs();
+  if (auto refus = etat_->freinRelances.refus(idCommande, auteur, maintenant))
+    return erreur(CodeErreur::TropDeDemandes, std::move(*refus));
+  auto e = journaliserRelanceSansFrein(idCommande, auteur);
+  if (e) etat_->freinRelances.noter(idCommande, auteur, maintenant);
+  return e;
+}
+
+Resultat<EntreeJournal> BaseDonnees::journaliserRelanceSansFrein(std::string_view idCommande, std::string_view auteur) {
   auto lue = lireUn(kTableCommandes, idCommande);
   if (!lue) return lue.err();
   const auto& fiche = lue.valeur();

@@ -1,5 +1,6 @@
 #include "core/store/base_donnees.h"
 #include "core/store/essai_base.h"
+#include "core/store/frein_relances.h"
 
 namespace korvan {
 namespace {
@@ -15,7 +16,8 @@ TEST_F(BaseEssai, RelanceJournaliseeDapresLaCommandeStockee) {
   EXPECT_EQ(e->action, "RELANCE_CLIENT");
   EXPECT_EQ(e->cible, id);
   EXPECT_EQ(e->details, "numero_commande=CMD-ZTR-009;reste=70000");
-  horloge.avancer(60000);
+  // Au-delà du frein (une relance de la même commande par intervalle).
+  horloge.avancer(kIntervalleRelanceCommandeMs);
   auto e2 = base->journaliserRelance(id, "proprietaire");
   ASSERT_TRUE(e2.ok());
   const auto r = base->dernieresRelances();

@@ -43,6 +43,7 @@ constexpr RegleStore kReglesStore[] = {
     {"apercu_liste_module", std::nullopt, ""},
     {"compteurs_accueil", std::nullopt, ""},
     {"argent_atelier", std::nullopt, ""},
+    {"creances_clients", std::nullopt, ""},
     {"enregistrer_fiche", Droit::Ecrire, message::kRefusEcriture},
     {"enregistrer_fiches", Droit::Ecrire, message::kRefusEcriture},
     {"generer_exemples", Droit::Ecrire, message::kRefusCreation},

@@ -28,6 +28,10 @@ constexpr std::int64_t kLimitePageMax = 10000;
 constexpr std::int64_t kLimiteApercuMax = 500;
 // Jour de l'accueil, en jours depuis 1970 : bien au-delà des années que lisent les dates (1900–2100).
 constexpr std::int64_t kJourAccueilMax = 1000000;
+// Une page de créances : assez pour l'écran, bornée pour la réponse.
+constexpr std::int64_t kCreancesParPage = 200;
+constexpr std::int64_t kCreancesParPageMax = 1000;
+constexpr std::int64_t kCreancesDebutMax = 100000000;
 // Entrées d'une étape de vérification du journal, au plus.
 constexpr std::int64_t kEtapeJournalMax = 1000000;
 
@@ -201,6 +205,20 @@ void enregistrerCommandesStore(TableCommandes& table, BaseDonnees& base, Resolve
              if (jour < -kJourAccueilMax || jour > kJourAccueilMax)
                return erreur(CodeErreur::Invalide, "Argument invalide : aujourdhui");
              return base.argentAtelier(jour);
+           });
+
+  // Créances clients par pages, la plus ancienne d'abord, le total sur toutes.
+  inscrire("creances_clients", {{"debut", TypeArgument::Entier, false}, {"nombre", TypeArgument::Entier, false}},
+           [&base](const Json& args, const std::string&) -> Resultat<Json> {
+             const auto entier = [&args](const char* cle, std::int64_t defaut) {
+               const auto it = args.find(cle);
+               return it == args.end() || it->is_null() ? defaut : it->get<std::int64_t>();
+             };
+             const auto debut = entier("debut", 0);
+             const auto nombre = entier("nombre", kCreancesParPage);
+             if (debut < 0 || debut > kCreancesDebutMax) return erreur(CodeErreur::Invalide, "Argument invalide : debut");
+             if (nombre < 0 || nombre > kCreancesParPageMax) return erreur(CodeErreur::Invalide, "Argument invalide : nombre");
+             return base.creancesClients(static_cast<std::size_t>(debut), static_cast<std::size_t>(nombre));
            });
 
   inscrire("generer_exemples", {}, [&base](const Json&, const std::string& auteur) -> Resultat<Json> {

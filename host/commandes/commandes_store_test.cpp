@@ -33,7 +33,7 @@ TEST_F(CommandesStore, ToutesLesCommandesSontInscrites) {
                           "compteurs_accueil",
                           "generer_exemples", "effacer_exemples", "lire_journal_recent", "verifier_journal",
                           "journaliser_relance", "dernieres_relances", "lire_champs_module",
-                          "argent_atelier", "apercu_liste_module"})
+                          "argent_atelier", "apercu_liste_module", "creances_clients"})
     EXPECT_TRUE(table.contient(nom)) << nom;
 }
 

@@ -2,7 +2,11 @@
 // magasin : la session décide de l'auteur, le rôle du droit, la commande stockée du contenu.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/store/base_donnees.h"
+#include "core/store/frein_relances.h"
 #include "host/lan/essai_wifi.h"
 #include "host/lan/relance_wifi.h"
 
@@ -136,6 +140,31 @@ TEST_F(RoutesRelance, RefusSansRienJournaliser) {
   }
   EXPECT_EQ(relancesJournalisees(), avant);
   EXPECT_EQ(essai::appelerApi(port, "GET", "/api/wifi/relances").statut, 401);
+}
+
+TEST_F(RoutesRelance, FreineeEn429SansRienJournaliser) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 11; ++i) ids.push_back(commande(Json{{"numero_commande", "CMD-F" + std::to_string(i)}, {"reste_a_payer", 500}}));
+  std::string jeton = connecter("operateur1", '4');
+  const auto relancer = [&](const std::string& id) {
+    return essai::appelerApi(port, "POST", "/api/wifi/relance", ecrireJson(Json{{"id", id}}), jeton);
+  };
+  ASSERT_EQ(relancer(ids[0]).statut, 200);
+  auto r = relancer(ids[0]);
+  EXPECT_EQ(r.statut, 429) << r.corps;
+  EXPECT_EQ(r.json["ok"], false);
+  EXPECT_EQ(r.json["erreur"], "Cette commande vient d'être relancée : une nouvelle relance sera possible dans 10 minutes.");
+  for (int i = 1; i < 10; ++i) ASSERT_EQ(relancer(ids[i]).statut, 200) << i;
+  r = relancer(ids[10]);
+  EXPECT_EQ(r.statut, 429) << r.corps;
+  EXPECT_EQ(r.json["erreur"], "Trop de relances en une minute (10 au plus) : réessayez dans 60 secondes.");
+  EXPECT_EQ(relancesJournalisees(), 10u);
+  // Une nouvelle session du même compte n'efface pas le frein de la commande.
+  jeton = connecter("operateur1", '4');
+  EXPECT_EQ(relancer(ids[0]).statut, 429);
+  horloge.avancer(kIntervalleRelanceCommandeMs);
+  jeton = connecter("operateur1", '4');  // la précédente a expiré par inactivité
+  EXPECT_EQ(relancer(ids[0]).statut, 200);
 }
 
 TEST(RoutesRelanceAbsentes, SansJournalBrancheLesRoutesNExistentPas) {

@@ -26,11 +26,13 @@
 #include "core/commun/json.h"
 #include "core/commun/resultat.h"
 #include "core/store/base_donnees.h"
+#include "core/store/detail/apports_argent.h"
 #include "core/store/detail/points_controle.h"
 #include "core/store/detail/schema.h"
 #include "core/store/detail/sqlite.h"
 #include "core/store/detail/suivi_changements.h"
 #include "core/store/detail/verrou_fichier.h"
+#include "core/store/frein_relances.h"
 #include "core/store/journal.h"
 
 namespace korvan {
@@ -125,12 +127,20 @@ struct BaseDonnees::Etat {
   std::uint64_t prochainAbonnement = 0;
   void signalerEcriture(std::uint64_t nouvelle);
 
-  // Dernier argent de l'atelier calculé pour l'accueil, rendu tel quel tant que ni la révision
-  // (aucune écriture validée depuis) ni le jour n'ont changé : revenir à l'accueil ne relit rien.
+  // Argent de l'atelier (accueil, créances), sous argentMutex : l'apport de chaque fiche, exact
+  // au numéro d'écritures `apportsNumero` et mis à jour par les clés écrites depuis (suivi) ;
+  // la dernière réponse de l'accueil, rendue telle quelle au même numéro et au même jour.
   std::mutex argentMutex;
+  detail::ApportsArgent apports;
+  bool apportsPrets = false;
+  std::uint64_t apportsNumero = 0;
   std::optional<Json> argent;
-  std::uint64_t argentRevision = 0;
+  std::uint64_t argentNumero = 0;
   std::int64_t argentJour = 0;
+
+  // Relances de clients : vérifiées, écrites puis notées sous ce verrou (une à la fois).
+  std::mutex relancesMutex;
+  FreinRelances freinRelances;
 
   std::string maintenantIso() const { return isoDepuisMs(horloge.maintenantMs()); }
 

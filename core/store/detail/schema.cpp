@@ -76,6 +76,7 @@ std::vector<std::string> instructionsCreation() {
                     expressionCleModification() + ") DESC)");
     }
   }
+  for (const auto& ancien : anciensIndexAccueil()) sql.push_back("DROP INDEX IF EXISTS " + ancien);
   for (const IndexAccueil* i : indexAccueil()) {
     if (trouverTable(i->table) == nullptr) throw std::logic_error("table de l'accueil absente du schéma : " + i->table);
     std::string colonnes;

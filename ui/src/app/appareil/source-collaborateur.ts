@@ -6,6 +6,7 @@
 // sont lues et journalisées par le poste. Les autres commandes sont celles de la source de la page.
 import type { ChangementSoumis, EtatSecondaire } from '@/features/collaborateur/domain/controleur-secondaire';
 import { sommesAtelier } from '@/features/accueil/domain/argent-atelier';
+import { pageCreances } from '@/features/creances/domain/creances';
 import { ficheSoumiseHote } from '@/features/modules/domain/valeurs-formulaire';
 import { estFicheFormation, type Fiche } from '@/shared/donnees/fiche';
 import type { AccesFiches, SourceDonnees } from '@/shared/donnees/source-donnees';
@@ -123,6 +124,10 @@ export function creerSourceCollaborateur(d: DependancesSourceCollaborateur): Sou
       const reelles = (table: string) => (d.client.lire().tables[table] ?? []).filter((f) => !estFicheFormation(f));
       const tables = { commandes: reelles('commandes_menuiserie'), stocks: reelles('stock_bois_quincaillerie'), caisse: reelles('caisse_menuiserie') };
       return reussi({ ...sommesAtelier(tables, aujourdhui) });
+    },
+    // Les créances rangées comme par le cœur du poste, sur la table reçue.
+    async creancesClients(debut, nombre) {
+      return reussi({ ...pageCreances(d.client.lire().tables.commandes_menuiserie ?? [], debut, nombre) });
     },
     resoudreConflitSync: (table, id, choix) => d.client.resoudreConflit(table, id, choix),
     journaliserRelance: (id) => d.relances.journaliser(id),

@@ -9,6 +9,7 @@ import { magasinMemoire } from '@/shared/donnees/magasin-memoire';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { echoue, reussi, type Resultat } from '@/shared/resultat';
 import { sommesAtelier } from '@/features/accueil/domain/argent-atelier';
+import { pageCreances } from '@/features/creances/domain/creances';
 import { PAYS } from '@/shared/comptes/pays';
 import { modulesAtelier } from '@/shared/modules/modules-atelier';
 import type { ResultatRestauration } from '@/shared/donnees/sauvegarde';
@@ -260,6 +261,11 @@ export function sourceFactice(initial: Partial<EtatFactice> = {}) {
         lire('caisse_menuiserie'),
       ]);
       return ok({ ...sommesAtelier({ commandes, stocks, caisse }, aujourdhui) } as Readonly<Record<string, unknown>>);
+    }),
+    // Comme le cœur : les créances rangées, par pages.
+    creancesClients: vi.fn(async (debut: number, nombre: number) => {
+      const r = await magasin.lireTable('commandes_menuiserie', false);
+      return ok({ ...pageCreances(r.ok ? r.valeur : [], debut, nombre) } as Readonly<Record<string, unknown>>);
     }),
     // Comme le cœur : relance réservée aux rôles qui écrivent, d'une commande stockée.
     journaliserRelance: vi.fn(async (id: string) => {

@@ -172,6 +172,9 @@ export interface SourceDonnees extends AccesFiches {
   // L'argent de l'atelier calculé par le cœur au jour `aujourdhui` (jours depuis le 01/01/1970,
   // le jour local) : sa réponse telle quelle, mise en forme par l'accueil.
   argentAtelier(aujourdhui: number): Promise<Resultat<Readonly<Record<string, unknown>>>>;
+  // Créances clients rangées par le cœur (la plus ancienne d'abord), lignes [debut, debut +
+  // nombre[, avec le total et le nombre de toutes : sa réponse telle quelle.
+  creancesClients(debut: number, nombre: number): Promise<Resultat<Readonly<Record<string, unknown>>>>;
   // Relance d'un client sur une commande due : le cœur journalise « RELANCE_CLIENT » et rend
   // l'horodatage ; les dernières relances, par id de commande (horodatages ISO).
   journaliserRelance(idCommande: string): Promise<Resultat<string>>;
@@ -432,6 +435,7 @@ export function creerSourcePont(pont: Pont): SourceDonnees {
     lireJournalRecent: () => appeler('lire_journal_recent', {}, lireEntreesJournal),
     lireChampsModule: (table, champs) => appeler('lire_champs_module', { table, champs: [...champs] }, fiches),
     argentAtelier: (aujourdhui) => appeler('argent_atelier', { aujourdhui }, fiche),
+    creancesClients: (debut, nombre) => appeler('creances_clients', { debut, nombre }, fiche),
     journaliserRelance: (id) => appeler('journaliser_relance', { id }, lireHorodatageRelance),
     dernieresRelances: () => appeler('dernieres_relances', {}, lireDernieresRelances),
     async verifierJournal(surProgression) {

@@ -8,6 +8,7 @@ import {
   type ListeLivraisons,
   type TablesArgent,
 } from '@/features/accueil/domain/argent-atelier';
+import { pageCreances } from '@/features/creances/domain/creances';
 import { estLivree, estStockBas } from '@/shared/modules/alertes-fiches';
 import { evaluerCalculs } from '@/shared/modules/calculs';
 import { jourDeDate } from '@/shared/modules/jours';
@@ -118,6 +119,10 @@ describe('table partagée avec le cœur', () => {
     expect(numeros(s.livraisonsAVenir)).toEqual(a.livraisonsAVenir);
     const mois = a.mois as Record<string, number[]>;
     expect(s.mois.map((m, i) => [m.recettes, m.depenses, i])).toEqual(s.mois.map((_, i) => [...(mois[String(i)] ?? [0, 0]), i]));
+    // Les créances de l'appareil d'un collaborateur, rangées comme par le cœur.
+    const p = pageCreances(tables.commandes);
+    const cr = a.creances as { total: number; nombre: number; numeros: string[]; jours: number[] };
+    expect([p.total, p.nombre, p.lignes.map((l) => l.numero), p.lignes.map((l) => l.jourReference)]).toEqual([cr.total, cr.nombre, cr.numeros, cr.jours]);
     // Mise en forme des cartes : clients comptés une fois malgré la casse, les accents et les blancs.
     expect(argentAtelier(tables, c.aujourdhui).nbClientsDebiteurs).toBe(a.nbClientsDebiteurs);
   });

@@ -88,9 +88,10 @@ export interface SommesAtelier {
   mois: { mois: number; recettes: number; depenses: number }[];
 }
 
-// Par écart, puis par numéro en unités de code (le cœur compare les octets : même ordre pour
-// des numéros de commande).
-const parEcart = (a: LigneLivraison, b: LigneLivraison) => a.ecart - b.ecart || (a.numero < b.numero ? -1 : a.numero > b.numero ? 1 : 0);
+// Par écart, puis par numéro et id en unités de code (le cœur compare les octets : même ordre
+// pour des numéros de commande).
+const parOctets = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
+const parEcart = (a: LigneLivraison, b: LigneLivraison) => a.ecart - b.ecart || parOctets(a.numero, b.numero) || parOctets(a.id, b.id);
 
 /** Les sommes du cœur (BaseDonnees::argentAtelier), mêmes règles, sur les tables données. */
 export function sommesAtelier(tables: TablesArgent, aujourdhui: number): SommesAtelier {

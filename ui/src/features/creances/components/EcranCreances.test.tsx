@@ -8,6 +8,7 @@ import { creerSourceCollaborateur, type ClientAppareil } from '@/app/appareil/so
 import { sourceFactice } from '@/app/essais/source-factice';
 import type { EtatSecondaire } from '@/features/collaborateur/domain/controleur-secondaire';
 import { EcranCreances, LIGNES_PAR_PAQUET } from '@/features/creances/components/EcranCreances';
+import { pageCreances } from '@/features/creances/domain/creances';
 import { STRUCTURE_DEFAUT } from '@/shared/comptes/compte';
 import type { Fiche } from '@/shared/donnees/fiche';
 import { magasinMemoire } from '@/shared/donnees/magasin-memoire';
@@ -33,6 +34,8 @@ function monter(options: { secondaire?: boolean; refus?: string; tables?: Record
   // poste) ; les relances de `source` jouent alors les routes du poste, ses lectures de tables
   // ne doivent pas servir.
   const source = {
+    // Le poste : les créances rangées par le cœur (mêmes règles), le répertoire par ses champs.
+    creancesClients: vi.fn(async (debut: number, nombre: number) => reussi({ ...pageCreances(tables.commandes_menuiserie ?? [], debut, nombre) })),
     lireChampsModule: vi.fn(async (t: string) => reussi(tables[t] ?? [])),
     dernieresRelances: vi.fn(async () => reussi({ b: '2026-12-18T08:05:00.000Z' })),
     journaliserRelance: vi.fn(async () => (options.refus ? echoue(options.refus) : reussi('2026-12-19T09:30:00.000Z'))),
@@ -104,6 +107,7 @@ describe('créances clients', () => {
   it('appareil collaborateur : tables reçues du poste, relances lues et notées par le poste', async () => {
     const { source, ouvrirLien } = monter({ secondaire: true });
     await screen.findByTestId('liste-creances');
+    expect(source.creancesClients).not.toHaveBeenCalled();
     expect(source.lireChampsModule).not.toHaveBeenCalled();
     await waitFor(() => expect(ligne('b').getByTestId('derniere-relance').textContent).toMatch(/^Dernière relance : 18\/12\/2026/));
     fireEvent.click(ligne('a').getByRole('button', { name: 'Relancer sur WhatsApp' }));
@@ -130,13 +134,17 @@ describe('créances clients', () => {
       reste_a_payer: 1000,
       date_livraison: `${String(1 + (i % 28)).padStart(2, '0')}/${String(1 + Math.floor(i / 28) % 12).padStart(2, '0')}/2025`,
     }));
-    monter({ tables: { commandes_menuiserie: commandes, personnel_atelier: [] } });
+    const { source } = monter({ tables: { commandes_menuiserie: commandes, personnel_atelier: [] } });
     await screen.findByTestId('liste-creances');
     expect(screen.getAllByRole('listitem')).toHaveLength(LIGNES_PAR_PAQUET);
     expect(screen.getByTestId('total-creances').textContent).toBe(`${n} commandes à encaisser · Total dû : 250 000 FCFA`);
     expect(screen.getByTestId('creances-suite').textContent).toBe('Afficher 50 commandes de plus (50 restantes)');
+    // Le poste ne lit que la page montrée, jamais la table des commandes.
+    expect(source.creancesClients).toHaveBeenLastCalledWith(0, LIGNES_PAR_PAQUET);
+    expect(source.lireChampsModule).not.toHaveBeenCalledWith('commandes_menuiserie', expect.anything());
     fireEvent.click(screen.getByTestId('creances-suite'));
-    expect(screen.getAllByRole('listitem')).toHaveLength(n);
+    await waitFor(() => expect(screen.getAllByRole('listitem')).toHaveLength(n));
+    expect(source.creancesClients).toHaveBeenLastCalledWith(0, 2 * LIGNES_PAR_PAQUET);
     expect(screen.queryByTestId('creances-suite')).toBeNull();
   });
 });

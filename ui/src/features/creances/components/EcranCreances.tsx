@@ -12,7 +12,7 @@ import { deviseOuDefaut, formaterMontant } from '@/shared/modules/montant';
 import '@/features/creances/components/creances.css';
 
 interface Proprietes {
-  source: Pick<SourceDonnees, 'lireChampsModule' | 'dernieresRelances' | 'journaliserRelance' | 'observerTables'>;
+  source: Pick<SourceDonnees, 'creancesClients' | 'lireChampsModule' | 'dernieresRelances' | 'journaliserRelance' | 'observerTables'>;
   structure: Structure;
   peutEcrire: boolean;
   ouvrirLien: (url: string) => Promise<unknown>;
@@ -31,12 +31,12 @@ export function dateRelance(iso: string): string {
 export const LIGNES_PAR_PAQUET = 200;
 
 export function EcranCreances(p: Proprietes) {
-  const etat = useCreances(p.source, p.maintenant);
+  // Lignes lues et dessinées : les plus anciennes d'abord, par paquets ; à 30 000 commandes
+  // dues, la vue ne lit ni ne dessine tout d'un coup.
+  const [montrees, setMontrees] = useState(LIGNES_PAR_PAQUET);
+  const etat = useCreances(p.source, montrees, p.maintenant);
   const [messages, setMessages] = useState<Readonly<Record<string, { texte: string; erreur: boolean }>>>({});
   const [enCours, setEnCours] = useState<string | null>(null);
-  // Lignes dessinées : les plus anciennes d'abord, par paquets ; à 30 000 commandes dues, la vue
-  // ne dessine pas tout d'un coup.
-  const [montrees, setMontrees] = useState(LIGNES_PAR_PAQUET);
   const devise = deviseOuDefaut(p.structure.devise);
   const indicatif = trouverPays(p.structure.paysCode).indicatif;
   const annoncer = (id: string, texte: string, erreur: boolean) => setMessages((m) => ({ ...m, [id]: { texte, erreur } }));
@@ -70,10 +70,10 @@ export function EcranCreances(p: Proprietes) {
         <h1>Créances clients</h1>
         {creances && (
           <p className="creances-total" data-testid="total-creances">
-            {creances.lignes.length === 0
+            {creances.nombre === 0
               ? 'Aucune commande ne reste à payer.'
-              : `${creances.lignes.length} commande${creances.lignes.length > 1 ? 's' : ''} à encaisser · Total dû : `}
-            {creances.lignes.length > 0 && <strong>{formaterMontant(creances.total, devise)}</strong>}
+              : `${creances.nombre} commande${creances.nombre > 1 ? 's' : ''} à encaisser · Total dû : `}
+            {creances.nombre > 0 && <strong>{formaterMontant(creances.total, devise)}</strong>}
           </p>
         )}
       </div>
@@ -85,7 +85,7 @@ export function EcranCreances(p: Proprietes) {
       {!creances && !etat.erreur && <p className="creances-chargement">Chargement des commandes…</p>}
       {creances && creances.lignes.length > 0 && (
         <ol className="liste-creances" data-testid="liste-creances">
-          {creances.lignes.slice(0, montrees).map((c) => {
+          {creances.lignes.map((c) => {
             const message = messages[c.id];
             const relance = etat.relances[c.id];
             return (
@@ -123,14 +123,14 @@ export function EcranCreances(p: Proprietes) {
           })}
         </ol>
       )}
-      {creances && creances.lignes.length > montrees && (
+      {creances && creances.nombre > creances.lignes.length && (
         <button
           type="button"
           className="bouton bouton--secondaire creances-suite"
           data-testid="creances-suite"
           onClick={() => setMontrees((n) => n + LIGNES_PAR_PAQUET)}
         >
-          {`Afficher ${Math.min(LIGNES_PAR_PAQUET, creances.lignes.length - montrees)} commandes de plus (${creances.lignes.length - montrees} restantes)`}
+          {`Afficher ${Math.min(LIGNES_PAR_PAQUET, creances.nombre - creances.lignes.length)} commandes de plus (${creances.nombre - creances.lignes.length} restantes)`}
         </button>
       )}
     </section>

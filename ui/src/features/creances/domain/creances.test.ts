@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { creancesClients, texteAnciennete } from '@/features/creances/domain/creances';
+import { creancesClients, pageCreances, pageDepuisCoeur, texteAnciennete } from '@/features/creances/domain/creances';
 import {
   indexTelephones,
   messageRelance,
@@ -37,6 +37,44 @@ describe('créances clients', () => {
       'Livraison dans 3 jours',
       'Aucune date lisible',
     ]);
+  });
+});
+
+describe('pages de créances', () => {
+  const commandes = [
+    { id: 'z', numero_commande: 'B', reste_a_payer: 10, date_livraison: '05/12/2026' },
+    { id: 'y', numero_commande: 'A', reste_a_payer: '20', date_livraison: '05/12/2026' },
+    { id: 'x', numero_commande: 'A', reste_a_payer: 5, date_livraison: '05/12/2026' },
+    { id: 'w', numero_commande: 'é', reste_a_payer: 1, date_livraison: '05/12/2026' },
+    { id: 'v', numero_commande: 'f', reste_a_payer: 1, date_livraison: '05/12/2026' },
+  ];
+
+  it('à égalité de jour : par numéro puis par id, en unités de code comme le cœur', () => {
+    expect(pageCreances(commandes).lignes.map((l) => l.id)).toEqual(['x', 'y', 'z', 'v', 'w']);
+  });
+
+  it.each([
+    [0, 2, ['x', 'y']],
+    [3, 10, ['v', 'w']],
+    [9, 5, []],
+  ])('debut %i, nombre %i : les lignes de ce rang, le total et le nombre de toutes', (debut, nombre, ids) => {
+    const p = pageCreances(commandes, debut, nombre);
+    expect(p.lignes.map((l) => l.id)).toEqual(ids);
+    expect([p.total, p.nombre]).toEqual([37, 5]);
+  });
+
+  it('réponse du cœur lue défensivement', () => {
+    expect(pageDepuisCoeur({ total: 5, nombre: 1, lignes: [{ id: 'a', numero: 'N', client: 'C', reste: 5, jourReference: 20806, depuisLivraison: true }, 'x'] })).toEqual({
+      total: 5,
+      nombre: 1,
+      lignes: [{ id: 'a', numero: 'N', client: 'C', reste: 5, jourReference: 20806, depuisLivraison: true }],
+    });
+    expect(pageDepuisCoeur({ total: 'x', lignes: [{ jourReference: 1.5 }] })).toEqual({
+      total: 0,
+      nombre: 0,
+      lignes: [{ id: '', numero: '', client: '', reste: 0, jourReference: null, depuisLivraison: false }],
+    });
+    expect(pageDepuisCoeur([])).toBeNull();
   });
 });
 

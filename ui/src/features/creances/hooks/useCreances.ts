@@ -1,18 +1,17 @@
-// Ce que montre la vue des créances : les commandes dues, les téléphones du répertoire et la
-// dernière relance de chaque commande, lus par la source, et relus quand elle annonce des tables
-// changées (appareil d'un collaborateur, dont le journal des relances reste sur le poste).
+// Ce que montre la vue des créances : les `montrees` plus anciennes commandes dues (avec le total
+// et le nombre de toutes), rangées par la source (le cœur sur le poste, les tables reçues sur
+// l'appareil d'un collaborateur), les téléphones du répertoire et la dernière relance de chaque
+// commande, relus quand la source annonce des tables changées.
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { creancesClients, type Creances } from '@/features/creances/domain/creances';
+import { avecAnciennete, pageDepuisCoeur, type Creances, type PageCreances } from '@/features/creances/domain/creances';
 import { indexTelephones } from '@/features/creances/domain/relance';
 import type { Fiche } from '@/shared/donnees/fiche';
 import type { SourceDonnees } from '@/shared/donnees/source-donnees';
 import { jourLocal } from '@/shared/modules/jours';
 
-const COMMANDES = 'commandes_menuiserie';
 const CONTACTS = 'personnel_atelier';
-// Les seuls champs que lit la vue : à 50 000 fiches, la lecture reste petite.
-const CHAMPS_COMMANDES = ['numero_commande', 'nom_client', 'reste_a_payer', 'date_livraison', 'date_commande'] as const;
 const CHAMPS_CONTACTS = ['nom_complet', 'telephone'] as const;
+const MESSAGE_REPONSE = 'Réponse inattendue du programme : les créances ne peuvent pas être lues.';
 
 export interface EtatCreances {
   creances: Creances | null;
@@ -23,10 +22,12 @@ export interface EtatCreances {
 }
 
 export function useCreances(
-  source: Pick<SourceDonnees, 'lireChampsModule' | 'dernieresRelances' | 'observerTables'>,
+  source: Pick<SourceDonnees, 'creancesClients' | 'lireChampsModule' | 'dernieresRelances' | 'observerTables'>,
+  montrees: number,
   maintenant: () => Date = () => new Date(),
 ): EtatCreances {
-  const [tables, setTables] = useState<{ commandes: readonly Fiche[]; contacts: readonly Fiche[] } | null>(null);
+  const [page, setPage] = useState<PageCreances | null>(null);
+  const [contacts, setContacts] = useState<readonly Fiche[]>([]);
   const [relances, setRelances] = useState<Readonly<Record<string, string>>>({});
   const [erreur, setErreur] = useState('');
   const [revision, setRevision] = useState(0);
@@ -36,26 +37,30 @@ export function useCreances(
   useEffect(() => {
     let annule = false;
     void (async () => {
-      const [commandes, contacts, dernieres] = await Promise.all([
-        source.lireChampsModule(COMMANDES, CHAMPS_COMMANDES),
+      const [lue, lus, dernieres] = await Promise.all([
+        source.creancesClients(0, montrees),
         source.lireChampsModule(CONTACTS, CHAMPS_CONTACTS),
         source.dernieresRelances(),
       ]);
       if (annule) return;
-      if (!commandes.ok) return setErreur(commandes.message);
-      if (!contacts.ok) return setErreur(contacts.message);
-      setTables({ commandes: commandes.valeur, contacts: contacts.valeur });
+      if (!lue.ok) return setErreur(lue.message);
+      if (!lus.ok) return setErreur(lus.message);
+      const p = pageDepuisCoeur(lue.valeur);
+      if (!p) return setErreur(MESSAGE_REPONSE);
+      setErreur('');
+      setPage(p);
+      setContacts(lus.valeur);
       if (dernieres.ok) setRelances(dernieres.valeur);
       else setErreur(dernieres.message);
     })();
     return () => {
       annule = true;
     };
-  }, [source, revision]);
+  }, [source, revision, montrees]);
 
   const aujourdhui = jourLocal(maintenant());
-  const creances = useMemo(() => (tables ? creancesClients(tables.commandes, aujourdhui) : null), [tables, aujourdhui]);
-  const telephones = useMemo(() => indexTelephones(tables?.contacts ?? []), [tables]);
+  const creances = useMemo(() => (page ? avecAnciennete(page, aujourdhui) : null), [page, aujourdhui]);
+  const telephones = useMemo(() => indexTelephones(contacts), [contacts]);
   const noterRelance = useCallback((id: string, horodatage: string) => setRelances((r) => ({ ...r, [id]: horodatage })), []);
   return { creances, telephones, relances, erreur, noterRelance };
 }
