@@ -122,7 +122,10 @@ try {
     lectures.push(performance.now() - t);
   }
 
-  // 4. Après une écriture : une commande change de reste dû, puis l'accueil et les créances.
+  // 4. Après une écriture : une commande change de reste dû, puis l'accueil et les créances. La
+  // page est fermée d'abord : ouverte sur la liste, elle relirait la table à chaque écriture et
+  // la mesure serait celle de la liste.
+  await page.close();
   const apresEcriture = async (o, fiche, r) => {
     const { op_uuid: _op, ...modifiee } = fiche;
     await commande(o, 'enregistrer_fiche', { table: 'commandes_menuiserie', fiche: { ...modifiee, reste_a_payer: 1000 + r } });
@@ -130,6 +133,10 @@ try {
     const a = await commande(o, 'argent_atelier', { aujourdhui: jour });
     const argent = performance.now() - t;
     if (typeof a.resteARecouvrer !== 'number') throw new Error('argent_atelier : réponse inattendue');
+    // La même réponse, gardée : ce qu'il reste à soustraire (transport, mise en JSON).
+    t = performance.now();
+    await commande(o, 'argent_atelier', { aujourdhui: jour });
+    const garde = performance.now() - t;
     t = performance.now();
     let octets;
     try {
@@ -140,7 +147,7 @@ try {
         await commande(o, 'lire_champs_module', { table: 'commandes_menuiserie', champs: ['numero_commande', 'nom_client', 'reste_a_payer', 'date_livraison', 'date_commande'] }),
       ).length;
     }
-    return { argent, creances: performance.now() - t, octets };
+    return { argent, garde, creances: performance.now() - t, octets };
   };
   const mesures = { apres: [], avant: [] };
   for (let r = 0; r < repetitions; r++) {
@@ -166,7 +173,7 @@ try {
     if (m.length === 0) continue;
     const libelle = nom === 'apres' ? executable : executableAvant;
     console.log(`après une écriture (${libelle}, mémoire résidente ${rss(nom === 'apres' ? enfant.pid : avant.enfant.pid)}) :`);
-    console.log(`  argent_atelier : médiane ${ms(mediane(m.map((x) => x.argent)))}, max ${ms(Math.max(...m.map((x) => x.argent)))}`);
+    console.log(`  argent_atelier : médiane ${ms(mediane(m.map((x) => x.argent)))}, max ${ms(Math.max(...m.map((x) => x.argent)))} ; aussitôt après, gardé : médiane ${ms(mediane(m.map((x) => x.garde)))}`);
     console.log(`  créances, première page : médiane ${ms(mediane(m.map((x) => x.creances)))}, max ${ms(Math.max(...m.map((x) => x.creances)))} (${m[0].octets} octets)`);
   }
 } finally {
