@@ -11,6 +11,7 @@
 #include "core/accounts/session.h"
 #include "core/modules/module.h"
 #include "core/store/base_donnees.h"
+#include "core/store/frein_relances.h"
 #include "host/bridge/table_commandes.h"
 #include "host/commandes/commandes_store.h"
 
@@ -259,6 +260,8 @@ TEST_F(CommandesComptes, DroitsParRoleEtParCommande) {
 
   for (std::size_t i = 0; i < comptes.size(); ++i) {
     const auto& [role, identifiant] = comptes[i];
+    // Chaque rôle relance la même commande : au-delà du frein des relances.
+    horloge.avancer(kIntervalleRelanceCommandeMs);
     // Verrouillé : tout est refusé, lectures comprises, quel que soit le rôle.
     ok("verrouiller");
     for (const auto& a : appelsDonnees()) {
