@@ -57,6 +57,18 @@ void enregistrerCommandesStore(TableCommandes& table, BaseDonnees& base, Resolve
           return corps(args, auteur.valeur());
         }});
   };
+  // Même enveloppe pour les lectures qui rendent un texte déjà sérialisé (fiches telles que
+  // stockées) : le résolveur vérifie la session, l'auteur ne sert pas à une lecture.
+  const auto inscrireTexte = [&](std::string nom, std::vector<ArgumentAttendu> arguments,
+                                 std::function<Resultat<std::string>(const Json&)> corps) {
+    table.enregistrer(Commande{
+        nom, std::move(arguments), {},
+        [nom, corps = std::move(corps), resoudreAuteur](const Json& args) -> Resultat<std::string> {
+          auto auteur = resoudreAuteur(nom, args);
+          if (!auteur) return auteur.err();
+          return corps(args);
+        }});
+  };
 
   // La liste d'un module part en texte tel qu'il est stocké : filtre (mode formation ou non)
   // et tri par `modifie_le` décroissant sont faits par la base. Avec `limite`, par pages
@@ -64,17 +76,14 @@ void enregistrerCommandesStore(TableCommandes& table, BaseDonnees& base, Resolve
   // page porte la `revision` de la table, lue avant elle ; avec `siRevision` égale à la
   // révision courante, la réponse est seulement {inchange: true, revision} (rien n'a changé
   // depuis la lecture que la page tient déjà).
-  table.enregistrer(Commande{
+  inscrireTexte(
       "lire_table_module",
       {{"table", TypeArgument::Texte, true},
        {"formation", TypeArgument::Booleen, false},
        {"limite", TypeArgument::Entier, false},
        {"apres", TypeArgument::Texte, false},
        {"siRevision", TypeArgument::Texte, false}},
-      {},
-      [&base, resoudreAuteur](const Json& args) -> Resultat<std::string> {
-        auto auteur = resoudreAuteur("lire_table_module", args);
-        if (!auteur) return auteur.err();
+      [&base](const Json& args) -> Resultat<std::string> {
         auto t = tableDeModule(args);
         if (!t) return t.err();
         const auto limite = args.find("limite");
@@ -95,21 +104,18 @@ void enregistrerCommandesStore(TableCommandes& table, BaseDonnees& base, Resolve
         std::string texte = std::move(page).valeur();
         texte.pop_back();  // « } » final de {fiches, suite}
         return texte + ",\"revision\":" + revisionJson + "}";
-      }});
+      });
 
   // Aperçu de la liste à l'ouverture d'un module (compte, cartes, premières fiches dans l'ordre
   // du tri), le temps que la page lise la table entière. Tris numériques et par date seulement.
-  table.enregistrer(Commande{
+  inscrireTexte(
       "apercu_liste_module",
       {{"table", TypeArgument::Texte, true},
        {"formation", TypeArgument::Booleen, false},
        {"tri", TypeArgument::Texte, false},
        {"sens", TypeArgument::Texte, false},
        {"limite", TypeArgument::Entier, true}},
-      {},
-      [&base, resoudreAuteur](const Json& args) -> Resultat<std::string> {
-        auto auteur = resoudreAuteur("apercu_liste_module", args);
-        if (!auteur) return auteur.err();
+      [&base](const Json& args) -> Resultat<std::string> {
         auto t = tableDeModule(args);
         if (!t) return t.err();
         const auto n = args.at("limite").get<std::int64_t>();
@@ -120,21 +126,18 @@ void enregistrerCommandesStore(TableCommandes& table, BaseDonnees& base, Resolve
         const auto tri = args.find("tri");
         return base.apercuListeModule(t.valeur(), drapeau(args, "formation"), tri == args.end() ? "" : tri->get<std::string>(),
                                       s == "desc", static_cast<std::size_t>(n));
-      }});
+      });
 
   // Les champs voulus seuls des fiches hors formation (tableaux de bord) : même forme de
   // réponse que la liste, des fiches réduites.
-  table.enregistrer(Commande{
+  inscrireTexte(
       "lire_champs_module",
       {{"table", TypeArgument::Texte, true}, {"champs", TypeArgument::ListeDeTextes, true}},
-      {},
-      [&base, resoudreAuteur](const Json& args) -> Resultat<std::string> {
-        auto auteur = resoudreAuteur("lire_champs_module", args);
-        if (!auteur) return auteur.err();
+      [&base](const Json& args) -> Resultat<std::string> {
         auto t = tableDeModule(args);
         if (!t) return t.err();
         return base.lireChampsModule(t.valeur(), args.at("champs").get<std::vector<std::string>>());
-      }});
+      });
 
   // Avec `versionBase` (la version sur laquelle le formulaire a été ouvert) : une fiche changée
   // depuis n'est pas écrasée ; la réponse est alors {conflit, message} et le conflit attend
